@@ -1,0 +1,36 @@
+// Fatal error reporting and named allocation. Every failure of the library is fatal: the
+// routine formats its message into g_errorMessage and calls fatal_error, which writes the
+// error banner and the message to standard output and ends the process with status 1.
+#pragma once
+
+#include <cstddef>
+
+// Shared, non-reentrant message buffers: report a message before formatting the next one.
+constexpr int kErrorMessageSize = 2000;
+extern char g_errorMessage[kErrorMessageSize];  // where library routines format their message
+extern char g_errorText[kErrorMessageSize];     // the final text: message plus system error text
+
+using ErrorPreHook = void (*)();
+using ErrorOutputHook = void (*)(const char* text);
+extern ErrorPreHook g_errorPreHook;        // called first on every report; null at start
+extern ErrorOutputHook g_errorOutputHook;  // writes the final text; print_error_banner at start
+
+// Allocates size bytes under a tag that names the requester. Size 0 gives null and allocates
+// nothing. A failed request (memory exhausted, or a negative size) ends the process with
+// "Memory allocation (malloc) failure (size = N).\nTAG\n" and exit status 1.
+void* checked_malloc(int size, const char* tag);
+// As checked_malloc, with every byte set to 0.
+void* checked_calloc(int size, const char* tag);
+// Releases pointer (may be null) to the C heap. Always returns 1; the tag is not used.
+int checked_free(void* pointer, const char* tag);
+
+// Composes the final text (message, plus "System error message: ..." when errno is set)
+// into g_errorText and hands it to g_errorOutputHook. Messages longer than the buffer are cut.
+void report_error(const char* message);
+// report_error, then exit(1): exit handlers run and stdout is flushed. Never returns.
+[[noreturn]] void fatal_error(const char* message);
+
+// The default output hook: "\nERROR MESSAGE\n-------------\n\n" and the text, on stdout.
+void print_error_banner(const char* text);
+// The alternative output hook: the text alone, on stdout.
+void print_error_plain(const char* text);

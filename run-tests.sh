@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a Release build, an ASan+UBSan build, and the fuzz targets.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh all
+jobs=$(nproc)
+
+echo "== Release build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPTX_SANITIZE=ON
+cmake --build build/asan
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+if [ -f deploy/test.sh ]; then
+  echo "== Web server, browser and load tests"
+  deploy/test.sh build/release
+fi
+
+if [ -f fuzz/run.sh ]; then
+  echo "== Fuzzing"
+  fuzz/run.sh
+fi
+echo "All tests passed."

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what the project needs on Debian 12. Usage: scripts/setup.sh page|all
+#   page: what building and running the page needs;  all: everything the tests need too.
+# As root it installs missing packages (after apt-get update); as another user it prints the
+# one apt-get line that is needed and stops with status 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+profile=${1:-all}
+
+pkgs=(cmake ninja-build g++ libpugixml-dev)
+if [ "$profile" = all ]; then
+  pkgs+=(clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+         lighttpd chromium wrk)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+# Node.js with npm (for the browser test): take whatever node the machine has, else Debian's.
+if [ "$profile" = all ] && ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Run as root:"
+    echo "  apt-get update && apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The browser test's npm packages (playwright-core only; no browser download).
+if [ "$profile" = all ] && [ -f deploy/browser/package.json ] && [ ! -d deploy/browser/node_modules ]; then
+  (cd deploy/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+fi
