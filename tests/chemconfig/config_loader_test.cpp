@@ -187,3 +187,37 @@ TEST(LoadConfiguration, DocumentCreationFailureMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// 100,000 levels of nesting: a balanced file loads, a truncated one gives the loader's message.
+TEST(LoadConfiguration, DeeplyNestedFile) {
+  constexpr int kDepth = 100000;
+  std::string open_tags, close_tags;
+  for (int i = 0; i < kDepth; ++i) open_tags += "<n>";
+  for (int i = 0; i < kDepth; ++i) close_tags += "</n>";
+  const std::string balanced = "<pxconfig><elements>" + open_tags +
+                               "<element symbol=\"H\"><isotope mass=\"1\" abund=\"1\"/></element>" +
+                               close_tags + "</elements></pxconfig>";
+  ptxtest::use_config(balanced);
+  ptxtest::ChildResult loaded = ptxtest::run_in_child([] {
+    std::printf("%d ", load_configuration(nullptr, 0, nullptr, 0, nullptr, 0));
+    std::printf("%d %s", element_count, element_symbols[0]);
+  });
+  EXPECT_EQ(loaded.exit_status, 0);
+  EXPECT_EQ(loaded.out, "0 1 H");
+
+  const std::string truncated = "<pxconfig><elements>" + open_tags;
+  const std::string dir = ptxtest::use_config(truncated);
+  ptxtest::ChildResult failed = ptxtest::run_in_child([] {
+    errno = 0;
+    ensure_elements_loaded();
+  });
+  EXPECT_EQ(failed.exit_status, 1);
+  EXPECT_EQ(failed.out, kBanner + "<br><b>ERROR:</b> Failed to open " + dir +
+                            "/pxconfig.xml.\n<br>&nbsp;&nbsp;XML ErrorInfo: line#1 position " +
+                            std::to_string(truncated.size()) +  // pugixml: at the last character
+                            " : Start-end tags mismatch\n");
+}
+
+}  // namespace
