@@ -86,8 +86,8 @@ pugi::xpath_node_set select(const XmlRef& ref, const wchar_t* expression) {
     set.sort();
     return set;
   } catch (const pugi::xpath_exception& e) {
-    throw ConfigDocumentError(E_FAIL, std::string("XPath: ") + e.result().description() +
-                                          " in \"" + expr + "\"");
+    throw ConfigDocumentError(
+        E_FAIL, std::string("XPath: ") + e.result().description() + " in \"" + expr + "\"");
   }
 }
 
@@ -291,8 +291,8 @@ CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_res
   }
   int32_t line = 1;
   int32_t linepos = 1;
-  const size_t end = result.offset > 0 ? std::min(static_cast<size_t>(result.offset), text.size())
-                                       : 0;
+  const size_t end =
+      result.offset > 0 ? std::min(static_cast<size_t>(result.offset), text.size()) : 0;
   for (size_t i = 0; i < end; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {

@@ -1,21 +1,20 @@
 // Loading pxconfig.xml once per process, and the fatal messages for an unusable file.
 #include "chemconfig/config_loader.h"
 
-#include "ptxcommon.h"  // the umbrella header declares the whole library
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "chemconfig/config_document.h"
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
+#include "ptxcommon.h"  // the umbrella header declares the whole library
 #include "support/child_process.h"
 #include "support/config_fixture.h"
 

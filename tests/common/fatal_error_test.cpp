@@ -2,12 +2,12 @@
 #include "common/fatal_error.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 
 #include "support/child_process.h"
 
@@ -85,7 +85,8 @@ TEST(FatalError, ExhaustedMemory) {
     checked_malloc(1 << 30, "put_n_term");
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, kBanner + "Memory allocation (malloc) failure (size = 1073741824).\nput_n_term\n" +
+  EXPECT_EQ(r.out, kBanner +
+                       "Memory allocation (malloc) failure (size = 1073741824).\nput_n_term\n" +
                        system_text(ENOMEM));
 #endif
 }

@@ -232,8 +232,8 @@ TEST(XmlDocument, DeepNesting) {
     EXPECT_EQ(doc.selectNodes(L"//leaf").length(), 1);
   }
   // Unbalanced, the same depth fails with a parse report.
-  const std::string path = ptxtest::write_config_dir(xml.substr(0, xml.size() - 4)) +
-                           "/pxconfig.xml";
+  const std::string path =
+      ptxtest::write_config_dir(xml.substr(0, xml.size() - 4)) + "/pxconfig.xml";
   CXmlDocument doc;
   ASSERT_EQ(CXmlDocument::create(&doc), XML_S_OK);
   EXPECT_FALSE(doc.load(path.c_str()));
