@@ -245,6 +245,22 @@ TEST_F(ServiceTest, ExitedProcessesFailSilently) {
   EXPECT_EQ(GetLastError(), EINVAL);
 }
 
+// Every process of the host is either read or skipped with one of the expected codes: gone
+// (ENOENT on open), no executable (kernel threads, zombies: ENOENT), another user's (EACCES).
+TEST_F(ServiceTest, EveryHostProcessIsReadOrSkippedWithAKnownCode) {
+  int read = 0;
+  for (uint32_t pid : enumerate(4096)) {
+    SCOPED_TRACE(pid);
+    int error = 0;
+    if (!image_name(pid, &error).empty()) {
+      ++read;
+    } else {
+      EXPECT_TRUE(error == ENOENT || error == EACCES) << error;
+    }
+  }
+  EXPECT_GT(read, 0);
+}
+
 // Another user's process can be opened, but its executable cannot be read.
 TEST_F(ServiceTest, OtherUsersExecutablesAreUnreadable) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
