@@ -10,6 +10,14 @@ constexpr int kErrorMessageSize = 2000;
 extern char g_errorMessage[kErrorMessageSize];  // where library routines format their message
 extern char g_errorText[kErrorMessageSize];     // the final text: message plus system error text
 
+// Formats into out (out_size bytes, at least 1) as snprintf does, cutting a text that does not
+// fit; out always ends in a NUL. Returns out.
+char* format_bounded(char* out, size_t out_size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// Formats a message into g_errorMessage as snprintf does, cutting a text longer than the
+// buffer (it always ends in a NUL). Returns g_errorMessage.
+char* format_error_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 using ErrorPreHook = void (*)();
 using ErrorOutputHook = void (*)(const char* text);
 extern ErrorPreHook g_errorPreHook;        // called first on every report; null at start

@@ -13,14 +13,20 @@ const char* get_cys_mod();      // "unmodified"
 const char* get_search_mode();  // "identity"
 const char* get_n_term();       // "Hydrogen"
 const char* get_c_term();       // "Free Acid"
+const char* get_n_term_formula();  // "H": the N-terminal group's formula
+const char* get_c_term_formula();  // "O H": the C-terminal group's formula
 
-// Terminal groups: copies name (not null) and, when not null or empty, formula.
+// Terminal groups: copies name and, when not null or empty, formula (each copy allocated under
+// the tag "put_n_term" or "put_c_term"; earlier copies stay allocated). A null name keeps the
+// current name.
 void put_n_term(const char* name, const char* formula);
 void put_c_term(const char* name, const char* formula);
-// Takes over text as the cysteine modification name (no copy).
+// Takes over text as the cysteine modification name (no copy); null keeps the current name.
 void put_cys_mod(const char* text);
 
-// Setters for the suite's programs, tools and tests; each keeps a copy of its argument.
+// Setters for the suite's programs, tools and tests; each keeps a copy of its argument, under
+// a tag named after the setter. A null argument keeps the current value, except for
+// put_program_id, where null means that no program is named.
 void put_params_dir(const char* dir);
 void put_program_id(const char* id);
 void put_user_aa(const char* composition);

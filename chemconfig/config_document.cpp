@@ -1,0 +1,103 @@
+#include "chemconfig/config_document.h"
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+
+#include "common/fatal_error.h"
+
+CXmlDocument configDocument;
+CXmlElement modificationsElement;
+
+namespace {
+
+// Steps 1 to 3 shared by the readers: the value of the attribute, or no value when absent.
+std::optional<std::wstring> attribute_value(const CXmlAttributeMap& attributes,
+                                            const wchar_t* name) {
+  if (attributes.empty()) {
+    throw ConfigDocumentError(E_POINTER, "attribute reader on an empty attribute collection");
+  }
+  CXmlAttribute attribute = attributes.getNamedItem(name).asAttribute();
+  if (attribute.empty()) return std::nullopt;
+  return attribute.value();
+}
+
+}  // namespace
+
+bool getIntAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, int* value) {
+  std::optional<std::wstring> text = attribute_value(attributes, name);
+  if (!text) return false;
+  const long number = std::wcstol(text->c_str(), nullptr, 10);
+  if (number > INT32_MAX) {
+    *value = INT32_MAX;
+  } else if (number < INT32_MIN) {
+    *value = INT32_MIN;
+  } else {
+    *value = static_cast<int>(number);
+  }
+  return true;
+}
+
+bool getDoubleAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, double* value) {
+  std::optional<std::wstring> text = attribute_value(attributes, name);
+  if (!text) return false;
+  *value = std::wcstod(text->c_str(), nullptr);
+  return true;
+}
+
+bool getCharAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, char* value) {
+  std::optional<std::wstring> text = attribute_value(attributes, name);
+  if (!text) return false;
+  const wchar_t first = text->empty() ? L'\0' : (*text)[0];
+  *value = static_cast<char>(static_cast<unsigned char>(static_cast<uint32_t>(first) & 0xFFu));
+  return true;
+}
+
+std::string narrow_text(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::mbstate_t state{};
+  char buffer[MB_LEN_MAX];
+  for (wchar_t c : text) {
+    const size_t n = std::wcrtomb(buffer, c, &state);
+    if (n == static_cast<size_t>(-1)) {
+      out.push_back('?');
+      state = std::mbstate_t{};
+    } else {
+      out.append(buffer, n);
+    }
+  }
+  return out;
+}
+
+bool getAllocatedStringAttribute(const CXmlAttributeMap& attributes, const wchar_t* name,
+                                 char** value) {
+  std::optional<std::wstring> text = attribute_value(attributes, name);
+  if (!text) {
+    *value = nullptr;
+    return false;
+  }
+  // wcrtomb reports an unconvertible character through errno; the reader's result says it all.
+  const int saved_errno = errno;
+  const std::string narrow = narrow_text(*text);
+  errno = saved_errno;
+  const int size =
+      narrow.size() < static_cast<size_t>(INT32_MAX) ? static_cast<int>(narrow.size() + 1) : -1;
+  char* copy = static_cast<char*>(checked_malloc(size, "getAllocatedStringAttribute"));
+  std::memcpy(copy, narrow.c_str(), narrow.size() + 1);
+  *value = copy;
+  return true;
+}
+
+bool getStringAttribute(const CXmlAttributeMap& attributes, const wchar_t* name,
+                        std::wstring* value) {
+  std::optional<std::wstring> text = attribute_value(attributes, name);
+  if (!text) return false;
+  *value = *text;
+  return true;
+}

@@ -1,0 +1,89 @@
+#include "common/fatal_error.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+char g_errorMessage[kErrorMessageSize];
+char g_errorText[kErrorMessageSize];
+ErrorPreHook g_errorPreHook = nullptr;
+ErrorOutputHook g_errorOutputHook = print_error_banner;
+
+char* format_bounded(char* out, size_t out_size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(out, out_size, format, args);
+  va_end(args);
+  return out;
+}
+
+char* format_error_message(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_errorMessage, sizeof g_errorMessage, format, args);
+  va_end(args);
+  return g_errorMessage;
+}
+
+void* checked_malloc(int size, const char* tag) {
+  if (size == 0) return nullptr;
+  // A negative size is a failed request, never a huge allocation.
+  void* memory = size > 0 ? std::malloc(static_cast<size_t>(size)) : nullptr;
+  if (memory == nullptr) {
+    if (size < 0) errno = ENOMEM;
+    fatal_error(format_error_message("Memory allocation (malloc) failure (size = %d).\n%s\n",
+                                     size, tag ? tag : ""));
+  }
+  return memory;
+}
+
+void* checked_calloc(int size, const char* tag) {
+  void* memory = checked_malloc(size, tag);
+  if (size != 0) std::memset(memory, 0, static_cast<size_t>(size));
+  return memory;
+}
+
+int checked_free(void* pointer, const char* /*tag*/) {
+  std::free(pointer);
+  return 1;
+}
+
+void report_error(const char* message) {
+  if (g_errorPreHook) g_errorPreHook();
+  const int error_number = errno;
+  // The message may be g_errorText itself (or lie in it): compose from a copy then.
+  std::string copy;
+  const char* text = message ? message : "";
+  const auto at = reinterpret_cast<uintptr_t>(text);
+  const auto start = reinterpret_cast<uintptr_t>(g_errorText);
+  if (at >= start && at < start + sizeof g_errorText) {
+    copy = text;
+    text = copy.c_str();
+  }
+  if (error_number != 0) {
+    std::snprintf(g_errorText, sizeof g_errorText, "%s\nSystem error message: %s.\n", text,
+                  std::strerror(error_number));
+  } else {
+    std::snprintf(g_errorText, sizeof g_errorText, "%s", text);
+  }
+  if (g_errorOutputHook) g_errorOutputHook(g_errorText);
+}
+
+void fatal_error(const char* message) {
+  report_error(message);
+  std::exit(1);
+}
+
+void print_error_banner(const char* text) {
+  std::fputs("\n", stdout);
+  std::fputs("ERROR MESSAGE\n", stdout);
+  std::fputs("-------------\n", stdout);
+  std::fputs("\n", stdout);
+  std::printf("%s", text ? text : "");
+}
+
+void print_error_plain(const char* text) { std::printf("%s", text ? text : ""); }

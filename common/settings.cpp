@@ -1,0 +1,82 @@
+#include "common/settings.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "common/fatal_error.h"
+
+const char* params_dir = "msparams_ptx\\";
+
+static const char* program_id = nullptr;
+static const char* user_aa = "";
+static const char* enzyme = "Trypsin";
+static const char* cys_mod = "unmodified";
+static const char* search_mode = "identity";
+static const char* n_term_name = "Hydrogen";
+static const char* n_term_formula = "H";
+static const char* c_term_name = "Free Acid";
+static const char* c_term_formula = "O H";
+
+const char* get_program_id() { return program_id; }
+const char* get_user_aa() { return user_aa; }
+const char* get_enzyme() { return enzyme; }
+const char* get_cys_mod() { return cys_mod; }
+const char* get_search_mode() { return search_mode; }
+const char* get_n_term() { return n_term_name; }
+const char* get_c_term() { return c_term_name; }
+const char* get_n_term_formula() { return n_term_formula; }
+const char* get_c_term_formula() { return c_term_formula; }
+
+// Every copy a setter made: never released (a caller may still hold an earlier value), and
+// kept reachable here after a later call replaced it. This list is never destroyed.
+static std::vector<char*>* const kept_copies = new std::vector<char*>;
+
+// A copy of text in memory the library keeps for the rest of the process.
+static char* kept_copy(const char* text, const char* tag) {
+  const size_t length = std::strlen(text);
+  // A text too long for the allocation's size is a failed request.
+  const int size = length < static_cast<size_t>(INT32_MAX) ? static_cast<int>(length + 1) : -1;
+  char* copy = static_cast<char*>(checked_malloc(size, tag));
+  std::memcpy(copy, text, length + 1);
+  kept_copies->push_back(copy);
+  return copy;
+}
+
+static void put_term(const char** name_setting, const char** formula_setting, const char* name,
+                     const char* formula, const char* tag) {
+  if (name != nullptr) *name_setting = kept_copy(name, tag);
+  if (formula != nullptr && formula[0] != '\0') *formula_setting = kept_copy(formula, tag);
+}
+
+void put_n_term(const char* name, const char* formula) {
+  put_term(&n_term_name, &n_term_formula, name, formula, "put_n_term");
+}
+
+void put_c_term(const char* name, const char* formula) {
+  put_term(&c_term_name, &c_term_formula, name, formula, "put_c_term");
+}
+
+void put_cys_mod(const char* text) {
+  if (text != nullptr) cys_mod = text;
+}
+
+void put_params_dir(const char* dir) {
+  if (dir != nullptr) params_dir = kept_copy(dir, "put_params_dir");
+}
+
+void put_program_id(const char* id) {
+  program_id = id != nullptr ? kept_copy(id, "put_program_id") : nullptr;
+}
+
+void put_user_aa(const char* composition) {
+  if (composition != nullptr) user_aa = kept_copy(composition, "put_user_aa");
+}
+
+void put_enzyme(const char* name) {
+  if (name != nullptr) enzyme = kept_copy(name, "put_enzyme");
+}
+
+void put_search_mode(const char* mode) {
+  if (mode != nullptr) search_mode = kept_copy(mode, "put_search_mode");
+}

@@ -1,0 +1,307 @@
+// The XML document layer over pugixml. Node handles keep the parsed tree alive through a
+// shared pointer; traversals walk the tree with explicit loops, never by recursion.
+#include "platform/xml_document.h"
+
+#include <cstdio>
+#include <new>
+#include <pugixml.hpp>
+
+struct XmlTree {
+  pugi::xml_document doc;
+};
+
+struct XmlDocState {
+  bool async = true;
+  bool preserve_white_space = false;
+  bool validate_on_parse = true;
+  std::shared_ptr<XmlTree> tree;
+  CXmlParseError parse_error;
+};
+
+ConfigDocumentError::ConfigDocumentError(int32_t status, const std::string& description)
+    : std::runtime_error(description), status_(status) {}
+
+namespace {
+
+[[noreturn]] void raise_empty(const char* what) {
+  throw ConfigDocumentError(E_POINTER, std::string(what) + " on an empty handle");
+}
+
+pugi::xml_node node_of(const XmlRef& ref) {
+  return pugi::xml_node(static_cast<pugi::xml_node_struct*>(ref.node));
+}
+
+pugi::xml_attribute attr_of(const XmlRef& ref) {
+  return pugi::xml_attribute(static_cast<pugi::xml_attribute_struct*>(ref.attr));
+}
+
+std::string utf8(const wchar_t* text) { return text ? pugi::as_utf8(text) : std::string(); }
+
+// Every element below root named name ("*": every element), in document order, by a loop
+// that climbs back through parents instead of recursing.
+std::vector<XmlRef> descendants_named(const std::shared_ptr<const XmlTree>& tree,
+                                      pugi::xml_node root, const std::string& name) {
+  std::vector<XmlRef> found;
+  const bool all = name == "*";
+  pugi::xml_node n = root.first_child();
+  while (n) {
+    if (n.type() == pugi::node_element && (all || name == n.name())) {
+      found.push_back(XmlRef{tree, n.internal_object(), nullptr});
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) n = n.parent();
+    if (n == root) break;
+    n = n.next_sibling();
+  }
+  return found;
+}
+
+XmlRef ref_of(const std::shared_ptr<const XmlTree>& tree, const pugi::xpath_node& x) {
+  if (x.attribute()) {
+    return XmlRef{tree, x.parent().internal_object(), x.attribute().internal_object()};
+  }
+  return XmlRef{tree, x.node().internal_object(), nullptr};
+}
+
+pugi::xpath_node context_of(const XmlRef& ref) {
+  if (ref.attr) return pugi::xpath_node(attr_of(ref), node_of(ref));
+  return pugi::xpath_node(node_of(ref));
+}
+
+// Evaluates expression from ref, in document order; E_FAIL with pugixml's description when
+// the expression does not compile or does not give a node set.
+pugi::xpath_node_set select(const XmlRef& ref, const wchar_t* expression) {
+  if (!ref.node) raise_empty("selectNodes");
+  const std::string expr = utf8(expression);
+  try {
+    pugi::xpath_query query(expr.c_str());
+    if (!query) {
+      throw ConfigDocumentError(E_FAIL, std::string("XPath: ") + query.result().description());
+    }
+    pugi::xpath_node_set set = query.evaluate_node_set(context_of(ref));
+    set.sort();
+    return set;
+  } catch (const pugi::xpath_exception& e) {
+    throw ConfigDocumentError(E_FAIL, std::string("XPath: ") + e.result().description() +
+                                          " in \"" + expr + "\"");
+  }
+}
+
+CXmlParseError parse_error_at(const char* path, const pugi::xml_parse_result& result);
+
+}  // namespace
+
+struct XmlAccess {
+  static CXmlNode node(XmlRef ref) { return CXmlNode(std::move(ref)); }
+  static CXmlElement element(XmlRef ref) { return CXmlElement(std::move(ref)); }
+  static CXmlAttribute attribute(XmlRef ref) { return CXmlAttribute(std::move(ref)); }
+  static CXmlAttributeMap map(XmlRef ref) { return CXmlAttributeMap(std::move(ref)); }
+  static const XmlRef& ref(const CXmlNode& h) { return h.ref_; }
+  static const XmlRef& ref(const CXmlElement& h) { return h.ref_; }
+  static const XmlRef& ref(const CXmlAttribute& h) { return h.ref_; }
+  static const XmlRef& ref(const CXmlAttributeMap& h) { return h.ref_; }
+  static CXmlNodeList list(std::shared_ptr<const XmlTree> tree, std::vector<XmlRef> nodes) {
+    CXmlNodeList l;
+    l.tree_ = std::move(tree);
+    l.nodes_ = std::make_shared<const std::vector<XmlRef>>(std::move(nodes));
+    return l;
+  }
+  static CXmlNodeList list(const XmlRef& from, const pugi::xpath_node_set& set) {
+    std::vector<XmlRef> nodes;
+    nodes.reserve(set.size());
+    for (const pugi::xpath_node& x : set) nodes.push_back(ref_of(from.tree, x));
+    return list(from.tree, std::move(nodes));
+  }
+  static const std::shared_ptr<XmlDocState>& state(const CXmlDocument& d) {
+    if (!d.state_) raise_empty("document operation");
+    return d.state_;
+  }
+  static XmlRef document_ref(const CXmlDocument& d) {
+    const std::shared_ptr<XmlTree>& tree = state(d)->tree;
+    return XmlRef{tree, tree->doc.internal_object(), nullptr};
+  }
+};
+
+// ---- CXmlNode
+
+CXmlElement CXmlNode::asElement() const {
+  if (ref_.node && !ref_.attr && node_of(ref_).type() == pugi::node_element) {
+    return XmlAccess::element(ref_);
+  }
+  return CXmlElement();
+}
+
+CXmlAttribute CXmlNode::asAttribute() const {
+  return ref_.attr ? XmlAccess::attribute(ref_) : CXmlAttribute();
+}
+
+CXmlNode CXmlNode::selectSingleNode(const wchar_t* expression) const {
+  pugi::xpath_node_set set = select(ref_, expression);
+  if (set.empty()) return CXmlNode();
+  return XmlAccess::node(ref_of(ref_.tree, set[0]));
+}
+
+CXmlNodeList CXmlNode::selectNodes(const wchar_t* expression) const {
+  return XmlAccess::list(ref_, select(ref_, expression));
+}
+
+// ---- CXmlAttributeMap
+
+CXmlNode CXmlAttributeMap::getNamedItem(const wchar_t* name) const {
+  if (!ref_.node) raise_empty("getNamedItem");
+  const std::string key = utf8(name);
+  for (pugi::xml_attribute a : node_of(ref_).attributes()) {
+    if (key == a.name()) return XmlAccess::node(XmlRef{ref_.tree, ref_.node, a.internal_object()});
+  }
+  return CXmlNode();
+}
+
+// ---- CXmlElement
+
+CXmlNode CXmlElement::asNode() const { return XmlAccess::node(ref_); }
+
+CXmlNodeList CXmlElement::getElementsByTagName(const wchar_t* name) const {
+  if (!ref_.node) raise_empty("getElementsByTagName");
+  return XmlAccess::list(ref_.tree, descendants_named(ref_.tree, node_of(ref_), utf8(name)));
+}
+
+CXmlAttributeMap CXmlElement::attributes() const {
+  if (!ref_.node) raise_empty("attributes");
+  return XmlAccess::map(ref_);
+}
+
+std::optional<std::wstring> CXmlElement::getAttribute(const wchar_t* name) const {
+  if (!ref_.node) raise_empty("getAttribute");
+  pugi::xml_attribute a = node_of(ref_).attribute(utf8(name).c_str());
+  if (!a) return std::nullopt;
+  return pugi::as_wide(a.value());
+}
+
+CXmlNode CXmlElement::selectSingleNode(const wchar_t* expression) const {
+  return asNode().selectSingleNode(expression);
+}
+
+CXmlNodeList CXmlElement::selectNodes(const wchar_t* expression) const {
+  return asNode().selectNodes(expression);
+}
+
+// ---- CXmlAttribute
+
+CXmlNode CXmlAttribute::asNode() const { return XmlAccess::node(ref_); }
+
+std::optional<std::wstring> CXmlAttribute::value() const {
+  if (!ref_.attr) raise_empty("value");
+  return pugi::as_wide(attr_of(ref_).value());
+}
+
+// ---- CXmlNodeList
+
+int32_t CXmlNodeList::length() const {
+  if (!nodes_) raise_empty("length");
+  return static_cast<int32_t>(nodes_->size());
+}
+
+CXmlNode CXmlNodeList::item(int32_t index) const {
+  if (!nodes_) raise_empty("item");
+  if (index < 0 || static_cast<size_t>(index) >= nodes_->size()) return CXmlNode();
+  return XmlAccess::node((*nodes_)[static_cast<size_t>(index)]);
+}
+
+// ---- CXmlDocument
+
+int32_t CXmlDocument::create(CXmlDocument* out) {
+  out->state_.reset();
+  try {
+    auto state = std::make_shared<XmlDocState>();
+    state->tree = std::make_shared<XmlTree>();
+    out->state_ = std::move(state);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return XML_S_OK;
+}
+
+void CXmlDocument::put_async(bool value) { XmlAccess::state(*this)->async = value; }
+
+void CXmlDocument::put_preserveWhiteSpace(bool value) {
+  XmlAccess::state(*this)->preserve_white_space = value;
+}
+
+void CXmlDocument::put_validateOnParse(bool value) {
+  XmlAccess::state(*this)->validate_on_parse = value;
+}
+
+bool CXmlDocument::load(const char* path) {
+  const std::shared_ptr<XmlDocState>& state = XmlAccess::state(*this);
+  std::string local = path ? path : "";
+  for (char& c : local) {
+    if (c == '\\') c = '/';
+  }
+  // A fresh tree, so that handles into the previous one stay valid.
+  auto tree = std::make_shared<XmlTree>();
+  unsigned options = pugi::parse_default;
+  if (state->preserve_white_space) options |= pugi::parse_ws_pcdata;
+  pugi::xml_parse_result result = tree->doc.load_file(local.c_str(), options, pugi::encoding_auto);
+  if (result) {
+    state->tree = std::move(tree);
+    state->parse_error = CXmlParseError();
+    return true;
+  }
+  state->tree = std::make_shared<XmlTree>();
+  state->parse_error = parse_error_at(local.c_str(), result);
+  return false;
+}
+
+CXmlParseError CXmlDocument::parseError() const { return XmlAccess::state(*this)->parse_error; }
+
+CXmlNodeList CXmlDocument::getElementsByTagName(const wchar_t* name) const {
+  XmlRef doc = XmlAccess::document_ref(*this);
+  return XmlAccess::list(doc.tree, descendants_named(doc.tree, node_of(doc), utf8(name)));
+}
+
+CXmlNode CXmlDocument::selectSingleNode(const wchar_t* expression) const {
+  return XmlAccess::node(XmlAccess::document_ref(*this)).selectSingleNode(expression);
+}
+
+CXmlNodeList CXmlDocument::selectNodes(const wchar_t* expression) const {
+  return XmlAccess::node(XmlAccess::document_ref(*this)).selectNodes(expression);
+}
+
+namespace {
+
+// The record of a failed load. For a failure in the text, the line and the position within
+// the line (characters, counting UTF-8 lead bytes) of pugixml's byte offset, both from 1; for
+// a file that could not be opened or read, 0 and 0.
+CXmlParseError parse_error_at(const char* path, const pugi::xml_parse_result& result) {
+  CXmlParseError record;
+  record.errorCode = E_FAIL;
+  record.reason = pugi::as_wide(result.description());
+  if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error ||
+      result.status == pugi::status_out_of_memory) {
+    return record;
+  }
+  int32_t line = 1;
+  int32_t linepos = 1;
+  if (FILE* f = std::fopen(path, "rb")) {
+    ptrdiff_t offset = 0;
+    int c;
+    while (offset < result.offset && (c = std::fgetc(f)) != EOF) {
+      ++offset;
+      if (c == '\n') {
+        if (line < INT32_MAX) ++line;
+        linepos = 1;
+      } else if ((c & 0xC0) != 0x80 && linepos < INT32_MAX) {
+        ++linepos;
+      }
+    }
+    std::fclose(f);
+  }
+  record.line = line;
+  record.linepos = linepos;
+  return record;
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// The suite's common library, ptxcommon: every public header in one include.
+#pragma once
+
+#include "chemconfig/build_sequence.h"
+#include "chemconfig/config_document.h"
+#include "chemconfig/config_loader.h"
+#include "chemconfig/element_table.h"
+#include "common/fatal_error.h"
+#include "common/html_escape.h"
+#include "common/output_stream.h"
+#include "common/settings.h"
+#include "platform/xml_document.h"
