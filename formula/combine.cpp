@@ -51,8 +51,8 @@ class CTermStorage {
   static int bytes(int entries, size_t size) {
     const size_t total = static_cast<size_t>(entries) * size;
     if (total > static_cast<size_t>(INT_MAX)) {
-      formula_fatal("\nThe formulas are too long to combine (%d terms)." FORMULA_PLEASE_NOTIFY,
-                    entries);
+      fatal_error(format_error_message(
+          "\nThe formulas are too long to combine (%d terms)." FORMULA_PLEASE_NOTIFY, entries));
     }
     return static_cast<int>(total);
   }
@@ -73,19 +73,19 @@ class CTermStorage {
   html_escape(symbol, symbol_html, sizeof symbol_html);
   html_escape(a, a_html, sizeof a_html);
   html_escape(b, b_html, sizeof b_html);
-  formula_fatal(
+  fatal_error(format_error_message(
       "\nThe count of the element %s in the sum of the formulas %s and %s is outside the range of "
       "a 32-bit count." FORMULA_PLEASE_NOTIFY,
-      symbol_html, a_html, b_html);
+      symbol_html, a_html, b_html));
 }
 
 [[noreturn]] void report_result_too_long(const char* symbol, int count, int term, int terms) {
   static char symbol_html[kErrorMessageSize];
   html_escape(symbol, symbol_html, sizeof symbol_html);
-  formula_fatal(
+  fatal_error(format_error_message(
       "\nThe formula text is longer than %d characters: the term %s%d (term %d of %d) does not "
       "fit." FORMULA_PLEASE_NOTIFY,
-      kFormulaResultSize - 1, symbol_html, count, term, terms);
+      kFormulaResultSize - 1, symbol_html, count, term, terms));
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ void report_undefined_element(const char* symbol, size_t n, const char* formula)
   html_escape(symbol_text, symbol_html, sizeof symbol_html);
   html_escape(element_file_name, file_html, sizeof file_html);
   html_escape(formula, formula_html, sizeof formula_html);
-  formula_fatal(
+  fatal_error(format_error_message(
       "\nThe element: %s is not defined in the file %s. The element was present in the formula: "
       "%s." FORMULA_PLEASE_NOTIFY,
-      symbol_html, file_html, formula_html);
+      symbol_html, file_html, formula_html));
 }
 
 }  // namespace formula_index
@@ -42,9 +42,8 @@ void report_undefined_element(const char* symbol, size_t n, const char* formula)
 int* formula_to_multiplier_list(const char* formula) {
   formula_index::SymbolIndex& index = formula_index::current_symbol_index();
   const int count = formula_elements.count > 0 ? formula_elements.count : 0;
-  int* list = static_cast<int*>(
-      checked_calloc(static_cast<int>(static_cast<size_t>(count) * sizeof(int)),
-                     "formula_to_multiplier_list"));
+  int* list = static_cast<int*>(checked_calloc(
+      static_cast<int>(static_cast<size_t>(count) * sizeof(int)), "formula_to_multiplier_list"));
   formula_index::walk_multipliers(index, formula, [list](int j, int value) { list[j] = value; });
   return list;
 }

@@ -6,7 +6,6 @@
 
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
-#include "formula/formula_error.h"
 
 namespace formula_index {
 
@@ -36,8 +35,8 @@ template <typename T>
 T* allocate(size_t entries) {
   const size_t bytes = entries * sizeof(T);
   if (bytes > static_cast<size_t>(INT32_MAX)) {
-    formula_fatal("\nThe element table is too large for the formula symbol index (%zu entries).",
-                  entries);
+    fatal_error(format_error_message(
+        "\nThe element table is too large for the formula symbol index (%zu entries).", entries));
   }
   return static_cast<T*>(checked_calloc(static_cast<int>(bytes), kIndexTag));
 }
@@ -85,7 +84,8 @@ void rebuild(SymbolIndex& index) {
         break;
       }
       if (index.slot_key[s] == key &&
-          ((key & kLongKeyBit) == 0 || std::strcmp(symbols[index.slot_first[s]], symbols[j]) == 0)) {
+          ((key & kLongKeyBit) == 0 ||
+           std::strcmp(symbols[index.slot_first[s]], symbols[j]) == 0)) {
         index.next[last[s]] = static_cast<int>(j);
         last[s] = static_cast<int>(j);
         break;

@@ -9,9 +9,7 @@
 namespace formula_text {
 
 // The letters of the default C locale's isalpha, and its digits; no table, no locale.
-inline bool is_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+inline bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A count is read only when the character after the symbol is a digit or '-'.

@@ -127,8 +127,9 @@ TEST(CombineFormulas, ResultAtAndPastItsBuffer) {
   const struct {
     std::string a, b, message;
   } cases[] = {
-      {one + "Q1", "", "\nThe formula text is longer than 999 characters: the term " + one +
-                           "Q1 (term 1 of 1) does not fit." + kNotify},
+      {one + "Q1", "",
+       "\nThe formula text is longer than 999 characters: the term " + one +
+           "Q1 (term 1 of 1) does not fit." + kNotify},
       {two + "R1", "B1",
        std::string("\nThe formula text is longer than 999 characters: the term B1 (term 2 of 2) "
                    "does not fit.") +
@@ -155,8 +156,9 @@ TEST(CombineFormulas, ResultAtAndPastItsBuffer) {
     term_list_to_formula(1, counts, symbols);
   });
   EXPECT_EQ(r.exit_status, 1);
-  const std::string head = std::string(kBanner) +
-                           "\nThe formula text is longer than 999 characters: the term &lt;&lt;&lt;";
+  const std::string head =
+      std::string(kBanner) +
+      "\nThe formula text is longer than 999 characters: the term &lt;&lt;&lt;";
   EXPECT_EQ(r.out.substr(0, head.size()), head);
 }
 

@@ -12,8 +12,8 @@
 
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
-#include "formula/formula.h"
 #include "formula/element_fixture.h"
+#include "formula/formula.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ TEST(FormulaMass, MonoisotopicMassOfEthylene) {
   CTestElementTable table(ptxtest::chnos());
   table.publish();
   EXPECT_EQ(ten_places(formula_monoisotopic_mass("C2 H4")), "28.0313001284");
-  EXPECT_EQ(ten_places(formula_average_mass("C2 H4")), ten_places(2 * 12.0107358968 + 4 * 1.0079407541));
+  EXPECT_EQ(ten_places(formula_average_mass("C2 H4")),
+            ten_places(2 * 12.0107358968 + 4 * 1.0079407541));
   EXPECT_EQ(get_mass_function(), &formula_monoisotopic_mass);
   EXPECT_EQ(ten_places(get_mass_function()("C2 H4")), "28.0313001284");
 }
@@ -87,10 +88,17 @@ std::vector<std::string> generated_formulas(const std::vector<ptxtest::TestEleme
       if (t > 0) text += (next() % 17 == 0) ? "  " : " ";
       text += table[next() % table.size()].symbol;
       switch (next() % 6) {
-        case 0: break;
-        case 1: text += "-"; break;
-        case 2: text += std::to_string(static_cast<int>(next() % 2000000) - 1000000); break;
-        default: text += std::to_string(next() % 40); break;
+        case 0:
+          break;
+        case 1:
+          text += "-";
+          break;
+        case 2:
+          text += std::to_string(static_cast<int>(next() % 2000000) - 1000000);
+          break;
+        default:
+          text += std::to_string(next() % 40);
+          break;
       }
     }
     out.push_back(text);
@@ -116,8 +124,9 @@ TEST(FormulaMass, SameBitsAsTheFullList) {
 // A value that is not finite makes every sum over the table NaN or infinite, named or not.
 TEST(FormulaMass, NonFiniteValuesPoisonTheSumAsTheListDoes) {
   const std::vector<ptxtest::TestElement> elements = wide_table();
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()}) {
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     CTestElementTable table(elements);
     table.mono()[40] = bad;
     table.publish();

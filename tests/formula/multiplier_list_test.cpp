@@ -11,9 +11,9 @@
 
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
+#include "formula/element_fixture.h"
 #include "formula/formula.h"
 #include "support/child_process.h"
-#include "formula/element_fixture.h"
 
 namespace {
 
@@ -84,17 +84,16 @@ TEST(MultiplierList, EachCallReturnsAFreshList) {
 // A symbol defined twice: every matching position reads the count anew where the text stands,
 // so the first one consumes the number and the next reads what follows it.
 TEST(MultiplierList, DuplicateSymbolsReadTheCountAnew) {
-  CTestElementTable table({{"C", 12.0, 12.0}, {"H", 1.0, 1.0}, {"C", 13.0, 13.0}, {"O", 16.0, 16.0}});
+  CTestElementTable table(
+      {{"C", 12.0, 12.0}, {"H", 1.0, 1.0}, {"C", 13.0, 13.0}, {"O", 16.0, 16.0}});
   table.publish();
   const struct {
     const char* formula;
     std::vector<int> list;
   } cases[] = {
-      {"C2 H4", {2, 4, 1, 0}},
-      {"C2-3 H4", {2, 4, -3, 0}},  // the second C reads the "-3" that the first left
-      {"C2 H4 C5", {5, 4, 1, 0}},
-      {"C", {1, 0, 1, 0}},
-      {"C- O1", {0, 0, 0, 0}},
+      {"C2 H4", {2, 4, 1, 0}},    {"C2-3 H4", {2, 4, -3, 0}},  // the second C reads the "-3" that
+                                                               // the first left
+      {"C2 H4 C5", {5, 4, 1, 0}}, {"C", {1, 0, 1, 0}},        {"C- O1", {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("formula '") + c.formula + "'");

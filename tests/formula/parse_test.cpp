@@ -64,7 +64,9 @@ const ParseCase kParseCases[] = {
     {"Hx4 Cx6 Se1", {{"Hx", 4}, {"Cx", 6}, {"Se", 1}}},
     {"Abcdefghij3 K", {{"Abcdefghij", 3}, {"K", 1}}},
     {"C2\tH4", {{"C", 2}}},
-    {"C2 \xC3\x84" "1", {{"C", 2}, {"", 1}}},  // letters are ASCII letters only
+    {"C2 \xC3\x84"
+     "1",
+     {{"C", 2}, {"", 1}}},  // letters are ASCII letters only
     {"C007 H", {{"C", 7}, {"H", 1}}},
 };
 
