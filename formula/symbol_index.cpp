@@ -12,12 +12,11 @@ namespace formula_index {
 namespace {
 
 constexpr const char* kIndexTag = "formula symbol index";
-constexpr uint64_t kLongKeyBit = uint64_t{1} << 63;
 
 SymbolIndex g_index;
 
 inline uint64_t slot_of(const SymbolIndex& index, uint64_t key) {
-  return (key * 0x9E3779B97F4A7C15ull) >> index.shift;
+  return (key * kSlotHash) >> index.shift;
 }
 
 // The key of a table symbol, or 0 when no formula term can ever name it.
@@ -42,8 +41,7 @@ T* allocate(size_t entries) {
 }
 
 void rebuild(SymbolIndex& index) {
-  checked_free(index.slot_key, kIndexTag);
-  checked_free(index.slot_first, kIndexTag);
+  checked_free(index.slots, kIndexTag);
   checked_free(index.next, kIndexTag);
   checked_free(index.scratch_count, kIndexTag);
   checked_free(index.scratch_mark, kIndexTag);
@@ -61,8 +59,7 @@ void rebuild(SymbolIndex& index) {
   }
   index.mask = slots - 1;
   index.shift = 64 - bits;
-  index.slot_key = allocate<uint64_t>(slots);
-  index.slot_first = allocate<int>(slots);
+  index.slots = allocate<SymbolIndex::Slot>(slots);
   // One extra entry keeps every array non-null for an empty table.
   index.next = allocate<int>(positions + 1);
   index.scratch_count = allocate<int>(positions + 1);
@@ -77,15 +74,15 @@ void rebuild(SymbolIndex& index) {
     const uint64_t key = symbols != nullptr ? key_of_table_symbol(symbols[j], &length) : 0;
     if (key == 0) continue;
     for (uint64_t s = slot_of(index, key);; s = (s + 1) & index.mask) {
-      if (index.slot_key[s] == 0) {
-        index.slot_key[s] = key;
-        index.slot_first[s] = static_cast<int>(j);
+      SymbolIndex::Slot& slot = index.slots[s];
+      if (slot.key == 0) {
+        slot.key = key;
+        slot.first = static_cast<int>(j);
         last[s] = static_cast<int>(j);
         break;
       }
-      if (index.slot_key[s] == key &&
-          ((key & kLongKeyBit) == 0 ||
-           std::strcmp(symbols[index.slot_first[s]], symbols[j]) == 0)) {
+      if (slot.key == key &&
+          ((key & kLongKeyBit) == 0 || std::strcmp(symbols[slot.first], symbols[j]) == 0)) {
         index.next[last[s]] = static_cast<int>(j);
         last[s] = static_cast<int>(j);
         break;
@@ -109,21 +106,13 @@ uint64_t long_key(const char* run, size_t length) {
   return h | kLongKeyBit;
 }
 
-int SymbolIndex::find(const char* run, size_t n, uint64_t key) const {
-  for (uint64_t s = slot_of(*this, key);; s = (s + 1) & mask) {
-    const uint64_t k = slot_key[s];
-    if (k == 0) return -1;
-    if (k == key) {
-      const int first = slot_first[s];
-      if ((key & kLongKeyBit) == 0) return first;
-      const char* symbol = symbols[first];
-      if (std::strncmp(symbol, run, n) == 0 && symbol[n] == '\0') return first;
-    }
-  }
+bool SymbolIndex::same_symbol(int j, const char* run, size_t n) const {
+  const char* symbol = symbols[j];
+  return std::strncmp(symbol, run, n) == 0 && symbol[n] == '\0';
 }
 
 SymbolIndex& current_symbol_index() {
-  if (g_index.slot_key == nullptr || g_index.symbols != formula_elements.symbols ||
+  if (g_index.slots == nullptr || g_index.symbols != formula_elements.symbols ||
       g_index.count != formula_elements.count) {
     rebuild(g_index);
   }

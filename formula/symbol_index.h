@@ -16,6 +16,9 @@
 
 namespace formula_index {
 
+constexpr uint64_t kLongKeyBit = uint64_t{1} << 63;
+constexpr uint64_t kSlotHash = 0x9E3779B97F4A7C15ull;
+
 // The key of a run of letters: up to 8 letters packed into the bytes of the key (exact, as
 // letters are never 0), longer runs hashed with bit 63 set (letters never set it when packed).
 uint64_t long_key(const char* run, size_t length);
@@ -38,10 +41,13 @@ struct SymbolIndex {
   // What the index was built for.
   char** symbols = nullptr;
   int count = 0;
-  // Open addressing: slot_key 0 marks a free slot; slot_first is the first table position
-  // with that symbol. next[j] is the next position after j with the same symbol, or -1.
-  uint64_t* slot_key = nullptr;
-  int* slot_first = nullptr;
+  // Open addressing: key 0 marks a free slot; first is the first table position with that
+  // symbol. next[j] is the next position after j with the same symbol, or -1.
+  struct Slot {
+    uint64_t key;
+    int first;
+  };
+  Slot* slots = nullptr;
   uint64_t mask = 0;
   int shift = 64;
   int* next = nullptr;
@@ -52,7 +58,17 @@ struct SymbolIndex {
   int* scratch_touched = nullptr;
 
   // The first table position whose symbol is the run of n letters with this key, or -1.
-  int find(const char* run, size_t n, uint64_t key) const;
+  int find(const char* run, size_t n, uint64_t key) const {
+    for (uint64_t s = (key * kSlotHash) >> shift;; s = (s + 1) & mask) {
+      const Slot& slot = slots[s];
+      if (slot.key == key && ((key & kLongKeyBit) == 0 || same_symbol(slot.first, run, n))) {
+        return slot.first;
+      }
+      if (slot.key == 0) return -1;
+    }
+  }
+  // Whether the symbol at position j is the run of n letters.
+  bool same_symbol(int j, const char* run, size_t n) const;
 };
 
 // The index for the current formula element list, rebuilt first when the list has changed.
