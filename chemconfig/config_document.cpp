@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

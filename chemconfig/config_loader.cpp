@@ -25,16 +25,18 @@ constexpr size_t kEscapedSize = kErrorMessageSize * 6;
 [[noreturn]] void fail_to_open(const char* report) {
   static char escaped_dir[kEscapedSize];
   html_escape(params_dir, escaped_dir, sizeof escaped_dir);
-  format_error_message("<br><b>ERROR:</b> Failed to open %s/pxconfig.xml.\n%s", escaped_dir, report);
+  format_error_message("<br><b>ERROR:</b> Failed to open %s/pxconfig.xml.\n%s", escaped_dir,
+                       report);
   fatal_error(g_errorMessage);
 }
 
 }  // namespace
 
 void format_document_creation_failure(int status) {
-  format_error_message("<br><b>ERROR:</b> Failed to create xml dom object - cannot read pxconfig.xml. "
-                "hr=%0xlx\n",
-                static_cast<unsigned>(status));
+  format_error_message(
+      "<br><b>ERROR:</b> Failed to create xml dom object - cannot read pxconfig.xml. "
+      "hr=%0xlx\n",
+      static_cast<unsigned>(status));
 }
 
 int load_configuration(const char* const* fixed_names, int fixed_count,
@@ -51,7 +53,8 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
   }
 
   char path[kPathSize];
-  const int length = std::snprintf(path, sizeof path, "%s/pxconfig.xml", params_dir);
+  const int length =
+      std::snprintf(path, sizeof path, "%s/pxconfig.xml", params_dir ? params_dir : "");
   if (length < 0 || length >= kPathSize) {
     // The path would be cut and name another file: report it as a name too long to open.
     errno = ENAMETOOLONG;
@@ -67,10 +70,12 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
     CXmlParseError error = configDocument.parseError();
     if (error.errorCode != 0) {
       static char reason[kEscapedSize];
+      const int saved_errno = errno;  // the message reports the load's error number
       html_escape(narrow_text(error.reason).c_str(), reason, sizeof reason);
+      errno = saved_errno;
       format_bounded(report, sizeof report,
-                    "<br>&nbsp;&nbsp;XML ErrorInfo: line#%ld position %ld : %s\n",
-                    static_cast<long>(error.line), static_cast<long>(error.linepos), reason);
+                     "<br>&nbsp;&nbsp;XML ErrorInfo: line#%ld position %ld : %s\n",
+                     static_cast<long>(error.line), static_cast<long>(error.linepos), reason);
     }
     fail_to_open(report);
   }

@@ -22,7 +22,7 @@ double* monoisotopic_mass = nullptr;
 double* nominal_mass = nullptr;
 double* average_mass = nullptr;
 
-FormulaElementList formula_elements = {0, nullptr, nullptr, nullptr, nullptr,
+FormulaElementList formula_elements = {0,       nullptr, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, nullptr, nullptr};
 
 int elements_loaded = 0;
@@ -55,13 +55,13 @@ T* table_array(int count) {
     html_escape(symbol, escaped_symbol, sizeof escaped_symbol);
     format_error_message(
         "<br><b>ERROR:</b> Element %d (%s) of the &lt;elements&gt; section in "
-                  "%s/pxconfig.xml has no %s.\n",
-                  index + 1, escaped_symbol, escaped_dir, missing);
+        "%s/pxconfig.xml has no %s.\n",
+        index + 1, escaped_symbol, escaped_dir, missing);
   } else {
     format_error_message(
         "<br><b>ERROR:</b> Element %d of the &lt;elements&gt; section in "
-                  "%s/pxconfig.xml has no %s.\n",
-                  index + 1, escaped_dir, missing);
+        "%s/pxconfig.xml has no %s.\n",
+        index + 1, escaped_dir, missing);
   }
   fatal_error(g_errorMessage);
 }
@@ -122,9 +122,9 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
   hydrogen_symbol = lowercase_hydrogen ? "h" : "H";
 
   if (element_symbols != nullptr || element_count != 0) {
-    earlier_tables->push_back(FormulaElementList{
-        element_count, element_symbols, element_valency, isotope_count, isotope_mass,
-        isotope_abundance, monoisotopic_mass, nominal_mass, average_mass});
+    earlier_tables->push_back(FormulaElementList{element_count, element_symbols, element_valency,
+                                                 isotope_count, isotope_mass, isotope_abundance,
+                                                 monoisotopic_mass, nominal_mass, average_mass});
   }
   element_count = n;
   element_symbols = new_symbols;
@@ -156,8 +156,8 @@ void ensure_elements_loaded() {
       &formula_elements.isotope_abundance, &formula_elements.monoisotopic_mass,
       &formula_elements.nominal_mass, &formula_elements.average_mass);
   if (status != 0) {
-    format_error_message("%s",
-                         "\nFailure while reading <elements> section in msparams_dir_/pxconfig.xml");
+    format_error_message(
+        "%s", "\nFailure while reading <elements> section in msparams_dir_/pxconfig.xml");
     fatal_error(g_errorMessage);
   }
   elements_loaded = 1;

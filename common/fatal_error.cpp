@@ -35,8 +35,8 @@ void* checked_malloc(int size, const char* tag) {
   void* memory = size > 0 ? std::malloc(static_cast<size_t>(size)) : nullptr;
   if (memory == nullptr) {
     if (size < 0) errno = ENOMEM;
-    fatal_error(format_error_message("Memory allocation (malloc) failure (size = %d).\n%s\n",
-                                     size, tag ? tag : ""));
+    fatal_error(format_error_message("Memory allocation (malloc) failure (size = %d).\n%s\n", size,
+                                     tag ? tag : ""));
   }
   return memory;
 }

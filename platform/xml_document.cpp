@@ -2,6 +2,7 @@
 // shared pointer; traversals walk the tree with explicit loops, never by recursion.
 #include "platform/xml_document.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <pugixml.hpp>
@@ -85,12 +86,13 @@ pugi::xpath_node_set select(const XmlRef& ref, const wchar_t* expression) {
     set.sort();
     return set;
   } catch (const pugi::xpath_exception& e) {
-    throw ConfigDocumentError(E_FAIL, std::string("XPath: ") + e.result().description() +
-                                          " in \"" + expr + "\"");
+    throw ConfigDocumentError(
+        E_FAIL, std::string("XPath: ") + e.result().description() + " in \"" + expr + "\"");
   }
 }
 
-CXmlParseError parse_error_at(const char* path, const pugi::xml_parse_result& result);
+CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_result& result);
+bool read_file(const char* path, std::string* text, pugi::xml_parse_result* result);
 
 }  // namespace
 
@@ -242,16 +244,20 @@ bool CXmlDocument::load(const char* path) {
   }
   // A fresh tree, so that handles into the previous one stay valid.
   auto tree = std::make_shared<XmlTree>();
-  unsigned options = pugi::parse_default;
-  if (state->preserve_white_space) options |= pugi::parse_ws_pcdata;
-  pugi::xml_parse_result result = tree->doc.load_file(local.c_str(), options, pugi::encoding_auto);
+  pugi::xml_parse_result result;
+  std::string text;
+  if (read_file(local.c_str(), &text, &result)) {
+    unsigned options = pugi::parse_default;
+    if (state->preserve_white_space) options |= pugi::parse_ws_pcdata;
+    result = tree->doc.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
+  }
   if (result) {
     state->tree = std::move(tree);
     state->parse_error = CXmlParseError();
     return true;
   }
   state->tree = std::make_shared<XmlTree>();
-  state->parse_error = parse_error_at(local.c_str(), result);
+  state->parse_error = parse_error_at(text, result);
   return false;
 }
 
@@ -275,7 +281,7 @@ namespace {
 // The record of a failed load. For a failure in the text, the line and the position within
 // the line (characters, counting UTF-8 lead bytes) of pugixml's byte offset, both from 1; for
 // a file that could not be opened or read, 0 and 0.
-CXmlParseError parse_error_at(const char* path, const pugi::xml_parse_result& result) {
+CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_result& result) {
   CXmlParseError record;
   record.errorCode = E_FAIL;
   record.reason = pugi::as_wide(result.description());
@@ -285,23 +291,41 @@ CXmlParseError parse_error_at(const char* path, const pugi::xml_parse_result& re
   }
   int32_t line = 1;
   int32_t linepos = 1;
-  if (FILE* f = std::fopen(path, "rb")) {
-    ptrdiff_t offset = 0;
-    int c;
-    while (offset < result.offset && (c = std::fgetc(f)) != EOF) {
-      ++offset;
-      if (c == '\n') {
-        if (line < INT32_MAX) ++line;
-        linepos = 1;
-      } else if ((c & 0xC0) != 0x80 && linepos < INT32_MAX) {
-        ++linepos;
-      }
+  const size_t end =
+      result.offset > 0 ? std::min(static_cast<size_t>(result.offset), text.size()) : 0;
+  for (size_t i = 0; i < end; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      if (line < INT32_MAX) ++line;
+      linepos = 1;
+    } else if ((c & 0xC0) != 0x80 && linepos < INT32_MAX) {
+      ++linepos;
     }
-    std::fclose(f);
   }
   record.line = line;
   record.linepos = linepos;
   return record;
+}
+
+// Reads the whole file into *text. False, with the status in *result, when it cannot be
+// opened (errno tells why) or read (a directory, an I/O error).
+bool read_file(const char* path, std::string* text, pugi::xml_parse_result* result) {
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) {
+    result->status = pugi::status_file_not_found;
+    return false;
+  }
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    result->status = pugi::status_io_error;
+    text->clear();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

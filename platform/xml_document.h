@@ -62,7 +62,7 @@ class CXmlNode {
   CXmlNode() = default;
   bool empty() const { return ref_.node == nullptr; }
   explicit operator bool() const { return !empty(); }
-  CXmlElement asElement() const;    // empty unless the node is an element
+  CXmlElement asElement() const;      // empty unless the node is an element
   CXmlAttribute asAttribute() const;  // empty unless the node is an attribute
   // The first node in document order that the XPath expression selects from this node, or an
   // empty handle. E_POINTER on an empty handle; E_FAIL for an expression that does not compile

@@ -118,9 +118,7 @@ TEST(ElementTable, EmptySection) {
   EXPECT_EQ(swap_element_data("C", "N"), -1);
 }
 
-TEST(ElementTable, SwapOnTableNotBuiltIsRefused) {
-  EXPECT_EQ(swap_element_data("N", "Nx"), -1);
-}
+TEST(ElementTable, SwapOnTableNotBuiltIsRefused) { EXPECT_EQ(swap_element_data("N", "Nx"), -1); }
 
 // swap_element_data exchanges everything but the symbols, a second call restores, and a
 // refused call changes nothing.
@@ -193,8 +191,9 @@ TEST(ElementTable, SwapElementData) {
 }
 
 TEST(ElementTable, HydrogenSymbolFollowsTheLoaderFlag) {
-  ptxtest::use_config(config_with_elements(
-      "<element symbol=\"H\" valency=\"1\"><isotope mass=\"1.0078250319\" abund=\"1\"/></element>"));
+  ptxtest::use_config(
+      config_with_elements("<element symbol=\"H\" valency=\"1\"><isotope mass=\"1.0078250319\" "
+                           "abund=\"1\"/></element>"));
   EXPECT_EQ(load_configuration(nullptr, 0, nullptr, 0, "", 1), 0);
   EXPECT_EQ(lowercase_hydrogen, 1);
   EXPECT_EQ(elements_loaded, 1);

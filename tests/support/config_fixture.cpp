@@ -1,8 +1,9 @@
 #include "config_fixture.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "common/settings.h"
 
