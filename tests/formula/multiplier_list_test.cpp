@@ -91,9 +91,12 @@ TEST(MultiplierList, DuplicateSymbolsReadTheCountAnew) {
     const char* formula;
     std::vector<int> list;
   } cases[] = {
-      {"C2 H4", {2, 4, 1, 0}},    {"C2-3 H4", {2, 4, -3, 0}},  // the second C reads the "-3" that
-                                                               // the first left
-      {"C2 H4 C5", {5, 4, 1, 0}}, {"C", {1, 0, 1, 0}},        {"C- O1", {0, 0, 0, 0}},
+      {"C2 H4", {2, 4, 1, 0}},
+      {"C2-3 H4", {2, 4, -3, 0}},  // the second C reads the "-3" that
+                                   // the first left
+      {"C2 H4 C5", {5, 4, 1, 0}},
+      {"C", {1, 0, 1, 0}},
+      {"C- O1", {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("formula '") + c.formula + "'");
@@ -173,6 +176,7 @@ struct UndefinedCase {
 const UndefinedCase kUndefinedCases[] = {
     {"C2 Xx1", "", undefined_output("Xx", "", "C2 Xx1")},
     {"c2", "", undefined_output("c", "", "c2")},
+    {"Xaab1 C1", "", undefined_output("Xaab", "", "Xaab1 C1")},  // four letters, named whole
     {"C2 H4 Qwertyuiopasdf5", "", undefined_output("Qwertyuiopasdf", "", "C2 H4 Qwertyuiopasdf5")},
     {"Cx6 C-6", "", undefined_output("Cx", "", "Cx6 C-6")},
     {"C2 Xx1 <b>&'\"", "elements<1>&.xml",
