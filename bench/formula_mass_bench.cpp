@@ -163,9 +163,11 @@ std::string configuration_xml() {
   return xml;
 }
 
+char g_config_dir[] = "/tmp/formula_mass_bench.XXXXXX";
+
 // A parameters directory of our own with the benchmark's configuration.
 void install_configuration() {
-  char dir[] = "/tmp/formula_mass_bench.XXXXXX";
+  char* dir = g_config_dir;
   if (mkdtemp(dir) == nullptr) {
     std::perror("mkdtemp");
     std::exit(2);
@@ -290,6 +292,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Loaded: the configuration file has done its work.
+  std::remove((std::string(g_config_dir) + "/pxconfig.xml").c_str());
+  rmdir(g_config_dir);
   if (formula_elements.count != kElements) {
     std::fprintf(stderr, "the table has %d elements, not %d\n", formula_elements.count, kElements);
     return 1;
