@@ -1,4 +1,5 @@
 // formula_to_multiplier_list and the undefined-element failure.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +18,11 @@ static FILE* const formula_output_stream = stdout;
 namespace formula_index {
 
 void report_undefined_element(const char* symbol, size_t n, const char* formula) {
+  // The diagnostic write must not change the error number the report shows (the C library may
+  // set one while it sets up the stream's buffer).
+  const int saved_errno = errno;
   std::fprintf(formula_output_stream, "\n<BR>temp_element: %.*s", static_cast<int>(n), symbol);
+  errno = saved_errno;
 
   // The symbol in a buffer of its own (it ends where the letters end, not at the NUL).
   static char symbol_text[kErrorMessageSize];
