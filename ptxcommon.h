@@ -9,4 +9,5 @@
 #include "common/html_escape.h"
 #include "common/output_stream.h"
 #include "common/settings.h"
+#include "formula/formula.h"
 #include "platform/xml_document.h"

@@ -1,0 +1,72 @@
+// Formula arithmetic: elemental formulas as text, as term lists, as element multiplier lists
+// and as masses.
+//
+// Formula text: terms separated by single spaces. A term is an element symbol (a run of ASCII
+// letters) directly followed by an optional decimal count, read only when the character after
+// the symbol is a digit or '-'; without one the count is 1. Counts may be zero or negative and
+// saturate at the 32-bit limits (errno = ERANGE then, as strtol on a 32-bit long does). The text
+// ends at its NUL, at any character other than a single space after a term, or at a space that
+// is its last character: 'C2,H4' is 'C2', 'C+2' is 'C1'.
+#pragma once
+
+// Names the element file in the message for an undefined element. Empty at start; nothing in
+// the library sets it.
+extern const char* element_file_name;
+
+// ---- Term lists ------------------------------------------------------------------------------
+
+// Splits text into its terms: symbols[i] points into name_buffer, where the symbols are stored
+// one after another, each NUL-terminated; counts[i] is the term's count. A term without letters
+// is recorded with an empty symbol (' C2' gives ('', 1), ('C', 2)). The caller provides room for
+// every term and symbol; measure_formula says how much.
+void parse_formula(const char* text, char* name_buffer, char** symbols, int* counts,
+                   int* term_count);
+
+// The room parse_formula needs for text: the number of terms and the characters of symbol text,
+// one terminator per symbol included. Reads the text exactly as parse_formula does.
+void measure_formula(const char* text, int* term_count, int* name_chars);
+
+// ---- Element multiplier lists ----------------------------------------------------------------
+
+// One count per element of the formula element list, in the table's order: entry i is the count
+// the formula gives element i, 0 where it names none; a symbol written twice keeps its last
+// count. A fresh array from checked_calloc (tag "formula_to_multiplier_list") that the caller
+// releases with checked_free; null when the table is empty. Symbols of any length are compared
+// whole. The formula element list must be valid. A symbol the table does not define ends the
+// process: the line "\n<BR>temp_element: SYMBOL" on the formula module's stream, then
+// fatal_error with the message naming the symbol, element_file_name and the formula (the three
+// HTML-escaped). The diagnostic line goes to the formula module's own stream, standard output.
+int* formula_to_multiplier_list(const char* formula);
+
+// Sum over the elements i of the formula element list of (count of i) x values[i], added in
+// table order; values holds one double per element. 0.0 for the empty formula. Fails as
+// formula_to_multiplier_list does. Allocates nothing per call.
+double formula_to_numeric(const char* formula, const double* values);
+
+// Makes the element table valid (ensure_elements_loaded), then weighs the formula with the
+// monoisotopic or the average masses of the formula element list.
+double formula_monoisotopic_mass(const char* formula);
+double formula_average_mass(const char* formula);
+
+// The library's mass-function setting: formula_monoisotopic_mass, from before main on. There is
+// no setter.
+using FormulaMassFunction = double (*)(const char* formula);
+FormulaMassFunction get_mass_function();
+
+// ---- Combination and printing ----------------------------------------------------------------
+
+// The result buffer of combine_formulas and term_list_to_formula: one process-wide text of
+// kFormulaResultSize characters, terminator included, overwritten by every call.
+constexpr int kFormulaResultSize = 1000;
+
+// The element-wise sum of a and b as formula text: the terms of a in a's order, each increased
+// by the counts of b's terms with the same symbol (case-sensitive; only the first such term of
+// a), then b's remaining terms in b's order; terms whose count is 0 are left out. Symbols need
+// not be defined in the element table. Operands of any number of terms are taken; a result
+// longer than the buffer ends the process with a fatal error. Returns the result buffer.
+const char* combine_formulas(const char* a, const char* b);
+
+// Prints a term list as formula text: "SYMBOLCOUNT" for every term whose count is not 0,
+// separated by single spaces ('C2 O1'). Returns the result buffer; a text that would not fit in
+// it ends the process with a fatal error.
+const char* term_list_to_formula(int term_count, const int* counts, const char* const* symbols);

@@ -1,0 +1,47 @@
+// parse_formula: formula text into a term list.
+#include "formula/formula.h"
+#include "formula/term_reader.h"
+
+using formula_text::is_letter;
+using formula_text::read_count_or_one;
+
+void parse_formula(const char* text, char* name_buffer, char** symbols, int* counts,
+                   int* term_count) {
+  *term_count = 0;
+  if (*text == '\0') return;
+  const char* p = text;
+  char* name = name_buffer;
+  int n = 0;
+  for (;;) {
+    symbols[n] = name;
+    while (is_letter(*p)) *name++ = *p++;
+    *name++ = '\0';
+    counts[n] = read_count_or_one(p);
+    *term_count = ++n;
+    const char c = *p++;
+    if (c != ' ' || *p == '\0') return;
+  }
+}
+
+void measure_formula(const char* text, int* term_count, int* name_chars) {
+  int terms = 0;
+  int chars = 0;
+  if (*text != '\0') {
+    const int saved_errno = errno;  // measuring must not leave a trace of its own
+    const char* p = text;
+    for (;;) {
+      while (is_letter(*p)) {
+        ++p;
+        ++chars;
+      }
+      ++chars;
+      read_count_or_one(p);
+      ++terms;
+      const char c = *p++;
+      if (c != ' ' || *p == '\0') break;
+    }
+    errno = saved_errno;
+  }
+  *term_count = terms;
+  *name_chars = chars;
+}
