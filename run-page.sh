@@ -3,10 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh page
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF >/dev/null
-cmake --build build/release --target qxprocesses
+cmake -S . -B build/page -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF >/dev/null
+cmake --build build/page --target qxprocesses
 status=0
-build/release/bin/qxprocesses || status=$?
+build/page/bin/qxprocesses || status=$?
 echo
 echo "[exit status $status]"
 exit "$status"
