@@ -1,0 +1,89 @@
+-- wrk script for a bounded load test of the process-list page.
+--
+--   wrk -t THREADS -c CONNS -d LIMIT -s count.lua URL -- TOTAL THREADS MARKDIR
+--
+-- Each thread stops after its share of TOTAL responses (TOTAL / THREADS), so the run is a fixed
+-- number of requests rather than a fixed time; LIMIT only bounds a stuck run. wrk itself waits
+-- out LIMIT even when every thread has stopped, so each thread leaves a mark in the empty
+-- directory MARKDIR when it is done, and the last one sends wrk SIGINT, on which wrk ends the
+-- run and reports; its duration then ends with the last response. Every response must
+-- have status 200 and a complete page, ending with "</body></html>". done() prints the figures
+-- and one verdict line, "load: PASS" or "load: FAIL ...", which the caller checks (wrk's own exit
+-- status does not reflect failed responses).
+
+local threads = {}
+
+function setup(thread)
+  table.insert(threads, thread)
+  thread:set("id", #threads)
+end
+
+-- Per-thread counters: globals, so that done() can read them with thread:get().
+share, responses, bad_status, bad_body = 0, 0, 0, 0
+sample = nil
+
+function init(args)
+  local total = tonumber(args[1]) or 1000
+  nthreads = tonumber(args[2]) or 1
+  markdir = args[3]
+  share = math.floor(total / nthreads)
+end
+
+local function mark_done()
+  if not markdir then return end
+  local f = io.open(markdir .. "/done." .. id, "w")
+  if f then f:close() end
+  for i = 1, nthreads do
+    f = io.open(markdir .. "/done." .. i, "r")
+    if not f then return end
+    f:close()
+  end
+  -- The shell that io.popen starts is a child of wrk. (Not os.execute: system() ignores SIGINT
+  -- in the caller while the shell runs.)
+  local p = io.popen("kill -INT $PPID")
+  if p then p:close() end
+end
+
+local tail = "</body></html>"
+
+function response(status, headers, body)
+  responses = responses + 1
+  if status ~= 200 then
+    bad_status = bad_status + 1
+    sample = sample or ("status " .. status)
+  elseif body == nil or body:sub(-#tail) ~= tail then
+    bad_body = bad_body + 1
+    sample = sample or ("body ends with: " .. string.format("%q", (body or ""):sub(-60)))
+  end
+  if responses == share then
+    wrk.thread:stop()
+    mark_done()
+  end
+end
+
+function done(summary, latency, requests)
+  local n, st, bd, smp, expected = 0, 0, 0, nil, 0
+  for _, t in ipairs(threads) do
+    expected = expected + (t:get("share") or 0)
+    n = n + (t:get("responses") or 0)
+    st = st + (t:get("bad_status") or 0)
+    bd = bd + (t:get("bad_body") or 0)
+    smp = smp or t:get("sample")
+  end
+  local e = summary.errors
+  local errors = e.connect + e.read + e.write + e.status + e.timeout
+  local secs = summary.duration / 1e6
+  io.write(string.format("load: %d responses in %.2f s: %.1f requests/s\n", n, secs, n / secs))
+  io.write(string.format("load: latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f  mean %.2f\n",
+    latency:percentile(50) / 1000, latency:percentile(90) / 1000, latency:percentile(99) / 1000,
+    latency.max / 1000, latency.mean / 1000))
+  io.write(string.format("load: errors: connect %d, read %d, write %d, status %d, timeout %d;"
+    .. " bad status %d, incomplete page %d\n",
+    e.connect, e.read, e.write, e.status, e.timeout, st, bd))
+  if n == expected and summary.requests == expected and errors == 0 and st == 0 and bd == 0 then
+    io.write("load: PASS\n")
+  else
+    io.write(string.format("load: FAIL (%d of %d responses counted, wrk counted %d%s)\n",
+      n, expected, summary.requests, smp and ("; first fault: " .. smp) or ""))
+  end
+end
