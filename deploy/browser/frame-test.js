@@ -91,9 +91,17 @@ async function main() {
 async function runChecks(page, args, expected) {
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') pageErrors.push(m.text()); });
+  // Failed loads are reported with their address below, not as the console's bare message.
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
+  });
   const statuses = {};
-  page.on('response', (r) => { statuses[new URL(r.url()).pathname] = r.status(); });
+  const failedLoads = [];
+  page.on('response', (r) => {
+    statuses[new URL(r.url()).pathname] = r.status();
+    if (r.status() >= 400) failedLoads.push(`${r.status()} ${r.url()}`);
+  });
+  page.on('requestfailed', (r) => failedLoads.push(`${r.failure()?.errorText} ${r.url()}`));
 
   await page.goto(`${args.base}/`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.pListCalls > 0, null, { timeout: 15000 })
@@ -169,6 +177,7 @@ async function runChecks(page, args, expected) {
   }
 
   check(pageErrors.length === 0, 'no script errors', pageErrors.join(' | '));
+  check(failedLoads.length === 0, 'every resource loaded', failedLoads.join(' | '));
 }
 
 main().then(() => {
