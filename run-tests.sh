@@ -6,7 +6,7 @@ scripts/setup.sh all
 jobs=$(nproc)
 
 echo "== Release build"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=ON -DPTX_BENCH=ON
 cmake --build build/release
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
