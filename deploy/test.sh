@@ -35,8 +35,11 @@ if [ ! -d "$deploy/browser/node_modules/playwright-core" ]; then
   (cd "$deploy/browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
 
-ns_args=(--user --map-root-user --pid --fork --mount-proc)
 if [ -z "${PTX_DEPLOY_IN_NS:-}" ] && [ "${PTX_DEPLOY_SHARED_VIEW:-}" != 1 ]; then
+  # Root needs no user namespace for this; an ordinary user does.
+  ns_args=(--pid --fork --mount-proc)
+  [ "$(id -u)" -eq 0 ] && unshare "${ns_args[@]}" true 2>/dev/null ||
+    ns_args=(--user --map-root-user "${ns_args[@]}")
   if unshare "${ns_args[@]}" true 2>/dev/null; then
     export PTX_DEPLOY_IN_NS=1
     # --kill-child: when unshare ends, so does the namespace's first process (this script run
@@ -48,8 +51,9 @@ if [ -z "${PTX_DEPLOY_IN_NS:-}" ] && [ "${PTX_DEPLOY_SHARED_VIEW:-}" != 1 ]; the
       set +e
       local inner
       inner=$(cat "/proc/$ns_pid/task/$ns_pid/children" 2>/dev/null || true)
-      [ -n "$inner" ] && kill -TERM $inner 2>/dev/null
-      for ((i = 0; i < 100; i++)); do kill -0 "$ns_pid" 2>/dev/null || break; sleep 0.1; done
+      if [ -n "$inner" ] && kill -TERM $inner 2>/dev/null; then
+        for ((i = 0; i < 100; i++)); do kill -0 "$ns_pid" 2>/dev/null || break; sleep 0.1; done
+      fi
       kill -KILL "$ns_pid" 2>/dev/null
       wait "$ns_pid" 2>/dev/null
       exit 130

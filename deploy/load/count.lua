@@ -3,16 +3,19 @@
 --   wrk -t THREADS -c CONNS -d LIMIT -s count.lua URL -- TOTAL THREADS MARKDIR MINLIST
 --
 -- Each thread stops after its share of TOTAL responses (TOTAL / THREADS), so the run is a fixed
--- number of requests rather than a fixed time; LIMIT only bounds a stuck run. wrk itself waits
--- out LIMIT even when every thread has stopped, so each thread leaves a mark in the empty
--- directory MARKDIR when it is done, and the last one sends wrk SIGINT, on which wrk ends the
--- run and reports; its duration then ends with the last response. Every response must
--- have status 200 and a complete page, ending with "</body></html>". The caller keeps MINLIST
--- suite processes running throughout, so every page must also hand its list to the parent frame
--- and carry no scan error; pages listing more than MINLIST processes are counted (they show that
--- the page met the processes that come and go). done() prints the figures
--- and one verdict line, "load: PASS" or "load: FAIL ...", which the caller checks (wrk's own exit
--- status does not reflect failed responses).
+-- number of requests rather than a fixed time; LIMIT only bounds a stuck run. A stopped thread
+-- still finishes its current event-loop turn, so a few responses more than TOTAL may arrive;
+-- they are checked like the others. wrk itself waits out LIMIT even when every thread has
+-- stopped, so each thread leaves a mark in the empty directory MARKDIR when it is done, and the
+-- last one sends wrk SIGINT, on which wrk ends the run and reports; its duration then ends with
+-- the last response.
+--
+-- Every response must have status 200 and a complete page, ending with "</body></html>". The
+-- caller keeps MINLIST suite processes running throughout, so every page must also hand its list
+-- to the parent frame and carry no scan error; pages listing more than MINLIST processes are
+-- counted (they show that the page met the processes that come and go). done() prints the
+-- figures and one verdict line, "load: PASS" or "load: FAIL ...", which the caller checks (wrk's
+-- own exit status does not reflect failed responses).
 
 local threads = {}
 
@@ -75,9 +78,10 @@ function response(status, headers, body)
 end
 
 function done(summary, latency, requests)
-  local n, st, bd, nl, more, smp, expected = 0, 0, 0, 0, 0, nil, 0
+  local n, st, bd, nl, more, smp, expected, short = 0, 0, 0, 0, 0, nil, 0, 0
   for _, t in ipairs(threads) do
     expected = expected + (t:get("share") or 0)
+    if (t:get("responses") or 0) < (t:get("share") or 1) then short = short + 1 end
     nl = nl + (t:get("no_list") or 0)
     more = more + (t:get("more_listed") or 0)
     n = n + (t:get("responses") or 0)
@@ -96,10 +100,10 @@ function done(summary, latency, requests)
     .. " bad status %d, incomplete page %d, page without the full list %d\n",
     e.connect, e.read, e.write, e.status, e.timeout, st, bd, nl))
   io.write(string.format("load: %d pages listed stand-ins that came and went\n", more))
-  if n == expected and summary.requests == expected and errors == 0 and st == 0 and bd == 0 and nl == 0 then
+  if short == 0 and summary.requests == n and errors == 0 and st == 0 and bd == 0 and nl == 0 then
     io.write("load: PASS\n")
   else
-    io.write(string.format("load: FAIL (%d of %d responses counted, wrk counted %d%s)\n",
+    io.write(string.format("load: FAIL (%d responses for %d requested, wrk counted %d%s)\n",
       n, expected, summary.requests, smp and ("; first fault: " .. smp) or ""))
   end
 end
