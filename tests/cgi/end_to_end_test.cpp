@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,14 +24,22 @@ ChildResult run_page() {
   });
 }
 
-const std::regex kOption("\n<option value=\"([0-9]+)\" > [^\n]*</option>");
+// Calls visit(position, length, id) for each option line of page.
+template <typename Visit>
+void for_each_option(const std::string& page, Visit visit) {
+  const std::string open = "\n<option value=\"";
+  const std::string close = "</option>";
+  for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+    const size_t stop = page.find(close, at);
+    if (stop == std::string::npos) break;
+    visit(at, stop + close.size() - at, std::atol(page.c_str() + at + open.size()));
+  }
+}
 
 // The ids the page lists.
 std::set<long> listed_ids(const std::string& page) {
   std::set<long> ids;
-  for (std::sregex_iterator it(page.begin(), page.end(), kOption), end; it != end; ++it) {
-    ids.insert(std::stol((*it)[1].str()));
-  }
+  for_each_option(page, [&ids](size_t, size_t, long id) { ids.insert(id); });
   return ids;
 }
 
@@ -39,12 +47,11 @@ std::set<long> listed_ids(const std::string& page) {
 std::string without_options(const std::string& page, const std::set<long>& ids) {
   std::string out;
   size_t from = 0;
-  for (std::sregex_iterator it(page.begin(), page.end(), kOption), end; it != end; ++it) {
-    const size_t at = static_cast<size_t>(it->position());
+  for_each_option(page, [&](size_t at, size_t length, long id) {
     out += page.substr(from, at - from);
-    if (ids.count(std::stol((*it)[1].str())) == 0) out += it->str();
-    from = at + static_cast<size_t>(it->length());
-  }
+    if (ids.count(id) == 0) out += page.substr(at, length);
+    from = at + length;
+  });
   return out + page.substr(from);
 }
 

@@ -1,6 +1,9 @@
 // The scan's calls into the process-status service and its failures that need the object's state.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "cgi/process_list.h"
 #include "fake_process_table.h"
 #include "page_text.h"
@@ -62,6 +65,8 @@ TEST(ScanTest, ReportsAnEmptyCatalogueWhenASuiteProgramRuns) {
     FakeProcessTable table(row.processes);
     PageCapture page;
     CProcessList& list = kept_process_list();
+    static auto* const set_aside = new std::vector<ProcessItem*>;  // keeps the rows reachable
+    for (const auto& entry : list.m_defaultProcessMap) set_aside->push_back(entry.second);
     list.m_defaultProcessMap.clear();
     EXPECT_EQ(list.getprocesslist(), row.result);
     EXPECT_EQ(page.text(), row.text);
@@ -73,7 +78,8 @@ TEST(ScanTest, ReportsACatalogueRowWithoutRecord) {
   FakeProcessTable table({{2, "JAVA.exe"}});
   PageCapture page;
   CProcessList& list = kept_process_list();
-  list.m_defaultProcessMap.find(L"java.exe")->second = nullptr;
+  static ProcessItem* set_aside = nullptr;  // keeps the row reachable
+  std::swap(set_aside, list.m_defaultProcessMap.find(L"java.exe")->second);
   EXPECT_FALSE(list.getprocesslist());
   EXPECT_EQ(page.text(),
             "Unexpected Error: the item pointer retrieved from in the default PX process map is "
