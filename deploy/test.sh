@@ -16,7 +16,8 @@
 # When the host allows it, the whole test runs in a private PID namespace (unshare; as an
 # ordinary user through a user namespace) so that the page sees exactly the processes started
 # here, whatever else runs on the machine, and the kernel ends every process of the test with it.
-# PTX_DEPLOY_SHARED_VIEW=1 runs it in the host's process view instead.
+# PTX_DEPLOY_SHARED_VIEW=1 runs it in the host's process view instead. PTX_LOAD_REQUESTS
+# changes the number of requests of the load test (default 1000).
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
