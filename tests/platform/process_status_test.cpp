@@ -194,7 +194,9 @@ TEST_F(ServiceTest, ReadsItsOwnImageName) {
   EXPECT_EQ(image_name(static_cast<uint32_t>(getpid())), "platform_process_status_tests.exe");
 }
 
-// Real processes named like the suite's programs, one of them running from a deleted file.
+// Real processes, one of them running from a deleted file. Their names carry none of the
+// suite's marks: processes with those belong to the page's end-to-end test, which may run at
+// the same time.
 TEST_F(ServiceTest, ReadsImageNamesOfRunningPrograms) {
   ProgramCopies copies;
   const std::string longest(255, 'z');
@@ -203,9 +205,9 @@ TEST_F(ServiceTest, ReadsImageNamesOfRunningPrograms) {
     bool deleted;
     std::string name;
   } rows[] = {
-      {"qxmatch.cgi", false, "qxmatch.cgi"}, {"perl", false, "perl.exe"},
-      {"java", false, "java.exe"},           {"qxblend.cgi", true, "qxblend.cgi"},
-      {"perl.old", true, "perl.old"},        {longest, false, longest + ".exe"},
+      {"qxtool.bin", false, "qxtool.bin"}, {"perlish", false, "perlish.exe"},
+      {"javac", false, "javac.exe"},       {"qxold.bin", true, "qxold.bin"},
+      {"runner", true, "runner.exe"},      {longest, false, longest + ".exe"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file.substr(0, 20));
@@ -218,7 +220,7 @@ TEST_F(ServiceTest, ReadsImageNamesOfRunningPrograms) {
 // A process that has gone cannot be opened; a zombie can, but has no executable to read.
 TEST_F(ServiceTest, ExitedProcessesFailSilently) {
   ProgramCopies copies;
-  pid_t pid = copies.start("qxmatch.cgi");
+  pid_t pid = copies.start("qxtool.bin");
   ASSERT_GT(pid, 0);
   copies.stop(pid, false);
   int error = 0;
@@ -243,11 +245,27 @@ TEST_F(ServiceTest, ExitedProcessesFailSilently) {
   EXPECT_EQ(GetLastError(), EINVAL);
 }
 
+// Every process of the host is either read or skipped with one of the expected codes: gone
+// (ENOENT on open), no executable (kernel threads, zombies: ENOENT), another user's (EACCES).
+TEST_F(ServiceTest, EveryHostProcessIsReadOrSkippedWithAKnownCode) {
+  int read = 0;
+  for (uint32_t pid : enumerate(4096)) {
+    SCOPED_TRACE(pid);
+    int error = 0;
+    if (!image_name(pid, &error).empty()) {
+      ++read;
+    } else {
+      EXPECT_TRUE(error == ENOENT || error == EACCES) << error;
+    }
+  }
+  EXPECT_GT(read, 0);
+}
+
 // Another user's process can be opened, but its executable cannot be read.
 TEST_F(ServiceTest, OtherUsersExecutablesAreUnreadable) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
   ProgramCopies copies;
-  pid_t pid = copies.start("perl");
+  pid_t pid = copies.start("perlish");
   ASSERT_GT(pid, 0);
   ptxtest::ChildResult result = ptxtest::run_in_child([&] {
     if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(3);
@@ -261,7 +279,7 @@ TEST_F(ServiceTest, OtherUsersExecutablesAreUnreadable) {
 
 TEST_F(ServiceTest, ModuleOperationsKeepToTheirBuffers) {
   ProgramCopies copies;
-  pid_t pid = copies.start("perl");
+  pid_t pid = copies.start("perlish");
   ASSERT_GT(pid, 0);
   PsProcess* process = OpenProcess(0x1F0FFF, 0, static_cast<uint32_t>(pid));
   ASSERT_NE(process, nullptr);
@@ -276,7 +294,7 @@ TEST_F(ServiceTest, ModuleOperationsKeepToTheirBuffers) {
 
   char name[8] = "xxxxxxx";
   EXPECT_EQ(baseName_(process, modules[0], name, 5), 4u);
-  EXPECT_STREQ(name, "perl");
+  EXPECT_STREQ(name, "perl");  // of "perlish.exe"
   EXPECT_EQ(baseName_(process, modules[0], name, 0), 0u);
   EXPECT_EQ(GetLastError(), EINVAL);
   EXPECT_EQ(baseName_(process, modules[0] + 1, name, sizeof name), 0u);

@@ -82,7 +82,7 @@ pid_t ProgramCopies::start(const std::string& name, bool delete_file) {
   for (int fd : {0, 1, 2}) {
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   }
-  char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>("600"), nullptr};
+  char* argv[] = {const_cast<char*>(name.c_str()), const_cast<char*>("60"), nullptr};
   pid_t pid = -1;
   // glibc's posix_spawn returns once the child has executed the program (or failed to).
   int err = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);

@@ -16,7 +16,7 @@ class ProgramCopies {
   ProgramCopies(const ProgramCopies&) = delete;
   ProgramCopies& operator=(const ProgramCopies&) = delete;
 
-  // Starts a copy of sleep named name (copied on first use), sleeping long enough for a test;
+  // Starts a copy of sleep named name (copied on first use), sleeping a minute at most;
   // with delete_file, the copy's file is removed once the process runs. Returns its pid, or -1
   // (with a gtest failure recorded) when it cannot be started.
   pid_t start(const std::string& name, bool delete_file = false);
