@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the project needs on Debian 12. Usage: scripts/setup.sh page|all
-#   page: what building and running the page needs;  all: everything the tests need too.
+# Installs what the project needs on Debian 12. Usage: scripts/setup.sh page|serve|all
+#   page: what building and running the page needs;  serve: that and the web server
+#   (deploy/serve.sh);  all: everything the tests need too.
 # As root it installs missing packages (after apt-get update); as another user it prints the
 # one apt-get line that is needed and stops with status 1.
 set -euo pipefail
@@ -8,6 +9,9 @@ cd "$(dirname "$0")/.."
 profile=${1:-all}
 
 pkgs=(cmake ninja-build g++ libpugixml-dev)
+if [ "$profile" = serve ]; then
+  pkgs+=(lighttpd)
+fi
 if [ "$profile" = all ]; then
   pkgs+=(clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
          lighttpd chromium wrk)
