@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a Release build, an ASan+UBSan build, and the fuzz targets.
+# Builds and runs every test: a Release build, an ASan+UBSan build, the web-server, browser
+# and load tests, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh all
 jobs=$(nproc)
 
 echo "== Release build"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=ON
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=ON -DPTX_BENCH=ON
 cmake --build build/release
 ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
 
@@ -15,13 +16,10 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPTX_SANITI
 cmake --build build/asan
 ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"
 
-if [ -f deploy/test.sh ]; then
-  echo "== Web server, browser and load tests"
-  deploy/test.sh build/release
-fi
+echo "== Web server, browser and load tests"
+deploy/test.sh build/release
 
-if [ -f fuzz/run.sh ]; then
-  echo "== Fuzzing"
-  fuzz/run.sh
-fi
+echo "== Fuzzing"
+fuzz/run.sh
+
 echo "All tests passed."

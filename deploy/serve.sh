@@ -23,8 +23,8 @@ done
 
 scripts/setup.sh serve
 # As run-page.sh does: the page alone, without the test and benchmark dependencies.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF >/dev/null
-cmake --build build/release --target qxprocesses
+cmake -S . -B build/page -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF >/dev/null
+cmake --build build/page --target qxprocesses
 
 # shellcheck source=deploy/server.sh
 . deploy/server.sh
@@ -53,16 +53,16 @@ fi
 
 started=1
 if [ -n "$port" ]; then
-  ptx_server_start build/release/bin/qxprocesses "$rundir" "$port" || started=0
+  ptx_server_start build/page/bin/qxprocesses "$rundir" "$port" || started=0
 else
   started=0
   for ((p = 8080; p < 8100; p++)); do
-    if ptx_server_start build/release/bin/qxprocesses "$rundir" "$p" 2>/dev/null; then
+    if ptx_server_start build/page/bin/qxprocesses "$rundir" "$p" 2>/dev/null; then
       started=1
       break
     fi
   done
-  [ "$started" = 1 ] || ptx_server_start build/release/bin/qxprocesses "$rundir" || true
+  [ "$started" = 1 ] || ptx_server_start build/page/bin/qxprocesses "$rundir" || true
   [ -n "$PTX_SERVER_PID" ] && started=1
 fi
 [ "$started" = 1 ] || { echo "lighttpd did not start (log: $rundir/error.log)" >&2; exit 1; }
