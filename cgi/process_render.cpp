@@ -35,13 +35,12 @@ bool CProcessList::printprocesslist() {
              "width=\"100%\">",
              out);
   // Perl interpreters first, then every other suite program; each pass in ascending pid.
-  for (m_processIter = m_processMap.begin(); m_processIter != m_processMap.end(); ++m_processIter) {
-    const ProcessItem* item = m_processIter->second;
-    if (item != nullptr && is_perl_interpreter(item)) print_option(item);
-  }
-  for (m_processIter = m_processMap.begin(); m_processIter != m_processMap.end(); ++m_processIter) {
-    const ProcessItem* item = m_processIter->second;
-    if (item != nullptr && !is_perl_interpreter(item)) print_option(item);
+  for (const bool perl_pass : {true, false}) {
+    for (m_processIter = m_processMap.begin(); m_processIter != m_processMap.end();
+         ++m_processIter) {
+      const ProcessItem* item = m_processIter->second;
+      if (item != nullptr && is_perl_interpreter(item) == perl_pass) print_option(item);
+    }
   }
   std::fputs("\n</td>", out);
   std::fputs("\n</tr>", out);
