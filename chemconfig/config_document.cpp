@@ -32,10 +32,13 @@ bool getIntAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, in
   std::optional<std::wstring> text = attribute_value(attributes, name);
   if (!text) return false;
   const long number = std::wcstol(text->c_str(), nullptr, 10);
+  // Saturate as a 32-bit long would, out-of-range error number included.
   if (number > INT32_MAX) {
     *value = INT32_MAX;
+    errno = ERANGE;
   } else if (number < INT32_MIN) {
     *value = INT32_MIN;
+    errno = ERANGE;
   } else {
     *value = static_cast<int>(number);
   }

@@ -5,7 +5,7 @@
 
 // The builder's own references (the table proper); swap_element_data works on these.
 extern int element_count;
-extern char** element_symbols;        // owned copies; null where an element has no symbol
+extern char** element_symbols;        // owned copies; every element has a non-empty symbol
 extern int* element_valency;
 extern int* isotope_count;
 extern double** isotope_mass;         // per element, isotope_count[i] masses in document order

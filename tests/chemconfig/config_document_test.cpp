@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -55,7 +56,10 @@ TEST(TypedReaders, PresentValues) {
     char c = 'z';
     char* s = nullptr;
     std::wstring w = L"before";
+    errno = 0;
     EXPECT_TRUE(getIntAttribute(attributes, L"v", &i));
+    // A value beyond 32 bits saturates and reports the range error, as a 32-bit long does.
+    EXPECT_EQ(errno, (row.as_int == INT_MAX || row.as_int == INT_MIN) ? ERANGE : 0);
     EXPECT_TRUE(getDoubleAttribute(attributes, L"v", &d));
     EXPECT_TRUE(getCharAttribute(attributes, L"v", &c));
     EXPECT_TRUE(getAllocatedStringAttribute(attributes, L"v", &s));
