@@ -1,9 +1,11 @@
 // The built qxprocesses against real processes named like the suite's programs.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -55,14 +57,63 @@ std::string without_options(const std::string& page, const std::set<long>& ids) 
   return out + page.substr(from);
 }
 
+constexpr char kPrivateViewVariable[] = "PTX_E2E_PRIVATE_VIEW";
+
+// Runs this test program again, filtered to test, as the first process of a private PID
+// namespace with its own /proc: the page there sees only the processes the test starts, and
+// the kernel ends them all with the namespace. Returns the run's exit status.
+int run_in_private_view(const char* test) {
+  char self[4096];  // this program: /proc/self/exe would name unshare after the exec
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return -1;
+  self[n] = '\0';
+  const std::string filter = std::string("--gtest_filter=") + test;
+  std::vector<const char*> args = {"unshare"};
+  if (geteuid() != 0) args.insert(args.end(), {"--user", "--map-root-user"});
+  args.insert(args.end(), {"--pid", "--fork", "--mount-proc", "--kill-child", "--", self,
+                           filter.c_str(), nullptr});
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setenv(kPrivateViewVariable, "1", 1);
+    execvp("unshare", const_cast<char* const*>(args.data()));
+    std::_Exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool in_private_view() { return std::getenv(kPrivateViewVariable) != nullptr; }
+
+bool private_view_available() {
+  const int status = std::system(geteuid() == 0
+                                     ? "unshare --pid --fork --mount-proc true 2>/dev/null"
+                                     : "unshare --user --map-root-user --pid --fork "
+                                       "--mount-proc true 2>/dev/null");
+  return status == 0;
+}
+
 TEST(EndToEndTest, ListsTheRunningSuiteProgramsInOrder) {
-  // Suite-named processes that ran before the test started are not the test's to check.
+  // Where the host allows it, the check runs in a private process view, so that no other
+  // suite-named program on the machine can come and go during it.
+  if (!in_private_view() && private_view_available()) {
+    EXPECT_EQ(run_in_private_view("EndToEndTest.ListsTheRunningSuiteProgramsInOrder"), 0);
+    return;
+  }
+  // Suite-named processes that ran before the test started are not the test's to check
+  // (none, in a private view).
   ChildResult before = run_page();
   ASSERT_EQ(before.exit_status, 0) << before.out;
   if (before.out.find("Error in finding the key") != std::string::npos) {
     GTEST_SKIP() << "this host runs a suite-marked program the catalogue does not know";
   }
   std::set<long> others = listed_ids(before.out);
+  if (in_private_view()) {
+    ASSERT_TRUE(others.empty()) << before.out;
+  }
 
   ProgramCopies copies;
   struct Started {
