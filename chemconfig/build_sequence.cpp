@@ -7,7 +7,6 @@
 #include "chemconfig/build_sequence.h"
 
 #include "chemconfig/config_document.h"
-#include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
 
 int run_build_sequence(const char* const* fixed_names, int fixed_count,
@@ -22,8 +21,7 @@ int run_build_sequence(const char* const* fixed_names, int fixed_count,
 
   modificationsElement = configDocument.getElementsByTagName(L"modifications").item(0).asElement();
 
-  // The modification setup's place: it will take the four list arguments and give the status.
-  const int status = 0;
-  if (status < 0) config_loaded = 0;
-  return status;
+  // The modification setup's place: it will take the four list arguments and give the status,
+  // clearing config_loaded when that status is negative.
+  return 0;
 }

@@ -15,7 +15,7 @@ CXmlElement modificationsElement;
 
 namespace {
 
-// Steps 1 to 3 shared by the readers: the value of the attribute, or no value when absent.
+// The lookup every reader starts with: the value of the attribute, or no value when absent.
 std::optional<std::wstring> attribute_value(const CXmlAttributeMap& attributes,
                                             const wchar_t* name) {
   if (attributes.empty()) {
@@ -61,6 +61,9 @@ bool getCharAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, c
 }
 
 std::string narrow_text(const std::wstring& text) {
+  // wcrtomb reports an unconvertible character through errno; a later fatal message must show
+  // the error number of what failed before, not this conversion's.
+  const int saved_errno = errno;
   std::string out;
   out.reserve(text.size());
   std::mbstate_t state{};
@@ -74,6 +77,7 @@ std::string narrow_text(const std::wstring& text) {
       out.append(buffer, n);
     }
   }
+  errno = saved_errno;
   return out;
 }
 
@@ -84,15 +88,7 @@ bool getAllocatedStringAttribute(const CXmlAttributeMap& attributes, const wchar
     *value = nullptr;
     return false;
   }
-  // wcrtomb reports an unconvertible character through errno; the reader's result says it all.
-  const int saved_errno = errno;
-  const std::string narrow = narrow_text(*text);
-  errno = saved_errno;
-  const int size =
-      narrow.size() < static_cast<size_t>(INT32_MAX) ? static_cast<int>(narrow.size() + 1) : -1;
-  char* copy = static_cast<char*>(checked_malloc(size, "getAllocatedStringAttribute"));
-  std::memcpy(copy, narrow.c_str(), narrow.size() + 1);
-  *value = copy;
+  *value = checked_strdup(narrow_text(*text).c_str(), "getAllocatedStringAttribute");
   return true;
 }
 

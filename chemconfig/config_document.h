@@ -32,5 +32,6 @@ bool getAllocatedStringAttribute(const CXmlAttributeMap& attributes, const wchar
 bool getStringAttribute(const CXmlAttributeMap& attributes, const wchar_t* name,
                         std::wstring* value);
 
-// The value converted to narrow text as getAllocatedStringAttribute converts it.
+// The value converted to narrow text as getAllocatedStringAttribute converts it: characters
+// the locale cannot represent become '?'. Leaves errno as it was.
 std::string narrow_text(const std::wstring& text);

@@ -70,9 +70,7 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
     CXmlParseError error = configDocument.parseError();
     if (error.errorCode != 0) {
       static char reason[kEscapedSize];
-      const int saved_errno = errno;  // the message reports the load's error number
       html_escape(narrow_text(error.reason).c_str(), reason, sizeof reason);
-      errno = saved_errno;
       format_bounded(report, sizeof report,
                      "<br>&nbsp;&nbsp;XML ErrorInfo: line#%ld position %ld : %s\n",
                      static_cast<long>(error.line), static_cast<long>(error.linepos), reason);

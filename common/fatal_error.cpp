@@ -47,6 +47,14 @@ void* checked_calloc(int size, const char* tag) {
   return memory;
 }
 
+char* checked_strdup(const char* text, const char* tag) {
+  const size_t length = std::strlen(text);
+  const int size = length < static_cast<size_t>(INT32_MAX) ? static_cast<int>(length + 1) : -1;
+  char* copy = static_cast<char*>(checked_malloc(size, tag));
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
 int checked_free(void* pointer, const char* /*tag*/) {
   std::free(pointer);
   return 1;

@@ -29,6 +29,9 @@ extern ErrorOutputHook g_errorOutputHook;  // writes the final text; print_error
 void* checked_malloc(int size, const char* tag);
 // As checked_malloc, with every byte set to 0.
 void* checked_calloc(int size, const char* tag);
+// A copy of text (not null) in memory from checked_malloc under tag; a text too long for the
+// allocation's size is a failed request.
+char* checked_strdup(const char* text, const char* tag);
 // Releases pointer (may be null) to the C heap. Always returns 1; the tag is not used.
 int checked_free(void* pointer, const char* tag);
 

@@ -1,7 +1,5 @@
 #include "common/settings.h"
 
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "common/fatal_error.h"
@@ -34,11 +32,7 @@ static std::vector<char*>* const kept_copies = new std::vector<char*>;
 
 // A copy of text in memory the library keeps for the rest of the process.
 static char* kept_copy(const char* text, const char* tag) {
-  const size_t length = std::strlen(text);
-  // A text too long for the allocation's size is a failed request.
-  const int size = length < static_cast<size_t>(INT32_MAX) ? static_cast<int>(length + 1) : -1;
-  char* copy = static_cast<char*>(checked_malloc(size, tag));
-  std::memcpy(copy, text, length + 1);
+  char* copy = checked_strdup(text, tag);
   kept_copies->push_back(copy);
   return copy;
 }

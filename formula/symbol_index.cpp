@@ -15,10 +15,6 @@ constexpr const char* kIndexTag = "formula symbol index";
 
 SymbolIndex g_index;
 
-inline uint64_t slot_of(const SymbolIndex& index, uint64_t key) {
-  return (key * kSlotHash) >> index.shift;
-}
-
 // The key of a table symbol, or 0 when no formula term can ever name it.
 uint64_t key_of_table_symbol(const char* symbol, size_t* length) {
   if (symbol == nullptr || symbol[0] == '\0') return 0;
@@ -73,7 +69,7 @@ void rebuild(SymbolIndex& index) {
     size_t length = 0;
     const uint64_t key = symbols != nullptr ? key_of_table_symbol(symbols[j], &length) : 0;
     if (key == 0) continue;
-    for (uint64_t s = slot_of(index, key);; s = (s + 1) & index.mask) {
+    for (uint64_t s = index.home_slot(key);; s = (s + 1) & index.mask) {
       SymbolIndex::Slot& slot = index.slots[s];
       if (slot.key == 0) {
         slot.key = key;

@@ -57,9 +57,12 @@ struct SymbolIndex {
   unsigned char* scratch_mark = nullptr;
   int* scratch_touched = nullptr;
 
+  // The slot where the search for key starts.
+  uint64_t home_slot(uint64_t key) const { return (key * kSlotHash) >> shift; }
+
   // The first table position whose symbol is the run of n letters with this key, or -1.
   int find(const char* run, size_t n, uint64_t key) const {
-    for (uint64_t s = (key * kSlotHash) >> shift;; s = (s + 1) & mask) {
+    for (uint64_t s = home_slot(key);; s = (s + 1) & mask) {
       const Slot& slot = slots[s];
       if (slot.key == key && ((key & kLongKeyBit) == 0 || same_symbol(slot.first, run, n))) {
         return slot.first;
