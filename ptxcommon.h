@@ -10,4 +10,6 @@
 #include "common/output_stream.h"
 #include "common/settings.h"
 #include "formula/formula.h"
+#include "modifications/modifications.h"
 #include "platform/xml_document.h"
+#include "residues/amino_acids.h"

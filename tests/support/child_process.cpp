@@ -56,3 +56,22 @@ ChildResult run_in_child(const std::function<void()>& body) {
 }
 
 }  // namespace ptxtest
+
+namespace ptxtest {
+
+::testing::AssertionResult in_fresh_process(const std::function<void()>& body) {
+  ChildResult child = run_entry_in_child([&body] {
+    body();
+    return ::testing::Test::HasFailure() ? 3 : 0;
+  });
+  if (child.exit_status == 0) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  if (child.signal != 0) {
+    failure << "the child was killed by signal " << child.signal;
+  } else {
+    failure << "the child exited with status " << child.exit_status;
+  }
+  return failure << "; it wrote:\n" << child.out;
+}
+
+}  // namespace ptxtest

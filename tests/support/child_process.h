@@ -21,3 +21,16 @@ ChildResult run_in_child(const std::function<void()>& body);
 ChildResult run_entry_in_child(const std::function<int()>& body);
 
 }  // namespace ptxtest
+
+#include <gtest/gtest.h>
+
+namespace ptxtest {
+
+// Runs body, which may use gtest assertions, in a child process, so that it starts from the
+// library's process-wide state as a fresh process has it and leaves the test binary's own state
+// untouched. Succeeds when body returns with no failed assertion; otherwise fails with the
+// child's exit status and everything it wrote (its assertion messages included).
+// Use as EXPECT_TRUE(ptxtest::in_fresh_process([&] { ... })).
+::testing::AssertionResult in_fresh_process(const std::function<void()>& body);
+
+}  // namespace ptxtest
