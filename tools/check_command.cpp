@@ -27,7 +27,7 @@ class Linter {
     if (!formula) return;
     const FormulaProblem problem = checker_.check(formula->c_str(), formula->size());
     if (problem.kind != FormulaProblem::kNone) {
-      report(who + ": formula '" + printable(*formula) + "' " + describe(problem, formula->c_str()));
+      report(who + ": formula '" + printable(*formula) + "': " + describe(problem, formula->c_str()));
     }
   }
 

@@ -29,7 +29,7 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
     const FormulaProblem problem = checker.check(f.text, f.length);
     if (problem.kind != FormulaProblem::kNone) {
       throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                       printable(f.text, f.length) + "' " + describe(problem, f.text));
+                       printable(f.text, f.length) + "': " + describe(problem, f.text));
     }
   }
   double (*const mass)(const char*) = average ? formula_average_mass : formula_monoisotopic_mass;
