@@ -15,7 +15,14 @@ size_t formula_read_length(const char* text) {
       const char* symbol = p;
       while (is_letter(*p)) ++p;
       // As the multiplier walk: a term without letters has no count of its own.
-      if (p != symbol) read_count_or_one(p);
+      if (p != symbol) {
+        // A sign without digits reads as the count 0; the walk stays on it and ends there.
+        if (*p == '-' && !formula_text::is_digit(p[1])) {
+          ++p;
+          break;
+        }
+        read_count_or_one(p);
+      }
       if (*p != ' ') break;
       ++p;
       if (*p == '\0') break;  // a space that ends the text is read with it

@@ -30,8 +30,9 @@ void measure_formula(const char* text, int* term_count, int* name_chars);
 
 // The number of leading characters of text that the weighing (formula_to_multiplier_list,
 // formula_to_numeric and the masses) reads, each symbol taken as defined once: the whole
-// length when it reads all of it ('C2 H4 ' is read whole), 2 for 'C2,H4', 0 for '2C'. Symbols
-// are not looked up. A formula of which less than its whole length is read weighs only that part.
+// length when it reads all of it ('C2 H4 ' is read whole), 2 for 'C2,H4', 0 for '2C', 2 for
+// 'C- H3' (a bare sign is the count 0 and ends the reading). Symbols are not looked up. The
+// text weighs exactly what its first formula_read_length characters weigh.
 size_t formula_read_length(const char* text);
 
 // ---- Element multiplier lists ----------------------------------------------------------------
