@@ -48,7 +48,10 @@ endif()
 install(EXPORT ptxcommonTargets NAMESPACE ptxcommon:: DESTINATION ${PTX_INSTALL_CMAKEDIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ptxcommonConfig.cmake.in
   ${CMAKE_BINARY_DIR}/ptxcommonConfig.cmake INSTALL_DESTINATION ${PTX_INSTALL_CMAKEDIR})
-install(FILES ${CMAKE_BINARY_DIR}/ptxcommonConfig.cmake DESTINATION ${PTX_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/ptxcommonConfigVersion.cmake
+  VERSION 1.0 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/ptxcommonConfig.cmake
+  ${CMAKE_BINARY_DIR}/ptxcommonConfigVersion.cmake DESTINATION ${PTX_INSTALL_CMAKEDIR})
 
 # The pkg-config file finds the prefix from its own place, so that it holds for whatever prefix
 # cmake --install is given.
