@@ -1,7 +1,7 @@
 // Checking formulas against the library's reading and element table.
 #include "tools/formula_check.h"
 
-#include <cerrno>
+#include <cstring>
 
 #include "chemconfig/element_table.h"
 #include "formula/formula.h"
@@ -9,11 +9,50 @@
 
 namespace pxchem {
 
+namespace {
+
+// The letters of formula text: A-Z and a-z, as the default C locale's isalpha has them.
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+uint64_t ElementSymbols::key_of(const char* symbol, size_t n) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < n; ++i) key |= static_cast<uint64_t>(static_cast<unsigned char>(symbol[i])) << (8 * i);
+  return key;
+}
+
 ElementSymbols::ElementSymbols() {
   count_ = formula_elements.count > 0 ? formula_elements.count : 0;
+  size_t size = 16;
+  int bits = 4;
+  while (size < 4 * static_cast<size_t>(count_)) {
+    size *= 2;
+    ++bits;
+  }
+  keys_.assign(size, 0);
+  shift_ = 64 - bits;
   for (int i = 0; i < count_; ++i) {
     const char* symbol = formula_elements.symbols[i];
-    if (symbol != nullptr) symbols_.insert(std::string_view(symbol));
+    if (symbol == nullptr || symbol[0] == '\0') continue;
+    const size_t n = std::strlen(symbol);
+    if (n > 8) {
+      long_symbols_.insert(symbol);
+      continue;
+    }
+    const uint64_t key = key_of(symbol, n);
+    size_t s = slot_of(key);
+    while (keys_[s] != 0 && keys_[s] != key) s = (s + 1) & (size - 1);
+    keys_[s] = key;
+  }
+}
+
+bool ElementSymbols::defined(const char* symbol, size_t n) const {
+  if (n > 8) return long_symbols_.count(std::string(symbol, n)) != 0;
+  const uint64_t key = key_of(symbol, n);
+  for (size_t s = slot_of(key);; s = (s + 1) & (keys_.size() - 1)) {
+    if (keys_[s] == key) return true;
+    if (keys_[s] == 0) return false;
   }
 }
 
@@ -25,23 +64,20 @@ FormulaProblem FormulaChecker::check(const char* text, size_t length) {
     problem.stop = read;
     return problem;
   }
-  // Read whole: parse_formula gives the terms the weighing resolves (and empty symbols for
-  // terms without letters, which resolve to nothing).
-  const size_t room = length + 2;
-  if (names_.size() < 2 * room) names_.resize(2 * room);
-  if (term_symbols_.size() < room) {
-    term_symbols_.resize(room);
-    counts_.resize(room);
-  }
-  const int saved_errno = errno;
-  int terms = 0;
-  parse_formula(text, names_.data(), term_symbols_.data(), counts_.data(), &terms);
-  errno = saved_errno;
-  for (int i = 0; i < terms; ++i) {
-    const std::string_view symbol(term_symbols_[static_cast<size_t>(i)]);
-    if (!symbol.empty() && !symbols_.defined(symbol)) {
+  // A formula read whole is terms of letters and counts between single spaces: every run of
+  // letters in it is the symbol of a term, which the weighing looks up.
+  const char* const end = text + length;
+  for (const char* p = text; p < end;) {
+    if (!is_letter(*p)) {
+      ++p;
+      continue;
+    }
+    const char* symbol = p;
+    while (p < end && is_letter(*p)) ++p;
+    const size_t n = static_cast<size_t>(p - symbol);
+    if (!symbols_.defined(symbol, n)) {
       problem.kind = FormulaProblem::kUndefinedElement;
-      problem.symbol = std::string(symbol);
+      problem.symbol.assign(symbol, n);
       return problem;
     }
   }

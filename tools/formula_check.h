@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,11 +15,18 @@ namespace pxchem {
 class ElementSymbols {
  public:
   ElementSymbols();
-  bool defined(std::string_view symbol) const { return symbols_.count(symbol) != 0; }
+  // Whether the n letters at symbol name an element.
+  bool defined(const char* symbol, size_t n) const;
   int count() const { return count_; }
 
  private:
-  std::unordered_set<std::string_view> symbols_;
+  // Symbols of up to 8 letters packed into a key (letters are never 0), in an open-addressed
+  // table; longer ones in a set.
+  static uint64_t key_of(const char* symbol, size_t n);
+  size_t slot_of(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+  std::vector<uint64_t> keys_;
+  int shift_ = 64;
+  std::unordered_set<std::string> long_symbols_;
   int count_ = 0;
 };
 
@@ -30,7 +38,7 @@ struct FormulaProblem {
 };
 
 // Checks one formula of length bytes at text (NUL-terminated at text[length]; a NUL before it
-// is a character where reading stops). Reuses its own scratch between calls.
+// is a character where reading stops).
 class FormulaChecker {
  public:
   explicit FormulaChecker(const ElementSymbols& symbols) : symbols_(symbols) {}
@@ -38,9 +46,6 @@ class FormulaChecker {
 
  private:
   const ElementSymbols& symbols_;
-  std::vector<char> names_;
-  std::vector<char*> term_symbols_;
-  std::vector<int> counts_;
 };
 
 // What is wrong, for a message: "reading stops at position 3, at ','; only 'C2' is weighed" or

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "tools/pxchem.h"
 
@@ -32,11 +33,19 @@ InputLines::InputLines(const std::string& path) {
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     size = static_cast<size_t>(info.st_size);
   }
-  data_.resize(size + 1 + (1 << 16));
+  size_t capacity = size + 1 + (1 << 16);
+  data_.reset(static_cast<char*>(std::malloc(capacity)));
+  if (!data_) throw std::bad_alloc();
   size_t used = 0;
   for (;;) {
-    if (data_.size() - used < (1 << 16)) data_.resize(data_.size() * 2);
-    const ssize_t n = ::read(fd, data_.data() + used, data_.size() - used - 1);
+    if (capacity - used < (1 << 16)) {
+      char* grown = static_cast<char*>(std::realloc(data_.get(), capacity * 2));
+      if (grown == nullptr) throw std::bad_alloc();
+      data_.release();
+      data_.reset(grown);
+      capacity *= 2;
+    }
+    const ssize_t n = ::read(fd, data_.get() + used, capacity - used - 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -47,10 +56,9 @@ InputLines::InputLines(const std::string& path) {
     used += static_cast<size_t>(n);
   }
   if (fd != STDIN_FILENO) ::close(fd);
-  data_.resize(used + 1);
-  data_[used] = '\0';
+  data_.get()[used] = '\0';
 
-  char* p = data_.data();
+  char* p = data_.get();
   char* const end = p + used;
   lines_.reserve(used / 16 + 1);
   while (p < end) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,11 @@ class InputLines {
   const std::vector<Line>& lines() const { return lines_; }
 
  private:
-  std::vector<char> data_;
+  struct Release {
+    void operator()(char* p) const { std::free(p); }
+  };
+  // Not zero-filled: the file is read straight into it.
+  std::unique_ptr<char, Release> data_;
   std::vector<Line> lines_;
 };
 
