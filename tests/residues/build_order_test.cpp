@@ -12,8 +12,8 @@
 #include "chemconfig/config_loader.h"
 #include "common/settings.h"
 #include "formula/formula.h"
-#include "residues/amino_acids.h"
 #include "residue_config.h"
+#include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
 

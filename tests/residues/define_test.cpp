@@ -8,8 +8,8 @@
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
-#include "residues/amino_acids.h"
 #include "residue_config.h"
+#include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
 
@@ -93,22 +93,29 @@ TEST(DefineAminoAcid, Redefinition) {
     const char* bchain;
     double pk[4];
   } rows[] = {
-      {"element's formula replaces the record's", "C2 H4", R"(formula="N1" AChain="a1" pkCterm="5")",
-       nullptr, "N1", "a1", "b0", {5, -98, -98, -98}},
-      {"no formula attribute drops the record's", "C2 H4", "", nullptr, nullptr, "a0", "b0",
-       {-98, -98, -98, -98}},
+      // clang-format off
+      {"element's formula replaces the record's", "C2 H4",
+       R"(formula="N1" AChain="a1" pkCterm="5")", nullptr,
+       "N1", "a1", "b0", {5, -98, -98, -98}},
+      {"no formula attribute drops the record's", "C2 H4",
+       "", nullptr,
+       nullptr, "a0", "b0", {-98, -98, -98, -98}},
       {"extra combines, the element's formula is not read", "C2 H4",
-       R"(formula="N1" BChain="b1" pkAside="6")", "H-1 O1", "C2 H3 O1", "a0", "b1",
-       {-98, -98, 6, -98}},
+       R"(formula="N1" BChain="b1" pkAside="6")", "H-1 O1",
+       "C2 H3 O1", "a0", "b1", {-98, -98, 6, -98}},
       {"both chains and every pK replaced", "C1",
-       R"(AChain="a2" BChain="b2" pkCterm="1" pkNterm="2" pkAside="3" pkBside="4")", "C1", "C2",
-       "a2", "b2", {1, 2, 3, 4}},
-      {"no formula before: the element's, extra dropped", nullptr, R"(formula="N1" AChain="")",
-       "O1", "N1", "", "b0", {-98, -98, -98, -98}},
-      {"no formula before or in the element: none", nullptr, "", "O1", nullptr, "a0", "b0",
-       {-98, -98, -98, -98}},
-      {"an empty formula attribute is a formula", nullptr, R"(formula="")", nullptr, "", "a0", "b0",
-       {-98, -98, -98, -98}},
+       R"(AChain="a2" BChain="b2" pkCterm="1" pkNterm="2" pkAside="3" pkBside="4")", "C1",
+       "C2", "a2", "b2", {1, 2, 3, 4}},
+      {"no formula before: the element's, extra dropped", nullptr,
+       R"(formula="N1" AChain="")", "O1",
+       "N1", "", "b0", {-98, -98, -98, -98}},
+      {"no formula before or in the element: none", nullptr,
+       "", "O1",
+       nullptr, "a0", "b0", {-98, -98, -98, -98}},
+      {"an empty formula attribute is a formula", nullptr,
+       R"(formula="")", nullptr,
+       "", "a0", "b0", {-98, -98, -98, -98}},
+      // clang-format on
   };
   std::string xml = "<cases>";
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
@@ -273,8 +280,7 @@ TEST(ReadSiteResidues, LettersOfTheSites) {
     const wchar_t* id;
     const char* expected;
   } rows[] = {
-      {L"seven", "ABCDEFG"},      {L"kr", "KR"},
-      {L"none", ""},              {L"seven and a star", "ABCDEFG"},
+      {L"seven", "ABCDEFG"},   {L"kr", "KR"}, {L"none", ""}, {L"seven and a star", "ABCDEFG"},
       {L"children only", "R"},
   };
   for (const auto& row : rows) {

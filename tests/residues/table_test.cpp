@@ -9,8 +9,8 @@
 #include "chemconfig/config_loader.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
-#include "residues/amino_acids.h"
 #include "residue_config.h"
+#include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
 
@@ -153,16 +153,16 @@ TEST(AminoAcidTable, CnbrResidueInTheBuild) {
     const char* user_aa;
     bool active;
   } rows[] = {
-      {"Trypsin", nullptr, "", false},        {"CNBr", nullptr, "", true},
-      {"cnbr", nullptr, "", false},           {"CNBr ", nullptr, "", false},
-      {"Trypsin", "qxfragment", "", true},    {"Trypsin", "qxFragment", "", false},
-      {"Trypsin", "qxfragment2", "", false},  {"CNBr", "qxfragment", "", true},
+      {"Trypsin", nullptr, "", false},       {"CNBr", nullptr, "", true},
+      {"cnbr", nullptr, "", false},          {"CNBr ", nullptr, "", false},
+      {"Trypsin", "qxfragment", "", true},   {"Trypsin", "qxFragment", "", false},
+      {"Trypsin", "qxfragment2", "", false}, {"CNBr", "qxfragment", "", true},
       {"CNBr", nullptr, "C7", true},
   };
   ptxtest::ConfigDir dir(config(amino_acids({}, kHomoserine)));
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.enzyme) + " / " + (row.program ? row.program : "(none)") +
-                 " / '" + row.user_aa + "'");
+    SCOPED_TRACE(std::string(row.enzyme) + " / " + (row.program ? row.program : "(none)") + " / '" +
+                 row.user_aa + "'");
     EXPECT_TRUE(ptxtest::in_fresh_process([&] {
       dir.use();
       put_enzyme(row.enzyme);
@@ -379,8 +379,9 @@ std::string not_7_bit(char letter) {
 // A letter from a caller indexes the table only below 128: 127 is taken, 128 and 255 are
 // refused by each operation that takes a letter.
 TEST(ResidueLetterGuard, FromACaller) {
-  ptxtest::ConfigDir dir(config(amino_acids({}, R"(<aa symbol="&#127;" formula="C60" pkAside="8"/>)"),
-                                R"(<modifications><site id="s" formula="C2"/></modifications>)"));
+  ptxtest::ConfigDir dir(
+      config(amino_acids({}, R"(<aa symbol="&#127;" formula="C60" pkAside="8"/>)"),
+             R"(<modifications><site id="s" formula="C2"/></modifications>)"));
   EXPECT_TRUE(ptxtest::in_fresh_process([&] {
     dir.use();
     ASSERT_EQ(load(), 0);
@@ -428,10 +429,14 @@ TEST(ResidueLetterGuard, FromTheConfiguration) {
   const struct {
     const char* what;
     const char* symbol;  // the attribute's text as written in the file
+    const char* shown;   // the symbol in the message (the C locale shows '?' for the rest)
   } rows[] = {
-      {"U+0080", "&#128;"},        {"e acute", "\xC3\xA9"},   {"a lone byte 0xC3", "\xC3"},
-      {"L stroke (low byte 'A')", "\xC5\x81"}, {"U+0100 (low byte 0)", "&#x100;"},
-      {"U+0143 then K", "&#x143;K"},
+      {"U+0080", "&#128;", "?"},
+      {"e acute", "\xC3\xA9", "?"},
+      {"a lone byte 0xC3", "\xC3", "?"},
+      {"L stroke (low byte 'A')", "\xC5\x81", "?"},
+      {"U+0100 (low byte 0)", "&#x100;", "?"},
+      {"U+0143 then K (low byte 'C')", "&#x143;K", "?K"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -442,15 +447,16 @@ TEST(ResidueLetterGuard, FromTheConfiguration) {
           dir.use();
           load();
         },
-        "<br><b>ERROR:</b> Amino acid 2 (?) of the &lt;aminoAcids&gt; section in " +
-            dir.path() + "/pxconfig.xml has a symbol that is not a 7-bit character.\n");
+        std::string("<br><b>ERROR:</b> Amino acid 2 (") + row.shown +
+            ") of the &lt;aminoAcids&gt; section in " + dir.path() +
+            "/pxconfig.xml has a symbol that is not a 7-bit character.\n");
   }
 }
 
 // An aa element needs a symbol attribute: without one it is refused with its place.
 TEST(ResidueLetterGuard, SymbolAttributeRequired) {
-  ptxtest::ConfigDir dir(
-      config(amino_acids({}, "", R"(<aa symbol="J" formula="C1"/><aa id="nameless" formula="C3"/>)")));
+  ptxtest::ConfigDir dir(config(
+      amino_acids({}, "", R"(<aa symbol="J" formula="C1"/><aa id="nameless" formula="C3"/>)")));
   expect_fatal(
       [&] {
         dir.use();
