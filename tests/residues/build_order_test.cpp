@@ -35,6 +35,8 @@ extern "C" void __wrap__Z22ensure_elements_loadedv() {
 
 namespace {
 
+using residuetest::entry;
+
 TEST(AminoAcidBuildOrder, TableBuiltOnceInEitherOrder) {
   ptxtest::ConfigDir dir(residuetest::config(residuetest::amino_acids()));
   for (const bool formula_first : {true, false}) {
@@ -61,10 +63,10 @@ TEST(AminoAcidBuildOrder, TableBuiltOnceInEitherOrder) {
         EXPECT_EQ(seen.front().table, nullptr);
       }
 
-      EXPECT_EQ(aaMass['B'], residuetest::standard_mass('D'));
-      EXPECT_EQ(aaMass['X'], residuetest::standard_mass('L'));
-      EXPECT_EQ(aaMass['Z'], residuetest::standard_mass('E'));
-      EXPECT_EQ(aaMass['u'], 84.0);
+      EXPECT_EQ(entry(aaMass, 'B'), residuetest::standard_mass('D'));
+      EXPECT_EQ(entry(aaMass, 'X'), residuetest::standard_mass('L'));
+      EXPECT_EQ(entry(aaMass, 'Z'), residuetest::standard_mass('E'));
+      EXPECT_EQ(entry(aaMass, 'u'), 84.0);
 
       // Later requests build nothing again.
       AminoAcid* table = nullptr;

@@ -17,8 +17,10 @@ namespace {
 
 using residuetest::config;
 using residuetest::document_error_status;
+using residuetest::entry;
 using residuetest::expect_fatal;
 using residuetest::load;
+using residuetest::record;
 
 // A document of its own (not the library's configuration), for the operations that take an
 // element: nothing process-wide is loaded.
@@ -192,23 +194,23 @@ TEST(DefineAminoAcid, UserResidueKeepsTheSettingsText) {
         ASSERT_EQ(load_configuration(names, 1, nullptr, 0, nullptr, 0), 0);
       } else {
         ASSERT_EQ(load(), 0);
-        ASSERT_EQ(aaTable['u'].formula, setting);
+        ASSERT_EQ(record('u').formula, setting);
         const CXmlElement site =
             configDocument.selectSingleNode(L"//mod[@id='site only']/site").asElement();
         ASSERT_FALSE(site.empty());
         EXPECT_EQ(DefineAminoAcidSymbol('u', site, row.extra), 0);
       }
-      EXPECT_STREQ(aaTable['u'].formula, row.formula);
-      EXPECT_NE(aaTable['u'].formula, setting);
+      EXPECT_STREQ(record('u').formula, row.formula);
+      EXPECT_NE(record('u').formula, setting);
       EXPECT_EQ(get_user_aa(), setting);
       EXPECT_STREQ(get_user_aa(), "C2 H3");
       // The record's own copy is released by the next definition, the setting still is not.
       const CXmlElement site =
           configDocument.selectSingleNode(L"//mod[@id='site only']/site").asElement();
       EXPECT_EQ(DefineAminoAcidSymbol('u', site, "O1"), 0);
-      EXPECT_EQ(std::string(aaTable['u'].formula), std::string(row.formula) + " O1");
+      EXPECT_EQ(std::string(record('u').formula), std::string(row.formula) + " O1");
       EXPECT_STREQ(get_user_aa(), "C2 H3");
-      EXPECT_EQ(aaTable['u'].pkCterm, 3.0);
+      EXPECT_EQ(record('u').pkCterm, 3.0);
     }));
   }
 }

@@ -18,6 +18,7 @@
 
 #include "chemconfig/config_loader.h"
 #include "platform/xml_document.h"
+#include "residues/amino_acids.h"
 #include "support/child_process.h"
 
 namespace residuetest {
@@ -31,6 +32,12 @@ constexpr char kSymbolSources[] = "ADCDEFGHIKLMNPQRSTVWLYE";
 constexpr char kSymbolsNoBZ[] = "ACDEFGHIKLMNPQRSTVWXY";
 constexpr char kSymbolSourcesNoBZ[] = "ACDEFGHIKLMNPQRSTVWLY";
 constexpr char kSymbolsNoIKX[] = "ACDEFGHLMNPQRSTVWY";
+
+// The record and a per-letter entry of a letter, indexed by its character code.
+inline AminoAcid& record(char letter) { return aaTable[static_cast<unsigned char>(letter)]; }
+inline double entry(const double* array, char letter) {
+  return array[static_cast<unsigned char>(letter)];
+}
 
 inline int place_of(char letter) {
   const char* at = std::strchr(kTwenty, letter);

@@ -19,8 +19,10 @@ namespace {
 using residuetest::amino_acids;
 using residuetest::config;
 using residuetest::document_error_status;
+using residuetest::entry;
 using residuetest::expect_fatal;
 using residuetest::load;
+using residuetest::record;
 using residuetest::standard_mass;
 using residuetest::standard_pk;
 
@@ -85,8 +87,8 @@ TEST(AminoAcidTable, ListsAndPerLetterArrays) {
     for (const char letter : {'J', 'O', 'U', 'u', 'o', 'a', '\0', '\x7F'}) {
       expect_no_entries(letter);
     }
-    expect_untouched(aaTable['J']);
-    const AminoAcid& k = aaTable['K'];
+    expect_untouched(record('J'));
+    const AminoAcid& k = record('K');
     EXPECT_EQ(k.symbol, 'K');
     EXPECT_STREQ(k.id, "resK");
     EXPECT_STREQ(k.formula, "C9");
@@ -108,7 +110,7 @@ TEST(AminoAcidTable, UserResidue) {
       dir.use();
       put_user_aa(setting);
       ASSERT_EQ(load(), 0);
-      const AminoAcid& u = aaTable['u'];
+      const AminoAcid& u = record('u');
       if (setting[0] == '\0') {
         expect_initial_lists();
         EXPECT_STREQ(u.id, "configured");
@@ -119,8 +121,8 @@ TEST(AminoAcidTable, UserResidue) {
                      "ACDEFGHIKLMNPQRSTVWXYu", "ACDEFGHIKLMNPQRSTVWLYu", "ACDEFGHLMNPQRSTVWYu");
         EXPECT_STREQ(u.id, "UserAA");
         EXPECT_EQ(u.formula, get_user_aa());
-        EXPECT_EQ(aaMass['u'], 84.0);
-        for (const double* array : kArrays) EXPECT_EQ(array['u'], -98.0);
+        EXPECT_EQ(entry(aaMass, 'u'), 84.0);
+        for (const double* array : kArrays) EXPECT_EQ(entry(array, 'u'), -98.0);
       }
       EXPECT_EQ(u.symbol, 'u');
       EXPECT_EQ(u.pkCterm, 1.0);  // the record keeps what the configuration gave
@@ -135,7 +137,7 @@ TEST(AminoAcidTable, UserResidue) {
 const char kHomoserine[] = R"(<aa symbol="o" id="homoserine" formula="C4" pkCterm="2"/>)";
 
 void expect_cnbr_record() {
-  const AminoAcid& o = aaTable['o'];
+  const AminoAcid& o = record('o');
   EXPECT_EQ(o.symbol, 'o');
   EXPECT_STREQ(o.id, "homoserine");
   EXPECT_STREQ(o.formula, "C4");
@@ -178,7 +180,7 @@ TEST(AminoAcidTable, CnbrResidueInTheBuild) {
       if (row.active) {
         expect_cnbr_record();
       } else {
-        expect_untouched(aaTable['o']);
+        expect_untouched(record('o'));
       }
       expect_no_entries('o');
       EXPECT_EQ(AddCnbrResidue(false), row.active);
@@ -198,7 +200,7 @@ TEST(AminoAcidTable, CnbrResidueAddedLater) {
       dir.use();
       ASSERT_EQ(load(), 0);
       expect_initial_lists();
-      expect_untouched(aaTable['o']);
+      expect_untouched(record('o'));
       EXPECT_FALSE(AddCnbrResidue(true));
       expect_initial_lists();
 
@@ -212,16 +214,16 @@ TEST(AminoAcidTable, CnbrResidueAddedLater) {
       if (with_element) {
         expect_cnbr_record();
       } else {
-        expect_untouched(aaTable['o']);
+        expect_untouched(record('o'));
       }
-      const AminoAcid before = aaTable['o'];
+      const AminoAcid before = record('o');
 
       for (const bool define : {true, false}) {
         EXPECT_TRUE(AddCnbrResidue(define));
         EXPECT_EQ(aaSymbolsNoBZ, no_bz);
         EXPECT_EQ(aaSymbolSourcesNoBZ, sources_no_bz);
-        EXPECT_EQ(aaTable['o'].id, before.id);
-        EXPECT_EQ(aaTable['o'].formula, before.formula);
+        EXPECT_EQ(record('o').id, before.id);
+        EXPECT_EQ(record('o').formula, before.formula);
       }
     }));
   }
@@ -242,7 +244,7 @@ TEST(AminoAcidTable, RecordsOutsideTheLists) {
   EXPECT_TRUE(ptxtest::in_fresh_process([&] {
     dir.use();
     ASSERT_EQ(load(), 0);
-    const AminoAcid& k = aaTable['K'];
+    const AminoAcid& k = record('K');
     EXPECT_STREQ(k.id, "second");
     EXPECT_STREQ(k.formula, "C40");
     EXPECT_STREQ(k.AChain, "a1");
@@ -251,11 +253,11 @@ TEST(AminoAcidTable, RecordsOutsideTheLists) {
     EXPECT_EQ(k.pkNterm, -98.0);
     EXPECT_EQ(k.pkAside, -98.0);
     EXPECT_EQ(k.pkBside, -98.0);
-    EXPECT_EQ(aaMass['K'], 480.0);
-    EXPECT_EQ(aaPkCterm['K'], 7.0);
-    EXPECT_EQ(aaPkBside['K'], -98.0);
+    EXPECT_EQ(entry(aaMass, 'K'), 480.0);
+    EXPECT_EQ(entry(aaPkCterm, 'K'), 7.0);
+    EXPECT_EQ(entry(aaPkBside, 'K'), -98.0);
 
-    const AminoAcid& j = aaTable['J'];
+    const AminoAcid& j = record('J');
     EXPECT_EQ(j.symbol, 'J');
     EXPECT_STREQ(j.id, "jay");
     EXPECT_STREQ(j.formula, "C50");
@@ -268,11 +270,11 @@ TEST(AminoAcidTable, RecordsOutsideTheLists) {
     EXPECT_STREQ(zero.formula, "C1");
     expect_no_entries('\0');
 
-    EXPECT_EQ(aaTable['j'].symbol, 'j');
-    EXPECT_STREQ(aaTable['j'].id, "jay, small");
-    EXPECT_EQ(aaTable['j'].formula, nullptr);
-    EXPECT_EQ(aaTable['j'].pkNterm, 6.0);
-    expect_untouched(aaTable['x']);
+    EXPECT_EQ(record('j').symbol, 'j');
+    EXPECT_STREQ(record('j').id, "jay, small");
+    EXPECT_EQ(record('j').formula, nullptr);
+    EXPECT_EQ(record('j').pkNterm, 6.0);
+    expect_untouched(record('x'));
     expect_initial_lists();
   }));
 }
