@@ -42,7 +42,7 @@ void expect_initial_lists() {
                residuetest::kSymbolSourcesNoBZ, residuetest::kSymbolsNoIKX);
 }
 
-// The five per-letter entries of letter (mass, then the four pK values) all equal value.
+// The letter has no per-letter entries: its mass and its four pK values read 0.
 void expect_no_entries(char letter) {
   SCOPED_TRACE(std::string("letter code ") + std::to_string(static_cast<unsigned char>(letter)));
   const int i = static_cast<unsigned char>(letter);
