@@ -132,7 +132,9 @@ TEST(SelectModification, ComparesTheNameLiterally) {
   ConfigDir dir(modification_config(R"(
     <mod id="Ox" formula="O1" type="standard"><site aa="M"/></mod>
     <mod id="O'Brien" formula="H1" type="standard"><site aa="M"/></mod>
-    <mod id="x' or '1'='1" formula="H2" type="standard"><site aa="M"/></mod>)"));
+    <mod id="x' or '1'='1" formula="H2" type="standard"><site aa="M"/></mod>
+    <mod id='say "hi"' formula="H3" type="standard"><site aa="M"/></mod>
+    <mod id="both ' and &quot;" formula="H4" type="standard"><site aa="M"/></mod>)"));
   EXPECT_TRUE(in_fresh_process([&] {
     dir.use();
     load_with({}, {});
@@ -144,6 +146,10 @@ TEST(SelectModification, ComparesTheNameLiterally) {
         {L"O'Brien", L"H1"},
         {L"x' or '1'='1", L"H2"},
         {L"' or '1'='1", nullptr},
+        {L"say \"hi\"", L"H3"},
+        {L"both ' and \"", L"H4"},
+        {L"both ' and \"\"", nullptr},
+        {L"\" or \"1\"=\"1", nullptr},
         {L"Ox'] | //mod[@id='O'Brien", nullptr},
         {L"ox", nullptr},
         {L"Ox ", nullptr},
