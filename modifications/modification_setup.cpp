@@ -70,7 +70,12 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
     status = ApplyFixedModification(name.c_str(), definition);
   }
 
-  if (!variable_modifications_take_part()) return status;
+  if (!variable_modifications_take_part()) {
+    // The per-letter arrays follow the fixed modifications in every mode, not only when the
+    // variable pass recomputes them.
+    if (fixedCount > 0) UpdateAminoAcidValues();
+    return status;
+  }
 
   char newSymbols[kNewSymbolsSize] = "";
   int total = 0;
