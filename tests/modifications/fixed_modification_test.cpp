@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ const FixedCase kFixedCases[] = {
      R"(<mod id="x" formula="O1" type="standard"><site/></mod>)", "x", "Hydrogen", "H",
      "Free Acid", "O H", "unmodified", 'A', "C3 H5 N1 O1"},
 };
+
+void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.what; }
 
 class FixedModification : public ::testing::TestWithParam<FixedCase> {};
 
