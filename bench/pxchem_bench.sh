@@ -36,7 +36,8 @@ c++ -O2 -std=c++17 -o "$work/make_peptides" bench/make_peptides.cpp
 c++ -O2 -std=c++17 -o "$work/iofloor" "$IOFLOOR_DIR/iofloor.cpp"
 # Debian's OpenMS headers include <OpenMS/config.h>, which the package keeps under its build
 # path; a folder of links gives it the name the headers use.
-openms_config=$(find /usr/include/OpenMS/build -path '*/src/openms/config.h' -print -quit)
+openms_config=$(find /usr/include/OpenMS/build -path '*/src/openms/config.h' -print -quit 2>/dev/null || true)
+[ -n "$openms_config" ] || { echo "OpenMS's config.h not found (is libopenms-dev installed?)"; exit 1; }
 mkdir -p "$work/openms-include/OpenMS"
 ln -sf "$(dirname "$openms_config")"/*.h "$work/openms-include/OpenMS/"
 openms_flags=(-O2 -std=c++17 -fPIC -I"$work/openms-include" -I/usr/include/x86_64-linux-gnu/qt5

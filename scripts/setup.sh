@@ -18,7 +18,7 @@ if [ "$profile" = all ]; then
          lighttpd chromium wrk pkg-config)
 fi
 if [ "$profile" = bench ]; then
-  pkgs+=(libbenchmark-dev hyperfine libopenms-dev libboost-dev qtbase5-dev)
+  pkgs+=(hyperfine libopenms-dev libboost-dev qtbase5-dev)
 fi
 
 missing=()
