@@ -22,11 +22,12 @@ namespace {
 
 const std::string kBanner = "\nERROR MESSAGE\n-------------\n\n";
 
-const char kConfig[] = R"(<?xml version="1.0"?>
+const std::string kConfig = std::string(R"(<?xml version="1.0"?>
 <pxconfig>
   <elements>
     <element symbol="H" valency="1"><isotope mass="1.0078250319" abund="0.99985"/></element>
   </elements>
+  )") + ptxtest::kPlainAminoAcids + R"(
   <modifications><mod id="ox"/></modifications>
 </pxconfig>
 )";
@@ -52,7 +53,8 @@ TEST(LoadConfiguration, SecondCallReturnsZeroWhateverItsArguments) {
 }
 
 TEST(LoadConfiguration, WithoutModificationsElement) {
-  ptxtest::use_config("<pxconfig><elements/></pxconfig>");
+  ptxtest::use_config(std::string("<pxconfig><elements/>") + ptxtest::kPlainAminoAcids +
+                      "</pxconfig>");
   EXPECT_EQ(load_configuration(nullptr, 0, nullptr, 0, nullptr, 0), 0);
   EXPECT_TRUE(modificationsElement.empty());
   EXPECT_EQ(element_count, 0);
@@ -148,7 +150,7 @@ TEST(LoadConfiguration, DefaultParametersDirectory) {
   ASSERT_EQ(::mkdir((with_file + "/msparams_ptx").c_str(), 0755), 0);
   FILE* f = std::fopen((with_file + "/msparams_ptx/pxconfig.xml").c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fputs(kConfig, f);
+  std::fputs(kConfig.c_str(), f);
   std::fclose(f);
   const std::string without_file = ptxtest::write_config_dir("");
 
@@ -197,7 +199,8 @@ TEST(LoadConfiguration, DeeplyNestedFile) {
   for (int i = 0; i < kDepth; ++i) close_tags += "</n>";
   const std::string balanced = "<pxconfig><elements>" + open_tags +
                                "<element symbol=\"H\"><isotope mass=\"1\" abund=\"1\"/></element>" +
-                               close_tags + "</elements></pxconfig>";
+                               close_tags + "</elements>" + ptxtest::kPlainAminoAcids +
+                               "</pxconfig>";
   ptxtest::use_config(balanced);
   ptxtest::ChildResult loaded = ptxtest::run_in_child([] {
     std::printf("%d ", load_configuration(nullptr, 0, nullptr, 0, nullptr, 0));

@@ -15,7 +15,8 @@ namespace {
 
 std::string config_with_elements(const std::string& elements) {
   return "<?xml version=\"1.0\"?>\n<pxconfig>\n<elements>\n" + elements +
-         "</elements>\n<modifications/>\n</pxconfig>\n";
+         "</elements>\n" + ptxtest::kPlainAminoAcids +
+         "\n<modifications/>\n</pxconfig>\n";
 }
 
 const char kBanner[] = "\nERROR MESSAGE\n-------------\n\n";
@@ -201,7 +202,7 @@ TEST(ElementTable, HydrogenSymbolFollowsTheLoaderFlag) {
 }
 
 TEST(ElementTable, NoElementsSectionRaisesEPointer) {
-  ptxtest::use_config("<pxconfig><aminoAcids/></pxconfig>");
+  ptxtest::use_config(std::string("<pxconfig>") + ptxtest::kPlainAminoAcids + "</pxconfig>");
   try {
     ensure_elements_loaded();
     FAIL() << "no ConfigDocumentError";

@@ -24,7 +24,7 @@ extern "C" void __real__Z22ensure_elements_loadedv();
 extern "C" void __wrap__Z22ensure_elements_loadedv() {
   ++depth;
   __real__Z22ensure_elements_loadedv();
-  if (depth == 2) {
+  if (depth == 2 && tables_inside.empty()) {  // the first residue weighed, inside the load
     tables_inside.push_back(formula_elements.symbols);
     weighed_inside.push_back(formula_average_mass("C2 H4"));
     weighed_inside.push_back(formula_monoisotopic_mass("N1 O1"));
@@ -34,7 +34,7 @@ extern "C" void __wrap__Z22ensure_elements_loadedv() {
 
 namespace {
 
-const char kConfig[] = R"(<pxconfig><elements>
+const std::string kConfig = std::string(R"(<pxconfig><elements>
   <element symbol="H" valency="1">
     <isotope mass="1.0078250321" abund="0.999885"/><isotope mass="2.0141017778" abund="0.000115"/>
   </element>
@@ -46,7 +46,7 @@ const char kConfig[] = R"(<pxconfig><elements>
   </element>
   <element symbol="O" valency="2"><isotope mass="15.9949146196" abund="1"/></element>
   <element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/></element>
-</elements></pxconfig>)";
+</elements>)") + ptxtest::kPlainAminoAcids + "</pxconfig>";
 
 std::string ten_places(double v) {
   char text[64];

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "common/settings.h"
@@ -21,10 +22,33 @@ std::string write_config_dir(const std::string& xml) {
   return pattern;
 }
 
+const char kPlainAminoAcids[] =
+    "<aminoAcids>"
+    "<aa symbol=\"A\" formula=\"\"/><aa symbol=\"C\" formula=\"\"/>"
+    "<aa symbol=\"D\" formula=\"\"/><aa symbol=\"E\" formula=\"\"/>"
+    "<aa symbol=\"F\" formula=\"\"/><aa symbol=\"G\" formula=\"\"/>"
+    "<aa symbol=\"H\" formula=\"\"/><aa symbol=\"I\" formula=\"\"/>"
+    "<aa symbol=\"K\" formula=\"\"/><aa symbol=\"L\" formula=\"\"/>"
+    "<aa symbol=\"M\" formula=\"\"/><aa symbol=\"N\" formula=\"\"/>"
+    "<aa symbol=\"P\" formula=\"\"/><aa symbol=\"Q\" formula=\"\"/>"
+    "<aa symbol=\"R\" formula=\"\"/><aa symbol=\"S\" formula=\"\"/>"
+    "<aa symbol=\"T\" formula=\"\"/><aa symbol=\"V\" formula=\"\"/>"
+    "<aa symbol=\"W\" formula=\"\"/><aa symbol=\"Y\" formula=\"\"/>"
+    "</aminoAcids>";
+
 std::string use_config(const std::string& xml) {
   std::string dir = write_config_dir(xml);
   put_params_dir(dir.c_str());
   return dir;
 }
+
+ConfigDir::ConfigDir(const std::string& xml) : path_(write_config_dir(xml)) {}
+
+ConfigDir::~ConfigDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ConfigDir::use() const { put_params_dir(path_.c_str()); }
 
 }  // namespace ptxtest

@@ -1,0 +1,165 @@
+// Amino-acid definitions: a record read from an aa element or from a fixed modification's site,
+// the CNBr residue 'o', and the two readers of modification elements.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "chemconfig/config_document.h"
+#include "common/fatal_error.h"
+#include "common/html_escape.h"
+#include "common/settings.h"
+#include "formula/formula.h"
+#include "residues/amino_acids.h"
+#include "residues/residue_letters.h"
+
+namespace {
+
+const char kTag[] = "DefineAminoAcid";
+
+// Texts replaced but not released, reachable until exit (this list is never destroyed).
+std::vector<void*>* const replaced_texts = new std::vector<void*>;
+
+// Releases a formula the record owns. The user residue's formula is the setting's own text,
+// which the record never owned: it is kept, not released.
+void release_formula(char* formula) {
+  if (formula == nullptr) return;
+  if (formula == get_user_aa()) {
+    keep_replaced_text(formula);
+    return;
+  }
+  checked_free(formula, kTag);
+}
+
+// A pK attribute: its leading number (as wcstod reads it; 0.0 without one) when present and not
+// empty, kNoPkValue otherwise. The conversion leaves errno as it found it.
+double pk_value(const CXmlAttributeMap& attributes, const wchar_t* name) {
+  std::wstring text;
+  if (!getStringAttribute(attributes, name, &text) || text.empty()) return kNoPkValue;
+  const int saved_errno = errno;
+  const double value = std::wcstod(text.c_str(), nullptr);
+  errno = saved_errno;
+  return value;
+}
+
+}  // namespace
+
+void keep_replaced_text(void* text) {
+  if (text != nullptr) replaced_texts->push_back(text);
+}
+
+void replace_record_formula(AminoAcid* record, const char* text, const char* tag) {
+  char* copy = text != nullptr ? checked_strdup(text, tag) : nullptr;
+  release_formula(record->formula);
+  record->formula = copy;
+}
+
+int DefineAminoAcid(AminoAcid* record, const CXmlElement& element, const char* extra) {
+  if (element.empty()) throw ConfigDocumentError(E_POINTER, "DefineAminoAcid on an empty element");
+  CXmlAttributeMap attributes = element.attributes();
+
+  if (record->formula != nullptr && extra != nullptr) {
+    // The modification adds to what the residue has; the site's own formula is not read.
+    replace_record_formula(record, combine_formulas(record->formula, extra), kTag);
+  } else {
+    if (record->formula != nullptr) {
+      release_formula(record->formula);
+      record->formula = nullptr;
+    }
+    getAllocatedStringAttribute(attributes, L"formula", &record->formula);
+  }
+
+  char* chain = nullptr;
+  if (getAllocatedStringAttribute(attributes, L"AChain", &chain)) {
+    checked_free(record->AChain, kTag);
+    record->AChain = chain;
+  }
+  if (getAllocatedStringAttribute(attributes, L"BChain", &chain)) {
+    checked_free(record->BChain, kTag);
+    record->BChain = chain;
+  }
+
+  record->pkCterm = pk_value(attributes, L"pkCterm");
+  record->pkNterm = pk_value(attributes, L"pkNterm");
+  record->pkAside = pk_value(attributes, L"pkAside");
+  record->pkBside = pk_value(attributes, L"pkBside");
+  return 0;
+}
+
+int DefineAminoAcidSymbol(char c, const CXmlElement& element, const char* extra) {
+  if (aaTable == nullptr) {
+    throw ConfigDocumentError(E_POINTER, "DefineAminoAcidSymbol before the amino-acid table");
+  }
+  return DefineAminoAcid(&aaTable[residue_index(c)], element, extra);
+}
+
+bool AddCnbrResidue(bool define) {
+  const char* enzyme = get_enzyme();
+  const char* program = get_program_id();
+  const bool applies = (enzyme != nullptr && std::strcmp(enzyme, "CNBr") == 0) ||
+                       (program != nullptr && std::strcmp(program, "qxfragment") == 0);
+  if (!applies) return false;
+  // Before the table build there are no lists yet; the build adds the residue itself.
+  if (aaSymbolsNoBZ == nullptr || aaSymbolSourcesNoBZ == nullptr) return true;
+  if (std::strchr(aaSymbolsNoBZ, cnbrResidue) != nullptr) return true;
+
+  append_residue_letter(aaSymbolsNoBZ, "aaSymbolsNoBZ", cnbrResidue);
+  append_residue_letter(aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", cnbrResidue);
+  if (!define) return true;
+
+  wchar_t path[64];
+  std::swprintf(path, sizeof path / sizeof path[0], L"aa[@symbol='%c']", cnbrResidue);
+  if (aminoAcidsElement.empty()) {
+    throw ConfigDocumentError(E_POINTER, "AddCnbrResidue without an <aminoAcids> element");
+  }
+  CXmlElement residue = aminoAcidsElement.selectSingleNode(path).asElement();
+  if (residue.empty()) return true;
+  if (aaTable == nullptr) {
+    throw ConfigDocumentError(E_POINTER, "AddCnbrResidue before the amino-acid table");
+  }
+  AminoAcid* record = &aaTable[static_cast<unsigned char>(cnbrResidue)];
+  record->symbol = cnbrResidue;
+  keep_replaced_text(record->id);
+  getAllocatedStringAttribute(residue.attributes(), L"id", &record->id);
+  DefineAminoAcid(record, residue, nullptr);
+  return true;
+}
+
+bool HasIsotopeAttribute(const CXmlElement& element) {
+  if (element.empty()) {
+    throw ConfigDocumentError(E_POINTER, "HasIsotopeAttribute on an empty element");
+  }
+  char ignored = '\0';
+  return getCharAttribute(element.attributes(), L"isotope", &ignored);
+}
+
+void ReadSiteResidues(const CXmlElement& element) {
+  if (element.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues on an empty element");
+  CXmlNodeList sites = element.selectNodes(L"./site");
+  siteResidues[0] = '\0';
+  if (sites.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues without a site list");
+  size_t length = 0;
+  const int n = sites.length();
+  for (int i = 0; i < n; ++i) {
+    CXmlElement site = sites.item(i).asElement();
+    if (site.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues on an empty site");
+    char letter = '\0';
+    if (!getCharAttribute(site.attributes(), L"aa", &letter) || letter == '*' || letter == '\0') {
+      continue;
+    }
+    if (length + 1 >= sizeof siteResidues) {
+      siteResidues[length] = '\0';
+      std::wstring id;
+      getStringAttribute(element.attributes(), L"id", &id);
+      static char escaped[kErrorMessageSize * 6];
+      html_escape(narrow_text(id).c_str(), escaped, sizeof escaped);
+      fatal_error(format_error_message(
+          "<br><b>ERROR:</b> The SILAC modification '%s' names more than %d site residues.\n",
+          escaped, static_cast<int>(sizeof siteResidues) - 1));
+    }
+    siteResidues[length++] = letter;
+  }
+  siteResidues[length] = '\0';
+}

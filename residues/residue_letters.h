@@ -1,0 +1,27 @@
+// Internal to the amino-acid table and the modifications: the 7-bit residue letter guard and
+// the list of texts the table replaced but never releases.
+#pragma once
+
+// Ends the process with a fatal message naming a letter outside the table's 128 codes.
+[[noreturn]] void reject_residue_letter(char letter);
+
+// The record index of letter: its character code, 0 to 127. A letter of 128 or more is
+// refused through reject_residue_letter; it never indexes a table.
+inline int residue_index(char letter) {
+  const int code = static_cast<unsigned char>(letter);
+  if (code >= 128) reject_residue_letter(letter);
+  return code;
+}
+
+// Keeps a text that a record no longer points to reachable for the rest of the process: the
+// library releases nothing that a caller may still hold (ids, the user residue's old formula).
+void keep_replaced_text(void* text);
+
+struct AminoAcid;
+
+// Replaces the record's formula with an owned copy of text (null for none) under tag. The old
+// formula is released, except the user residue's, which is the setting's own text.
+void replace_record_formula(AminoAcid* record, const char* text, const char* tag);
+
+// Ends the process with the message for a residue that has no elemental composition.
+[[noreturn]] void report_missing_composition(char letter);

@@ -1,0 +1,205 @@
+// The amino-acid table build (InitAminoAcids), the accessors of the mass-calculation side and
+// the two recomputations of the per-letter arrays.
+#include <cstring>
+#include <string>
+
+#include "chemconfig/config_document.h"
+#include "chemconfig/config_loader.h"
+#include "common/fatal_error.h"
+#include "common/html_escape.h"
+#include "common/settings.h"
+#include "formula/formula.h"
+#include "residues/amino_acids.h"
+#include "residues/residue_letters.h"
+
+namespace {
+
+AminoAcid* aaTableRef = nullptr;
+bool aaTableReady = false;
+
+const char kListTag[] = "CChemConfig";
+
+const char kSymbols[] = "ABCDEFGHIKLMNPQRSTVWXYZ";
+const char kSymbolSources[] = "ADCDEFGHIKLMNPQRSTVWLYE";
+const char kSymbolsNoBZ[] = "ACDEFGHIKLMNPQRSTVWXY";
+const char kSymbolSourcesNoBZ[] = "ACDEFGHIKLMNPQRSTVWLY";
+const char kSymbolsNoIKX[] = "ACDEFGHLMNPQRSTVWY";
+
+char* new_list(const char* initial) {
+  char* list = static_cast<char*>(checked_calloc(kResidueListSize, kListTag));
+  if (initial != nullptr) std::memcpy(list, initial, std::strlen(initial) + 1);
+  return list;
+}
+
+// An aa element the table cannot take: a fatal message naming its place (from 1) in the
+// section, and the symbol text when it has one.
+[[noreturn]] void reject_residue_element(int index, const std::wstring* symbol,
+                                         const char* problem) {
+  static char escaped_dir[kErrorMessageSize * 6];
+  static char escaped_symbol[kErrorMessageSize * 6];
+  html_escape(params_dir, escaped_dir, sizeof escaped_dir);
+  if (symbol != nullptr) {
+    html_escape(narrow_text(*symbol).c_str(), escaped_symbol, sizeof escaped_symbol);
+    fatal_error(format_error_message(
+        "<br><b>ERROR:</b> Amino acid %d (%s) of the &lt;aminoAcids&gt; section in "
+        "%s/pxconfig.xml %s.\n",
+        index + 1, escaped_symbol, escaped_dir, problem));
+  }
+  fatal_error(format_error_message(
+      "<br><b>ERROR:</b> Amino acid %d of the &lt;aminoAcids&gt; section in %s/pxconfig.xml "
+      "%s.\n",
+      index + 1, escaped_dir, problem));
+}
+
+// The accessors' table; a load whose build never made one gives a document error here rather
+// than a lookup through null.
+AminoAcid* ready_table() {
+  if (!aaTableReady) ensure_aa_table();
+  if (aaTableRef == nullptr) {
+    throw ConfigDocumentError(E_POINTER, "the amino-acid table was never built");
+  }
+  return aaTableRef;
+}
+
+}  // namespace
+
+int InitAminoAcids() {
+  // Lists of an earlier build stay reachable: a caller may still hold them.
+  keep_replaced_text(aaSymbols);
+  keep_replaced_text(aaSymbolSources);
+  keep_replaced_text(aaSymbolsNoBZ);
+  keep_replaced_text(aaSymbolSourcesNoBZ);
+  keep_replaced_text(aaSymbolsNoIKX);
+  aaSymbols = new_list(kSymbols);
+  aaSymbolSources = new_list(kSymbolSources);
+  aaSymbolsNoBZ = new_list(kSymbolsNoBZ);
+  aaSymbolSourcesNoBZ = new_list(kSymbolSourcesNoBZ);
+  aaSymbolsNoIKX = new_list(nullptr);
+
+  const bool cnbr_active = AddCnbrResidue(false);
+  std::memcpy(aaSymbolsNoIKX, kSymbolsNoIKX, sizeof kSymbolsNoIKX);
+
+  aminoAcidsElement = configDocument.getElementsByTagName(L"aminoAcids").item(0).asElement();
+  if (aminoAcidsElement.empty()) {
+    throw ConfigDocumentError(E_POINTER, "the configuration has no <aminoAcids> element");
+  }
+  CXmlNodeList residues = aminoAcidsElement.getElementsByTagName(L"aa");
+  const int n = residues.length();
+
+  keep_replaced_text(aaTable);
+  aaTable = static_cast<AminoAcid*>(
+      checked_calloc(static_cast<int>(kAminoAcidCount * sizeof(AminoAcid)),
+                     "Function: InitAminoAcids"));
+
+  for (int i = 0; i < n; ++i) {
+    CXmlElement element = residues.item(i).asElement();
+    if (element.empty()) throw ConfigDocumentError(E_POINTER, "an aa item is not an element");
+    CXmlAttributeMap attributes = element.attributes();
+    std::wstring symbol;
+    if (!getStringAttribute(attributes, L"symbol", &symbol)) {
+      // Without a letter the element names no record; the file must be mended.
+      reject_residue_element(i, nullptr, "has no symbol");
+    }
+    char c = '\0';
+    getCharAttribute(attributes, L"symbol", &c);
+    if (static_cast<unsigned char>(c) >= kAminoAcidCount) {
+      reject_residue_element(i, &symbol, "has a symbol that is not a 7-bit character");
+    }
+    if (!cnbr_active && c == cnbrResidue) continue;
+
+    AminoAcid* record = &aaTable[static_cast<unsigned char>(c)];
+    record->symbol = c;
+    keep_replaced_text(record->id);
+    getAllocatedStringAttribute(attributes, L"id", &record->id);
+    DefineAminoAcid(record, element, nullptr);
+  }
+
+  const char* user_aa = get_user_aa();
+  if (user_aa != nullptr && user_aa[0] != '\0') {
+    AminoAcid* record = &aaTable[static_cast<unsigned char>('u')];
+    keep_replaced_text(record->id);
+    keep_replaced_text(record->formula);
+    record->id = const_cast<char*>("UserAA");
+    record->symbol = 'u';
+    record->formula = const_cast<char*>(user_aa);
+    append_residue_letter(aaSymbolsNoBZ, "aaSymbolsNoBZ", 'u');
+    append_residue_letter(aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", 'u');
+    append_residue_letter(aaSymbolsNoIKX, "aaSymbolsNoIKX", 'u');
+    append_residue_letter(aaSymbols, "aaSymbols", 'u');
+    append_residue_letter(aaSymbolSources, "aaSymbolSources", 'u');
+  }
+
+  UpdateAminoAcidValues();
+  return 0;
+}
+
+int GetAminoAcidTable(AminoAcid** table) {
+  int result = 0;
+  if (!config_loaded) result = InitAminoAcids();
+  *table = aaTable;
+  return result;
+}
+
+void ensure_aa_table() {
+  if (aaTableReady) return;
+  aaTableReady = true;
+  if (GetAminoAcidTable(&aaTableRef) != 0) {
+    fatal_error(format_error_message(
+        "%s", "\nFailure while reading <aminoAcids> section in msparams_dir/pxconfig.xml\n"));
+  }
+}
+
+const char* get_aa_composition(char c) {
+  AminoAcid* table = ready_table();
+  const char* formula = table[residue_index(c)].formula;
+  if (formula == nullptr) report_missing_composition(c);
+  return formula;
+}
+
+int get_aa_pk_values(char c, double* pkCterm, double* pkNterm, double* pkAside,
+                     double* pkBside) {
+  AminoAcid* table = ready_table();
+  const int index = residue_index(c);
+  if (c == 'u') {
+    *pkCterm = *pkNterm = *pkAside = *pkBside = kNoPkValue;
+  } else {
+    *pkCterm = table[index].pkCterm;
+    *pkNterm = table[index].pkNterm;
+    *pkAside = table[index].pkAside;
+    *pkBside = table[index].pkBside;
+  }
+  return 0;
+}
+
+void report_missing_composition(char letter) {
+  char escaped[8];
+  const char text[2] = {letter, '\0'};
+  html_escape(text, escaped, sizeof escaped);
+  fatal_error(format_error_message(
+      "\nThere is no ElementalComposition entry in the file msparams_ptx/pxconfig.xml for the "
+      "amino acid %s.\n<P>Please notify the server administrator about this error message. ",
+      escaped));
+}
+
+namespace {
+
+// The walk both recomputations share: every letter of aaSymbols with its source letter.
+void update_values(bool with_pk_values) {
+  for (size_t i = 0; aaSymbols != nullptr && i < std::strlen(aaSymbols); ++i) {
+    const int s = residue_index(aaSymbols[i]);
+    const char r = aaSymbolSources[i];
+    aaMass[s] = formula_average_mass(get_aa_composition(r));
+    if (with_pk_values) {
+      get_aa_pk_values(r, &aaPkCterm[s], &aaPkNterm[s], &aaPkAside[s], &aaPkBside[s]);
+    }
+  }
+}
+
+}  // namespace
+
+void UpdateAminoAcidValues() { update_values(true); }
+
+int UpdateAminoAcidMasses() {
+  update_values(false);
+  return 0;
+}
