@@ -77,7 +77,7 @@ int FakeProcessTable::free_library(PsLibrary* library) {
 }
 
 int FakeProcessTable::enum_processes(uint32_t* ids, uint32_t size, uint32_t* bytes_returned) {
-  current->calls_.enum_size = size;
+  current->calls_.enum_sizes.push_back(size);
   if (current->failure_ == FakeFailure::Enumerate) return fail(current->failure_code_);
   uint32_t count = 0;
   for (const FakeProcess& p : current->processes_) {
