@@ -38,7 +38,8 @@ std::vector<FormulaElementList>* const earlier_tables = new std::vector<FormulaE
 
 const char kTag[] = "Function: initialise_mass_calculations";
 
-// count entries of T, zero-filled, so that an absent valency or abundance reads 0. No entries give null; a size beyond the allocation's range is a failed request.
+// count entries of T, zero-filled, so that an absent valency or abundance reads 0. No entries give
+// null; a size beyond the allocation's range is a failed request.
 template <typename T>
 T* table_array(int count) {
   const int64_t bytes = static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(T));
@@ -141,12 +142,14 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
     // A formula names an element by its symbol, and weighs it by its first isotope: an
     // element without either cannot be used, so the configuration must be mended.
     const char* symbol = new_symbols[i];
-    if (symbol == nullptr || symbol[0] == '\0') reject_table(element_place(i, nullptr), "has no symbol");
+    if (symbol == nullptr || symbol[0] == '\0') {
+      reject_table(element_place(i, nullptr), "has no symbol");
+    }
     const auto first = defined_at.emplace(symbol, i);
     if (!first.second) {
-      reject_table("Elements " + std::to_string(first.first->second + 1) + " and " +
-                       std::to_string(i + 1),
-                   "have the same symbol (" + escape_for_message(symbol) + ")");
+      reject_table(
+          "Elements " + std::to_string(first.first->second + 1) + " and " + std::to_string(i + 1),
+          "have the same symbol (" + escape_for_message(symbol) + ")");
     }
     getIntAttribute(attributes, L"valency", &new_valency[i]);
 

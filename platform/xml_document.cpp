@@ -287,13 +287,17 @@ namespace {
 // code unit that pugixml drops on conversion (an unpaired surrogate). UTF-8 is taken byte by
 // byte, as pugixml takes it without conversion: continuation bytes are -2.
 long next_character(const std::string& text, pugi::xml_encoding encoding, size_t* at) {
-  const auto byte = [&text](size_t i) { return static_cast<unsigned long>(static_cast<unsigned char>(text[i])); };
+  const auto byte = [&text](size_t i) {
+    return static_cast<unsigned long>(static_cast<unsigned char>(text[i]));
+  };
   const size_t i = *at;
   switch (encoding) {
     case pugi::encoding_utf16_le:
     case pugi::encoding_utf16_be: {
       const bool le = encoding == pugi::encoding_utf16_le;
-      const auto unit = [&](size_t k) { return le ? byte(k) | byte(k + 1) << 8 : byte(k) << 8 | byte(k + 1); };
+      const auto unit = [&](size_t k) {
+        return le ? byte(k) | byte(k + 1) << 8 : byte(k) << 8 | byte(k + 1);
+      };
       if (i + 1 >= text.size()) {
         *at = text.size();
         return -1;
@@ -318,7 +322,8 @@ long next_character(const std::string& text, pugi::xml_encoding encoding, size_t
       }
       *at = i + 4;
       if (encoding == pugi::encoding_utf32_le) {
-        return static_cast<long>(byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24);
+        return static_cast<long>(byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 |
+                                 byte(i + 3) << 24);
       }
       return static_cast<long>(byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3));
     }
