@@ -7,7 +7,8 @@
 // never -0.0, as it starts at +0.0). When a value is not finite (0 x inf is NaN) the sum runs
 // over every position, as the list would.
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "chemconfig/element_table.h"
 #include "formula/formula.h"
@@ -15,11 +16,18 @@
 
 namespace {
 
+// A double is not finite when its exponent bits are all set; adding one unit of the exponent
+// to the masked exponent carries into bit 63 exactly then. One OR per value, no branch.
 bool all_finite(const double* values, int count) {
+  constexpr uint64_t kExponent = 0x7FF0000000000000ull;
+  constexpr uint64_t kExponentUnit = 0x0010000000000000ull;
+  uint64_t carry = 0;
   for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(values[i])) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    carry |= (bits & kExponent) + kExponentUnit;
   }
-  return true;
+  return (carry >> 63) == 0;
 }
 
 }  // namespace
