@@ -27,6 +27,7 @@ std::string modification_config(const std::string& mods, bool with_modifications
    <isotope mass="31.9720711744" abund="0.9499"/><isotope mass="33.967867004" abund="0.0425"/>
    <isotope mass="32.9714589098" abund="0.0075"/><isotope mass="35.96708071" abund="0.0001"/>
   </element>
+  <element symbol="P" valency="5"><isotope mass="30.97376199842" abund="1"/></element>
   <element symbol="Cx" valency="4"><isotope mass="13.00335483507" abund="1"/></element>
   <element symbol="Nx" valency="3"><isotope mass="15.00010889888" abund="1"/></element>
  </elements>

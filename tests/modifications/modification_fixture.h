@@ -1,4 +1,4 @@
-// A small but real configuration for the modification tests: natural C, H, N, O, S with their
+// A small but real configuration for the modification tests: natural C, H, N, O, S, P with their
 // isotopes, the label elements Cx and Nx, the twenty residues, and a <modifications> section
 // the test supplies.
 #pragma once
