@@ -111,11 +111,14 @@ const char* const kModifications[] = {
 // The element order of the file: the placeholders are spread between the reference elements,
 // so that the symbols a formula names sit all over the table.
 std::vector<std::string> table_symbols(const std::vector<std::string>& reference) {
+  // Two-letter symbols no reference element has: a symbol defined twice is refused.
+  const std::set<std::string> taken(reference.begin(), reference.end());
   std::vector<std::string> placeholders;
   for (char a = 'Q'; static_cast<int>(reference.size() + placeholders.size()) < kElements; ++a) {
     for (char b = 'a';
          b <= 'z' && static_cast<int>(reference.size() + placeholders.size()) < kElements; b += 2) {
-      placeholders.push_back(std::string{a, b});
+      const std::string symbol{a, b};
+      if (taken.count(symbol) == 0) placeholders.push_back(symbol);
     }
   }
   std::vector<std::string> order;

@@ -17,7 +17,7 @@ int page_entry() {
   print_html_head("");
   try {
     page_process_list = new CProcessList;
-    if (page_process_list != nullptr && page_process_list->getprocesslist()) {
+    if (page_process_list->getprocesslist()) {
       page_process_list->printprocesslist();
     }
     std::fputs("</body></html>", g_pageStream);

@@ -8,7 +8,7 @@
 #include <string>
 
 constexpr int kProcessNameSize = 260;  // image name or description, NUL included
-constexpr int kMaxProcessIds = 1024;   // ids one scan examines
+constexpr int kMaxProcessIds = 1024;   // ids of the first enumeration (a scan grows past it)
 
 // One catalogue row or one running suite process. Created on the heap, never released.
 struct ProcessItem {
@@ -33,14 +33,14 @@ class CProcessList {
   // Builds the catalogue (19 rows) and an empty process map. Raises std::bad_alloc.
   CProcessList();
 
-  // Scans the host's processes into m_processMap. Writes one message to the page for a failure;
-  // false when the scan ended on one (nothing is to be rendered), true otherwise.
+  // Scans every process of the host into m_processMap. Writes one message to the page for a
+  // failure; false when the scan ended on one (nothing is to be rendered), true otherwise.
   bool getprocesslist();
   // Writes the selection list of m_processMap to the page, Perl interpreters first. Always true.
   bool printprocesslist();
 
-  uint32_t m_processIds[kMaxProcessIds];  // filled by the enumeration
-  uint32_t m_bytesReturned;               // bytes of m_processIds filled
+  uint32_t m_processIds[kMaxProcessIds];  // filled by the first enumeration
+  uint32_t m_bytesReturned;               // bytes the latest enumeration filled
   CatalogueMap m_defaultProcessMap;       // the catalogue: image name -> record
   CatalogueMap::iterator m_defaultIter;   // the scan's latest catalogue lookup
   ProcessMap m_processMap;                // running suite processes: pid -> record

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "cgi/page_entry.h"
 #include "cgi/process_list.h"
@@ -15,6 +16,21 @@ constexpr uint32_t kProcessAllAccess = 0x1F0FFF;
 
 // Image-name marks of the suite's programs, tested as substrings of the lower-cased name.
 const char* const kSuiteMarks[] = {".cgi", "perl.exe", "perl64.exe", "java.exe"};
+
+// The service's operations in the order they are resolved, each with the message for a name
+// the service does not resolve.
+const struct {
+  const char* name;
+  const char* failure;
+} kOperations[] = {
+    {"EnumProcesses", "Error in finding the EnumProcesses function the PSAPI library. dwErr = %d"},
+    {"EnumProcessModules",
+     "Error in finding the EnumProcessModules function the PSAPI library. dwErr = %d"},
+    {"GetModuleBaseNameA",
+     "Error in finding the GetModuleBaseName function the PSAPI library. dwErr = %d"},
+};
+enum { kEnumProcesses, kEnumProcessModules, kGetModuleBaseName, kOperationCount };
+static_assert(sizeof kOperations / sizeof kOperations[0] == kOperationCount, "one row each");
 
 constexpr char kKeyNotFound[] = "Error in finding the key %s in the default PX process map";
 constexpr char kNullRecord[] =
@@ -53,6 +69,47 @@ constexpr size_t kKeyNotFoundRoom = name_room(sizeof kKeyNotFound, 1, 0);
 constexpr size_t kNullRecordRoom = name_room(sizeof kNullRecord, 1, 0);
 constexpr size_t kCloseFailedRoom = name_room(sizeof kCloseFailed, 2, 10);
 
+// Writes the message format filled with name, escaped for the page into room characters.
+template <size_t room>
+void write_name_message(char (&message)[kScanMessageSize], const char* format, const char* name) {
+  char escaped[room];
+  html_escape(name, escaped, sizeof escaped);
+  std::snprintf(message, sizeof message, format, escaped);
+  write_message(message);
+}
+
+// Records the suite process pid, whose lower-cased image name is name, in list.m_processMap
+// with the catalogue's description. False, with the message written, when the catalogue is
+// empty or has no usable row for the name.
+bool record_suite_process(CProcessList& list, uint32_t pid, const char* name,
+                          char (&message)[kScanMessageSize]) {
+  std::unique_ptr<ProcessItem> item(new ProcessItem());
+  item->pid = pid;
+  std::memcpy(item->name, name, sizeof item->name);
+  item->name[sizeof item->name - 1] = '\0';
+
+  if (list.m_defaultProcessMap.empty()) {
+    write_message("Error: the default PX process map is empty");
+    return false;
+  }
+  wchar_t* key = make_catalogue_key(name);
+  list.m_defaultIter = list.m_defaultProcessMap.find(key);
+  release_catalogue_key(key);
+  if (list.m_defaultIter == list.m_defaultProcessMap.end()) {
+    write_name_message<kKeyNotFoundRoom>(message, kKeyNotFound, name);
+    return false;
+  }
+  const ProcessItem* row = list.m_defaultIter->second;
+  if (row == nullptr) {
+    write_name_message<kNullRecordRoom>(message, kNullRecord, name);
+    return false;
+  }
+  std::memcpy(item->description, row->description, sizeof item->description);
+  item->description[sizeof item->description - 1] = '\0';
+  list.m_processMap[pid] = item.release();
+  return true;
+}
+
 }  // namespace
 
 bool CProcessList::getprocesslist() {
@@ -65,42 +122,44 @@ bool CProcessList::getprocesslist() {
                   GetLastError());
       return false;
     }
-    const auto enumProcesses =
-        reinterpret_cast<EnumProcessesProc>(GetProcAddress(library, "EnumProcesses"));
-    if (enumProcesses == nullptr) {
-      write_error(message,
-                  "Error in finding the EnumProcesses function the PSAPI library. dwErr = %d",
-                  GetLastError());
-      return false;
+    PsProc operations[kOperationCount];
+    for (int i = 0; i < kOperationCount; ++i) {
+      operations[i] = GetProcAddress(library, kOperations[i].name);
+      if (operations[i] == nullptr) {
+        write_error(message, kOperations[i].failure, GetLastError());
+        return false;
+      }
     }
+    const auto enumProcesses = reinterpret_cast<EnumProcessesProc>(operations[kEnumProcesses]);
     const auto enumProcessModules =
-        reinterpret_cast<EnumProcessModulesProc>(GetProcAddress(library, "EnumProcessModules"));
-    if (enumProcessModules == nullptr) {
-      write_error(message,
-                  "Error in finding the EnumProcessModules function the PSAPI library. dwErr = %d",
-                  GetLastError());
-      return false;
-    }
+        reinterpret_cast<EnumProcessModulesProc>(operations[kEnumProcessModules]);
     const auto getModuleBaseName =
-        reinterpret_cast<GetModuleBaseNameAProc>(GetProcAddress(library, "GetModuleBaseNameA"));
-    if (getModuleBaseName == nullptr) {
-      write_error(message,
-                  "Error in finding the GetModuleBaseName function the PSAPI library. dwErr = %d",
-                  GetLastError());
-      return false;
-    }
-    if (!enumProcesses(m_processIds, sizeof m_processIds, &m_bytesReturned)) {
-      write_error(message, "Error in enumerating the processes. dwErr = %d", GetLastError());
-      return false;
+        reinterpret_cast<GetModuleBaseNameAProc>(operations[kGetModuleBaseName]);
+
+    // The enumeration fills at most the buffer it is given. While it fills it whole there may
+    // be more processes, so it runs again into a buffer twice the size: every process of a
+    // busy host is examined.
+    uint32_t* ids = m_processIds;
+    uint32_t size = sizeof m_processIds;
+    std::vector<uint32_t> grown;
+    for (;;) {
+      if (!enumProcesses(ids, size, &m_bytesReturned)) {
+        write_error(message, "Error in enumerating the processes. dwErr = %d", GetLastError());
+        return false;
+      }
+      if (m_bytesReturned < size || size > UINT32_MAX / 2) break;
+      grown.resize(2 * size / sizeof *ids);
+      ids = grown.data();
+      size = static_cast<uint32_t>(grown.size() * sizeof *ids);
     }
 
-    uint32_t count = m_bytesReturned / sizeof m_processIds[0];
-    if (count > kMaxProcessIds) count = kMaxProcessIds;  // never past the buffer
+    uint32_t count = m_bytesReturned / sizeof *ids;
+    if (count > size / sizeof *ids) count = size / sizeof *ids;  // never past the buffer
     char name[kProcessNameSize];
     std::memset(name, 0, sizeof name);
 
     for (uint32_t index = 0; index < count; ++index) {
-      const uint32_t pid = m_processIds[index];
+      const uint32_t pid = ids[index];
       PsProcess* process = OpenProcess(kProcessAllAccess, 0, pid);
       if (process == nullptr) continue;
 
@@ -109,39 +168,12 @@ bool CProcessList::getprocesslist() {
       if (enumProcessModules(process, &module, sizeof module, &needed) &&
           getModuleBaseName(process, module, name, sizeof name)) {
         lower_case(name);
-        if (has_suite_mark(name)) {
-          std::unique_ptr<ProcessItem> item(new ProcessItem());
-          item->pid = pid;
-          std::memcpy(item->name, name, sizeof item->name);
-          item->name[sizeof item->name - 1] = '\0';
-
-          if (m_defaultProcessMap.empty()) {
-            write_message("Error: the default PX process map is empty");
-            return false;
-          }
-          wchar_t* key = make_catalogue_key(name);
-          m_defaultIter = m_defaultProcessMap.find(key);
-          release_catalogue_key(key);
-          if (m_defaultIter == m_defaultProcessMap.end()) {
-            char escaped[kKeyNotFoundRoom];
-            html_escape(name, escaped, sizeof escaped);
-            std::snprintf(message, sizeof message, kKeyNotFound, escaped);
-            write_message(message);
-            return false;
-          }
-          const ProcessItem* row = m_defaultIter->second;
-          if (row == nullptr) {
-            char escaped[kNullRecordRoom];
-            html_escape(name, escaped, sizeof escaped);
-            std::snprintf(message, sizeof message, kNullRecord, escaped);
-            write_message(message);
-            return false;
-          }
-          std::memcpy(item->description, row->description, sizeof item->description);
-          item->description[sizeof item->description - 1] = '\0';
-          ProcessItem*& slot = m_processMap[pid];
-          slot = item.release();
+        if (has_suite_mark(name) && !record_suite_process(*this, pid, name, message)) {
+          return false;
         }
+      } else {
+        // A process whose name cannot be read is never reported under the name before it.
+        name[0] = '\0';
       }
 
       if (!CloseHandle(process)) {

@@ -1,6 +1,5 @@
 #include "chemconfig/config_document.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -31,23 +30,24 @@ std::optional<std::wstring> attribute_value(const CXmlAttributeMap& attributes,
 bool getIntAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, int* value) {
   std::optional<std::wstring> text = attribute_value(attributes, name);
   if (!text) return false;
-  const long number = std::wcstol(text->c_str(), nullptr, 10);
-  // Saturate as a 32-bit long would, out-of-range error number included.
-  if (number > INT32_MAX) {
-    *value = INT32_MAX;
-    errno = ERANGE;
-  } else if (number < INT32_MIN) {
-    *value = INT32_MIN;
-    errno = ERANGE;
-  } else {
-    *value = static_cast<int>(number);
+  long number;
+  {
+    CErrnoGuard keep_errno;  // an out-of-range value is held at the limit, not reported
+    number = std::wcstol(text->c_str(), nullptr, 10);
   }
+  if (number > INT32_MAX) {
+    number = INT32_MAX;
+  } else if (number < INT32_MIN) {
+    number = INT32_MIN;
+  }
+  *value = static_cast<int>(number);
   return true;
 }
 
 bool getDoubleAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, double* value) {
   std::optional<std::wstring> text = attribute_value(attributes, name);
   if (!text) return false;
+  CErrnoGuard keep_errno;
   *value = std::wcstod(text->c_str(), nullptr);
   return true;
 }
@@ -63,7 +63,7 @@ bool getCharAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, c
 std::string narrow_text(const std::wstring& text) {
   // wcrtomb reports an unconvertible character through errno; a later fatal message must show
   // the error number of what failed before, not this conversion's.
-  const int saved_errno = errno;
+  CErrnoGuard keep_errno;
   std::string out;
   out.reserve(text.size());
   std::mbstate_t state{};
@@ -77,7 +77,6 @@ std::string narrow_text(const std::wstring& text) {
       out.append(buffer, n);
     }
   }
-  errno = saved_errno;
   return out;
 }
 

@@ -14,12 +14,13 @@ extern CXmlElement modificationsElement;
 // Each reader looks the attribute name up in an element's attribute collection. It returns
 // true when the attribute is present (its value stored as the row says) and false when it is
 // absent (destination untouched, except getAllocatedStringAttribute, which stores null).
-// An empty collection raises ConfigDocumentError with E_POINTER.
+// An empty collection raises ConfigDocumentError with E_POINTER. No reader changes errno.
 
 // The leading decimal integer, as wcstol with base 10 reads it (0 without digits); values
 // beyond the 32-bit range are held at its limits.
 bool getIntAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, int* value);
-// The leading floating-point number, as wcstod reads it (0.0 without a number).
+// The leading floating-point number, as wcstod reads it (0.0 without a number; an
+// out-of-range value is HUGE_VAL or 0 as wcstod gives it).
 bool getDoubleAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, double* value);
 // The low 8 bits of the first character ('\0' for an empty value).
 bool getCharAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, char* value);

@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "chemconfig/build_sequence.h"
 #include "chemconfig/config_document.h"
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "common/settings.h"
 
 char config_loaded = 0;
@@ -18,19 +18,36 @@ namespace {
 constexpr int kPathSize = 512;
 constexpr int kReportSize = 512;
 
-// Room for any text of the 2000-character message, every character escaped.
-constexpr size_t kEscapedSize = kErrorMessageSize * 6;
+constexpr char kOpenFailure[] = "<br><b>ERROR:</b> Failed to open %s/pxconfig.xml.\n%s";
+constexpr char kParseReport[] = "<br>&nbsp;&nbsp;XML ErrorInfo: line#%ld position %ld : %s\n";
 
 // "<br><b>ERROR:</b> Failed to open DIR/pxconfig.xml.\n" and the parse report, then exit 1.
+// A long directory is cut so that the report and the system line still fit the message.
 [[noreturn]] void fail_to_open(const char* report) {
-  static char escaped_dir[kEscapedSize];
-  html_escape(params_dir, escaped_dir, sizeof escaped_dir);
-  format_error_message("<br><b>ERROR:</b> Failed to open %s/pxconfig.xml.\n%s", escaped_dir,
-                       report);
-  fatal_error(g_errorMessage);
+  const size_t fixed = sizeof kOpenFailure - 1 - 4 + std::strlen(report) + system_text_length();
+  const size_t room = fixed < kErrorMessageSize - 1 ? kErrorMessageSize - 1 - fixed : 0;
+  const std::string dir = escape_for_message(configuration_directory(), room);
+  fatal_error(format_error_message(kOpenFailure, dir.c_str(), report));
+}
+
+// The parse report for the record of a failed load, "" without one. A long reason is cut at a
+// whole character reference; the report keeps its line end.
+void format_parse_report(const CXmlParseError& error, char (&report)[kReportSize]) {
+  report[0] = '\0';
+  if (error.errorCode == 0) return;
+  const long line = static_cast<long>(error.line);
+  const long linepos = static_cast<long>(error.linepos);
+  const int fixed = std::snprintf(nullptr, 0, kParseReport, line, linepos, "");
+  const size_t room = fixed >= 0 && fixed < kReportSize ? kReportSize - 1 - fixed : 0;
+  const std::string reason = escape_for_message(narrow_text(error.reason).c_str(), room);
+  std::snprintf(report, sizeof report, kParseReport, line, linepos, reason.c_str());
 }
 
 }  // namespace
+
+const char* configuration_directory() {
+  return params_dir != nullptr && params_dir[0] != '\0' ? params_dir : ".";
+}
 
 void format_document_creation_failure(int status) {
   format_error_message(
@@ -53,8 +70,7 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
   }
 
   char path[kPathSize];
-  const int length =
-      std::snprintf(path, sizeof path, "%s/pxconfig.xml", params_dir ? params_dir : "");
+  const int length = std::snprintf(path, sizeof path, "%s/pxconfig.xml", configuration_directory());
   if (length < 0 || length >= kPathSize) {
     // The path would be cut and name another file: report it as a name too long to open.
     errno = ENAMETOOLONG;
@@ -66,15 +82,8 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
   configDocument.put_validateOnParse(false);
 
   if (!configDocument.load(path)) {
-    char report[kReportSize] = "";
-    CXmlParseError error = configDocument.parseError();
-    if (error.errorCode != 0) {
-      static char reason[kEscapedSize];
-      html_escape(narrow_text(error.reason).c_str(), reason, sizeof reason);
-      format_bounded(report, sizeof report,
-                     "<br>&nbsp;&nbsp;XML ErrorInfo: line#%ld position %ld : %s\n",
-                     static_cast<long>(error.line), static_cast<long>(error.linepos), reason);
-    }
+    char report[kReportSize];
+    format_parse_report(configDocument.parseError(), report);
     fail_to_open(report);
   }
 

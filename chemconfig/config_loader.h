@@ -13,5 +13,9 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
                        const char* const* variable_names, int variable_count, const char* text,
                        char flag);
 
+// The directory the configuration path is formed with: params_dir, or "." (the working
+// directory) when params_dir is empty.
+const char* configuration_directory();
+
 // The fatal message of a document object that could not be created, for the status given.
 void format_document_creation_failure(int status);

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
-#include "common/settings.h"
 
 int element_count = 0;
 char** element_symbols = nullptr;
@@ -37,8 +38,8 @@ std::vector<FormulaElementList>* const earlier_tables = new std::vector<FormulaE
 
 const char kTag[] = "Function: initialise_mass_calculations";
 
-// count entries of entry_size bytes, zero-filled, so that an absent valency, mass or abundance
-// reads 0. No entries give null; a size beyond the allocation's range is a failed request.
+// count entries of T, zero-filled, so that an absent valency or abundance reads 0. No entries give
+// null; a size beyond the allocation's range is a failed request.
 template <typename T>
 T* table_array(int count) {
   const int64_t bytes = static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(T));
@@ -46,24 +47,64 @@ T* table_array(int count) {
   return static_cast<T*>(checked_calloc(size, kTag));
 }
 
-// An element the table cannot hold: a fatal message naming its place (from 1) in the section.
-[[noreturn]] void reject_element(int index, const char* symbol, const char* missing) {
-  static char escaped_dir[kErrorMessageSize * 6];
-  static char escaped_symbol[kErrorMessageSize * 6];
-  html_escape(params_dir, escaped_dir, sizeof escaped_dir);
-  if (symbol != nullptr) {
-    html_escape(symbol, escaped_symbol, sizeof escaped_symbol);
-    format_error_message(
-        "<br><b>ERROR:</b> Element %d (%s) of the &lt;elements&gt; section in "
-        "%s/pxconfig.xml has no %s.\n",
-        index + 1, escaped_symbol, escaped_dir, missing);
-  } else {
-    format_error_message(
-        "<br><b>ERROR:</b> Element %d of the &lt;elements&gt; section in "
-        "%s/pxconfig.xml has no %s.\n",
-        index + 1, escaped_dir, missing);
+// A table the formula arithmetic cannot use: a fatal message naming the place in the section
+// (subject, "Element 2 (C)", with its values escaped) and what is wrong with it.
+[[noreturn]] void reject_table(const std::string& subject, const std::string& problem) {
+  fatal_error(format_error_message(
+      "<br><b>ERROR:</b> %s of the &lt;elements&gt; section in %s/pxconfig.xml %s.\n",
+      subject.c_str(), escape_for_message(configuration_directory()).c_str(), problem.c_str()));
+}
+
+// "Element 3 (C)": the place of element index (from 0) and its symbol, when it has one.
+std::string element_place(int index, const char* symbol) {
+  std::string place = "Element " + std::to_string(index + 1);
+  if (symbol != nullptr) place += " (" + escape_for_message(symbol) + ")";
+  return place;
+}
+
+// What an isotope's attribute holds.
+enum class Number { kAbsent, kBlank, kInvalid, kRead };
+
+// The attribute name of an isotope read as one floating-point number, white space around it
+// allowed; *value is set for kRead only, *text holds the value as written.
+Number read_isotope_number(const CXmlAttributeMap& isotope, const wchar_t* name, double* value,
+                           std::string* text) {
+  std::wstring written;
+  if (!getStringAttribute(isotope, name, &written)) return Number::kAbsent;
+  *text = narrow_text(written);
+  const wchar_t* start = written.c_str();
+  while (std::iswspace(*start)) ++start;
+  if (*start == L'\0') return Number::kBlank;
+  CErrnoGuard keep_errno;
+  wchar_t* end = nullptr;
+  const double number = std::wcstod(start, &end);
+  if (end == start) return Number::kInvalid;
+  while (std::iswspace(*end)) ++end;
+  if (*end != L'\0') return Number::kInvalid;
+  *value = number;
+  return Number::kRead;
+}
+
+// Reads isotope j of element index into *mass and *abundance. Refuses the table when the mass
+// is absent, blank, not a number, not finite or not above 0, or when the abundance (0 when
+// absent) is not a number, not finite or below 0: either would weigh formulas wrongly.
+void read_isotope(const CXmlAttributeMap& isotope, int index, const char* symbol, int j,
+                  double* mass, double* abundance) {
+  const std::string place = "Isotope " + std::to_string(j + 1) + " of element " +
+                            std::to_string(index + 1) + " (" + escape_for_message(symbol) + ")";
+  std::string text;
+  const Number m = read_isotope_number(isotope, L"mass", mass, &text);
+  if (m == Number::kAbsent || m == Number::kBlank) reject_table(place, "has no mass");
+  if (m != Number::kRead || !std::isfinite(*mass) || !(*mass > 0.0)) {
+    reject_table(place, "has an invalid mass (" + escape_for_message(text.c_str()) +
+                            "): a mass is a finite number above 0");
   }
-  fatal_error(g_errorMessage);
+  const Number a = read_isotope_number(isotope, L"abund", abundance, &text);
+  if (a == Number::kAbsent) return;
+  if (a != Number::kRead || !std::isfinite(*abundance) || *abundance < 0.0) {
+    reject_table(place, "has an invalid abundance (" + escape_for_message(text.c_str()) +
+                            "): an abundance is a finite number of 0 or more");
+  }
 }
 
 }  // namespace
@@ -91,28 +132,37 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
   double* new_nominal = table_array<double>(n);
   double* new_average = table_array<double>(n);
 
+  // Where each symbol was first defined: a formula names an element by its symbol, so a
+  // symbol defined twice would weigh one of them wrongly.
+  std::unordered_map<std::string, int> defined_at;
   for (int i = 0; i < n; ++i) {
     CXmlElement e = elements.item(i).asElement();
     CXmlAttributeMap attributes = e.attributes();
     getAllocatedStringAttribute(attributes, L"symbol", &new_symbols[i]);
     // A formula names an element by its symbol, and weighs it by its first isotope: an
     // element without either cannot be used, so the configuration must be mended.
-    if (new_symbols[i] == nullptr || new_symbols[i][0] == '\0') {
-      reject_element(i, nullptr, "symbol");
+    const char* symbol = new_symbols[i];
+    if (symbol == nullptr || symbol[0] == '\0') {
+      reject_table(element_place(i, nullptr), "has no symbol");
+    }
+    const auto first = defined_at.emplace(symbol, i);
+    if (!first.second) {
+      reject_table(
+          "Elements " + std::to_string(first.first->second + 1) + " and " + std::to_string(i + 1),
+          "have the same symbol (" + escape_for_message(symbol) + ")");
     }
     getIntAttribute(attributes, L"valency", &new_valency[i]);
 
     CXmlNodeList list = e.getElementsByTagName(L"isotope");
     const int m = list.length();
-    if (m == 0) reject_element(i, new_symbols[i], "isotope");
+    if (m == 0) reject_table(element_place(i, symbol), "has no isotope");
     new_isotopes[i] = m;
     new_masses[i] = table_array<double>(m);
     new_abundances[i] = table_array<double>(m);
     new_average[i] = 0.0;
     for (int j = 0; j < m; ++j) {
-      CXmlAttributeMap t = list.item(j).asElement().attributes();
-      getDoubleAttribute(t, L"mass", &new_masses[i][j]);
-      getDoubleAttribute(t, L"abund", &new_abundances[i][j]);
+      read_isotope(list.item(j).asElement().attributes(), i, symbol, j, &new_masses[i][j],
+                   &new_abundances[i][j]);
       new_average[i] += new_abundances[i][j] * new_masses[i][j];
     }
     new_mono[i] = new_masses[i][0];

@@ -36,6 +36,11 @@ extern char lowercase_hydrogen;      // set by the loader from its arguments
 // Builds the table from the configuration document, loading the configuration first when it
 // is not loaded, and stores the count and the eight arrays through the nine destinations.
 // Returns 0, or the loader's negative status (storing nothing) when the load failed.
+// A table that would weigh formulas wrongly ends the process with a fatal message naming the
+// place (from 1) in the section: an element without a symbol or without an isotope, a symbol
+// defined twice, an isotope whose mass is absent, blank, not a number, not finite or not above
+// 0, or whose abundance is not a number, not finite or below 0 (an absent abundance reads 0).
+// An absent valency reads 0.
 int initialise_mass_calculations(char*** symbols, int* count, int** valency, int** isotopes,
                                  double*** masses, double*** abundances, double** mono,
                                  double** nominal, double** average);

@@ -9,9 +9,10 @@ set(PTX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/ptxcommon)
 set(PTX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/ptxcommon)
 
 # Consumers include "ptxcommon.h" from the installed folder, as programs in the tree include it
-# from the repository root; the headers need C++17.
+# from the library's public include path (the public headers only); the headers need C++17.
 set_property(TARGET ptxcommon PROPERTY INTERFACE_INCLUDE_DIRECTORIES
-  $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}> $<INSTALL_INTERFACE:${PTX_INSTALL_INCLUDEDIR}>)
+  $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/include/ptxcommon>
+  $<INSTALL_INTERFACE:${PTX_INSTALL_INCLUDEDIR}>)
 target_compile_features(ptxcommon PUBLIC cxx_std_17)
 
 # The public headers: the umbrella header and, transitively, every header of the tree it

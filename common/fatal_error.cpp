@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "common/html_escape.h"
 
 char g_errorMessage[kErrorMessageSize];
 char g_errorText[kErrorMessageSize];
@@ -60,6 +63,22 @@ int checked_free(void* pointer, const char* /*tag*/) {
   return 1;
 }
 
+namespace {
+constexpr char kSystemTextFormat[] = "%s\nSystem error message: %s.\n";
+}  // namespace
+
+size_t system_text_length() {
+  if (errno == 0) return 0;
+  const int error_number = errno;
+  // The format less its two conversions, plus the C library's text.
+  return sizeof kSystemTextFormat - 1 - 4 + std::strlen(std::strerror(error_number));
+}
+
+std::string escape_for_message(const char* text, size_t room) {
+  std::vector<char> out(room + 1);
+  return html_escape(text, out.data(), out.size());
+}
+
 void report_error(const char* message) {
   if (g_errorPreHook) g_errorPreHook();
   const int error_number = errno;
@@ -73,7 +92,7 @@ void report_error(const char* message) {
     text = copy.c_str();
   }
   if (error_number != 0) {
-    std::snprintf(g_errorText, sizeof g_errorText, "%s\nSystem error message: %s.\n", text,
+    std::snprintf(g_errorText, sizeof g_errorText, kSystemTextFormat, text,
                   std::strerror(error_number));
   } else {
     std::snprintf(g_errorText, sizeof g_errorText, "%s", text);

@@ -3,7 +3,9 @@
 // error banner and the message to standard output and ends the process with status 1.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <string>
 
 // Shared, non-reentrant message buffers: report a message before formatting the next one.
 constexpr int kErrorMessageSize = 2000;
@@ -40,6 +42,29 @@ int checked_free(void* pointer, const char* tag);
 void report_error(const char* message);
 // report_error, then exit(1): exit handlers run and stdout is flushed. Never returns.
 [[noreturn]] void fatal_error(const char* message);
+
+// Characters report_error adds after a message for the current errno ("\nSystem error
+// message: TEXT.\n"), 0 when errno is 0. A message that must arrive whole leaves this room.
+size_t system_text_length();
+
+// text HTML-escaped (common/html_escape.h) for a fatal message, at most room characters long
+// and cut at a whole character or reference. The one way outside values enter the library's
+// fatal messages.
+std::string escape_for_message(const char* text, size_t room = kErrorMessageSize - 1);
+
+// Keeps errno as it was when the guard was made: library code that calls the C library on the
+// way to a message (conversions, diagnostic writes) must not change the system text the
+// message carries.
+class CErrnoGuard {
+ public:
+  CErrnoGuard() : saved_(errno) {}
+  ~CErrnoGuard() { errno = saved_; }
+  CErrnoGuard(const CErrnoGuard&) = delete;
+  CErrnoGuard& operator=(const CErrnoGuard&) = delete;
+
+ private:
+  int saved_;
+};
 
 // The default output hook: "\nERROR MESSAGE\n-------------\n\n" and the text, on stdout.
 void print_error_banner(const char* text);

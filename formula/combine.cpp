@@ -2,9 +2,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "formula/formula.h"
 #include "formula/formula_error.h"
 
@@ -67,25 +69,18 @@ class CTermStorage {
 };
 
 [[noreturn]] void report_count_overflow(const char* symbol, const char* a, const char* b) {
-  static char symbol_html[kErrorMessageSize];
-  static char a_html[kErrorMessageSize];
-  static char b_html[kErrorMessageSize];
-  html_escape(symbol, symbol_html, sizeof symbol_html);
-  html_escape(a, a_html, sizeof a_html);
-  html_escape(b, b_html, sizeof b_html);
   fatal_error(format_error_message(
       "\nThe count of the element %s in the sum of the formulas %s and %s is outside the range of "
       "a 32-bit count." FORMULA_PLEASE_NOTIFY,
-      symbol_html, a_html, b_html));
+      escape_for_message(symbol).c_str(), escape_for_message(a).c_str(),
+      escape_for_message(b).c_str()));
 }
 
 [[noreturn]] void report_result_too_long(const char* symbol, int count, int term, int terms) {
-  static char symbol_html[kErrorMessageSize];
-  html_escape(symbol, symbol_html, sizeof symbol_html);
   fatal_error(format_error_message(
       "\nThe formula text is longer than %d characters: the term %s%d (term %d of %d) does not "
       "fit." FORMULA_PLEASE_NOTIFY,
-      kFormulaResultSize - 1, symbol_html, count, term, terms));
+      kFormulaResultSize - 1, escape_for_message(symbol).c_str(), count, term, terms));
 }
 
 }  // namespace
@@ -105,14 +100,22 @@ const char* combine_formulas(const char* a, const char* b) {
   int* cnt_a = sa.counts();
   char** sym_b = sb.symbols();
   int* cnt_b = sb.counts();
+  // b's terms by symbol, each symbol's positions in b's order. The first term of a with a
+  // symbol takes the counts of all of b's terms with it (in b's order); those terms are then
+  // spent, so a later term of a with the same symbol takes nothing.
+  std::unordered_map<std::string_view, std::vector<int>> b_by_symbol;
+  b_by_symbol.reserve(static_cast<size_t>(nb));
+  for (int j = 0; j < nb; ++j) b_by_symbol[sym_b[j]].push_back(j);
   for (int i = 0; i < na; ++i) {
-    for (int j = 0; j < nb; ++j) {
-      if (std::strcmp(sym_a[i], sym_b[j]) != 0) continue;
+    const auto found = b_by_symbol.find(sym_a[i]);
+    if (found == b_by_symbol.end()) continue;
+    for (const int j : found->second) {
       int sum = 0;
       if (__builtin_add_overflow(cnt_a[i], cnt_b[j], &sum)) report_count_overflow(sym_a[i], a, b);
       cnt_a[i] = sum;
       cnt_b[j] = 0;
     }
+    b_by_symbol.erase(found);
   }
   int n = na;
   for (int j = 0; j < nb; ++j) {

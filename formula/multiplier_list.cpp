@@ -1,11 +1,9 @@
 // formula_to_multiplier_list and the undefined-element failure.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "formula/formula.h"
 #include "formula/formula_error.h"
 #include "formula/multiplier_walk.h"
@@ -18,28 +16,18 @@ static FILE* const formula_output_stream = stdout;
 namespace formula_index {
 
 void report_undefined_element(const char* symbol, size_t n, const char* formula) {
-  // The diagnostic write must not change the error number the report shows (the C library may
-  // set one while it sets up the stream's buffer).
-  const int saved_errno = errno;
-  std::fprintf(formula_output_stream, "\n<BR>temp_element: %.*s", static_cast<int>(n), symbol);
-  errno = saved_errno;
-
-  // The symbol in a buffer of its own (it ends where the letters end, not at the NUL).
-  static char symbol_text[kErrorMessageSize];
-  const size_t kept = n < sizeof symbol_text - 1 ? n : sizeof symbol_text - 1;
-  std::memcpy(symbol_text, symbol, kept);
-  symbol_text[kept] = '\0';
-
-  static char symbol_html[kErrorMessageSize];
-  static char file_html[kErrorMessageSize];
-  static char formula_html[kErrorMessageSize];
-  html_escape(symbol_text, symbol_html, sizeof symbol_html);
-  html_escape(element_file_name, file_html, sizeof file_html);
-  html_escape(formula, formula_html, sizeof formula_html);
+  {
+    // The C library may set errno while it sets up the stream's buffer.
+    CErrnoGuard keep_errno;
+    std::fprintf(formula_output_stream, "\n<BR>temp_element: %.*s", static_cast<int>(n), symbol);
+  }
+  // The symbol ends where its letters end, not at the NUL.
+  const std::string symbol_text(symbol, n);
   fatal_error(format_error_message(
       "\nThe element: %s is not defined in the file %s. The element was present in the formula: "
       "%s." FORMULA_PLEASE_NOTIFY,
-      symbol_html, file_html, formula_html));
+      escape_for_message(symbol_text.c_str()).c_str(),
+      escape_for_message(element_file_name).c_str(), escape_for_message(formula).c_str()));
 }
 
 }  // namespace formula_index

@@ -1,4 +1,5 @@
 // parse_formula: formula text into a term list.
+#include "common/fatal_error.h"
 #include "formula/formula.h"
 #include "formula/term_reader.h"
 
@@ -27,7 +28,7 @@ void measure_formula(const char* text, int* term_count, int* name_chars) {
   int terms = 0;
   int chars = 0;
   if (*text != '\0') {
-    const int saved_errno = errno;  // measuring must not leave a trace of its own
+    CErrnoGuard keep_errno;  // measuring must not leave a trace of its own
     const char* p = text;
     for (;;) {
       while (is_letter(*p)) {
@@ -40,7 +41,6 @@ void measure_formula(const char* text, int* term_count, int* name_chars) {
       const char c = *p++;
       if (c != ' ' || *p == '\0') break;
     }
-    errno = saved_errno;
   }
   *term_count = terms;
   *name_chars = chars;

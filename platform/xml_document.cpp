@@ -2,8 +2,12 @@
 // shared pointer; traversals walk the tree with explicit loops, never by recursion.
 #include "platform/xml_document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <new>
 #include <pugixml.hpp>
 
@@ -11,10 +15,10 @@ struct XmlTree {
   pugi::xml_document doc;
 };
 
+// Loading is always synchronous and never validates, so of the three settings only the
+// white-space one is kept.
 struct XmlDocState {
-  bool async = true;
   bool preserve_white_space = false;
-  bool validate_on_parse = true;
   std::shared_ptr<XmlTree> tree;
   CXmlParseError parse_error;
 };
@@ -129,7 +133,8 @@ pugi::xpath_node_set select(const XmlRef& ref, const wchar_t* expression) {
 }
 
 CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_result& result);
-bool read_file(const char* path, std::string* text, pugi::xml_parse_result* result);
+bool read_file(const char* path, std::string* text, pugi::xml_parse_result* result,
+               std::wstring* reason);
 
 }  // namespace
 
@@ -142,9 +147,9 @@ struct XmlAccess {
   static const XmlRef& ref(const CXmlElement& h) { return h.ref_; }
   static const XmlRef& ref(const CXmlAttribute& h) { return h.ref_; }
   static const XmlRef& ref(const CXmlAttributeMap& h) { return h.ref_; }
-  static CXmlNodeList list(std::shared_ptr<const XmlTree> tree, std::vector<XmlRef> nodes) {
+  // Each node of the list holds the tree it belongs to.
+  static CXmlNodeList list(std::vector<XmlRef> nodes) {
     CXmlNodeList l;
-    l.tree_ = std::move(tree);
     l.nodes_ = std::make_shared<const std::vector<XmlRef>>(std::move(nodes));
     return l;
   }
@@ -152,7 +157,7 @@ struct XmlAccess {
     std::vector<XmlRef> nodes;
     nodes.reserve(set.size());
     for (const pugi::xpath_node& x : set) nodes.push_back(ref_of(from.tree, x));
-    return list(from.tree, std::move(nodes));
+    return list(std::move(nodes));
   }
   static const std::shared_ptr<XmlDocState>& state(const CXmlDocument& d) {
     if (!d.state_) raise_empty("document operation");
@@ -204,7 +209,7 @@ CXmlNode CXmlElement::asNode() const { return XmlAccess::node(ref_); }
 
 CXmlNodeList CXmlElement::getElementsByTagName(const wchar_t* name) const {
   if (!ref_.node) raise_empty("getElementsByTagName");
-  return XmlAccess::list(ref_.tree, descendants_named(ref_.tree, node_of(ref_), utf8(name)));
+  return XmlAccess::list(descendants_named(ref_.tree, node_of(ref_), utf8(name)));
 }
 
 CXmlAttributeMap CXmlElement::attributes() const {
@@ -263,15 +268,13 @@ int32_t CXmlDocument::create(CXmlDocument* out) {
   return XML_S_OK;
 }
 
-void CXmlDocument::put_async(bool value) { XmlAccess::state(*this)->async = value; }
+void CXmlDocument::put_async(bool /*value*/) { XmlAccess::state(*this); }
 
 void CXmlDocument::put_preserveWhiteSpace(bool value) {
   XmlAccess::state(*this)->preserve_white_space = value;
 }
 
-void CXmlDocument::put_validateOnParse(bool value) {
-  XmlAccess::state(*this)->validate_on_parse = value;
-}
+void CXmlDocument::put_validateOnParse(bool /*value*/) { XmlAccess::state(*this); }
 
 bool CXmlDocument::load(const char* path) {
   const std::shared_ptr<XmlDocState>& state = XmlAccess::state(*this);
@@ -283,7 +286,8 @@ bool CXmlDocument::load(const char* path) {
   auto tree = std::make_shared<XmlTree>();
   pugi::xml_parse_result result;
   std::string text;
-  if (read_file(local.c_str(), &text, &result)) {
+  std::wstring unreadable;  // why a file that opened cannot be taken as a document
+  if (read_file(local.c_str(), &text, &result, &unreadable)) {
     unsigned options = pugi::parse_default;
     if (state->preserve_white_space) options |= pugi::parse_ws_pcdata;
     result = tree->doc.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
@@ -295,6 +299,7 @@ bool CXmlDocument::load(const char* path) {
   }
   state->tree = std::make_shared<XmlTree>();
   state->parse_error = parse_error_at(text, result);
+  if (!unreadable.empty()) state->parse_error.reason = unreadable;
   return false;
 }
 
@@ -302,7 +307,7 @@ CXmlParseError CXmlDocument::parseError() const { return XmlAccess::state(*this)
 
 CXmlNodeList CXmlDocument::getElementsByTagName(const wchar_t* name) const {
   XmlRef doc = XmlAccess::document_ref(*this);
-  return XmlAccess::list(doc.tree, descendants_named(doc.tree, node_of(doc), utf8(name)));
+  return XmlAccess::list(descendants_named(doc.tree, node_of(doc), utf8(name)));
 }
 
 CXmlNode CXmlDocument::selectSingleNode(const wchar_t* expression) const {
@@ -315,9 +320,75 @@ CXmlNodeList CXmlDocument::selectNodes(const wchar_t* expression) const {
 
 namespace {
 
+// One character of text in encoding at *at (advanced past it): its code point, or -1 for a
+// code unit that pugixml drops on conversion (an unpaired surrogate). UTF-8 is taken byte by
+// byte, as pugixml takes it without conversion: continuation bytes are -2.
+long next_character(const std::string& text, pugi::xml_encoding encoding, size_t* at) {
+  const auto byte = [&text](size_t i) {
+    return static_cast<unsigned long>(static_cast<unsigned char>(text[i]));
+  };
+  const size_t i = *at;
+  switch (encoding) {
+    case pugi::encoding_utf16_le:
+    case pugi::encoding_utf16_be: {
+      const bool le = encoding == pugi::encoding_utf16_le;
+      const auto unit = [&](size_t k) {
+        return le ? byte(k) | byte(k + 1) << 8 : byte(k) << 8 | byte(k + 1);
+      };
+      if (i + 1 >= text.size()) {
+        *at = text.size();
+        return -1;
+      }
+      const unsigned long lead = unit(i);
+      *at = i + 2;
+      if (lead < 0xD800 || lead >= 0xE000) return static_cast<long>(lead);
+      if (lead < 0xDC00 && i + 3 < text.size()) {
+        const unsigned long trail = unit(i + 2);
+        if (trail >= 0xDC00 && trail < 0xE000) {
+          *at = i + 4;
+          return static_cast<long>(0x10000 + ((lead - 0xD800) << 10) + (trail - 0xDC00));
+        }
+      }
+      return -1;
+    }
+    case pugi::encoding_utf32_le:
+    case pugi::encoding_utf32_be: {
+      if (i + 3 >= text.size()) {
+        *at = text.size();
+        return -1;
+      }
+      *at = i + 4;
+      if (encoding == pugi::encoding_utf32_le) {
+        return static_cast<long>(byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 |
+                                 byte(i + 3) << 24);
+      }
+      return static_cast<long>(byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3));
+    }
+    case pugi::encoding_latin1:
+      *at = i + 1;
+      return static_cast<long>(byte(i));
+    default:
+      *at = i + 1;
+      return (byte(i) & 0xC0) == 0x80 ? -2 : static_cast<long>(byte(i));
+  }
+}
+
+// How many bytes pugixml's UTF-8 copy of the text gives a character.
+size_t converted_length(long c, pugi::xml_encoding encoding) {
+  if (c == -1) return 0;
+  if (encoding != pugi::encoding_latin1 && encoding != pugi::encoding_utf16_le &&
+      encoding != pugi::encoding_utf16_be && encoding != pugi::encoding_utf32_le &&
+      encoding != pugi::encoding_utf32_be) {
+    return 1;  // UTF-8: byte for byte
+  }
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
 // The record of a failed load. For a failure in the text, the line and the position within
-// the line (characters, counting UTF-8 lead bytes) of pugixml's byte offset, both from 1; for
-// a file that could not be opened or read, 0 and 0.
+// the line of pugixml's offset, both from 1 and counted in characters of the file as written,
+// whatever its encoding: pugixml reports the offset in its UTF-8 copy of the text, so the text
+// is walked in its own encoding until that offset. A byte-order mark is not a character of the
+// first line. For a file that could not be opened or read, 0 and 0.
 CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_result& result) {
   CXmlParseError record;
   record.errorCode = E_FAIL;
@@ -328,14 +399,22 @@ CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_res
   }
   int32_t line = 1;
   int32_t linepos = 1;
-  const size_t end =
-      result.offset > 0 ? std::min(static_cast<size_t>(result.offset), text.size()) : 0;
-  for (size_t i = 0; i < end; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+  const size_t offset = result.offset > 0 ? static_cast<size_t>(result.offset) : 0;
+  size_t at = 0;
+  size_t converted = 0;
+  // A byte-order mark is in pugixml's copy but is no character of the first line.
+  if (result.encoding == pugi::encoding_utf8 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    at = converted = 3;
+  }
+  while (at < text.size() && converted < offset) {
+    const size_t start = at;
+    const long c = next_character(text, result.encoding, &at);
+    converted += converted_length(c, result.encoding);
+    if (start == 0 && c == 0xFEFF) continue;
     if (c == '\n') {
       if (line < INT32_MAX) ++line;
       linepos = 1;
-    } else if ((c & 0xC0) != 0x80 && linepos < INT32_MAX) {
+    } else if (c >= 0 && linepos < INT32_MAX) {
       ++linepos;
     }
   }
@@ -345,18 +424,66 @@ CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_res
 }
 
 // Reads the whole file into *text. False, with the status in *result, when it cannot be
-// opened (errno tells why) or read (a directory, an I/O error).
-bool read_file(const char* path, std::string* text, pugi::xml_parse_result* result) {
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) {
+// opened (errno tells why) or read (an I/O error; a directory, with errno EISDIR), or when it
+// cannot be a configuration: anything but a regular file (a FIFO would block the load, a
+// device might never end) or a file larger than kMaxDocumentBytes; *reason then says which.
+bool read_file(const char* path, std::string* text, pugi::xml_parse_result* result,
+               std::wstring* reason) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     result->status = pugi::status_file_not_found;
     return false;
   }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    result->status = pugi::status_io_error;
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    result->status = pugi::status_io_error;
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    result->status = pugi::status_io_error;
+    *reason = L"Not a regular file";
+    return false;
+  }
+  const std::wstring too_large =
+      L"Larger than the " + std::to_wstring(kMaxDocumentBytes) + L" bytes a document may have";
+  if (info.st_size > static_cast<off_t>(kMaxDocumentBytes)) {
+    ::close(fd);
+    result->status = pugi::status_io_error;
+    *reason = too_large;
+    return false;
+  }
+  // The file may still grow while it is read: never past one byte more than the bound.
   char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
+  bool failed = false;
+  for (;;) {
+    const size_t want = std::min(sizeof chunk, kMaxDocumentBytes + 1 - text->size());
+    const ssize_t n = ::read(fd, chunk, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    text->append(chunk, static_cast<size_t>(n));
+    if (text->size() > kMaxDocumentBytes) {
+      *reason = too_large;
+      failed = true;
+      break;
+    }
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
   if (failed) {
     result->status = pugi::status_io_error;
     text->clear();

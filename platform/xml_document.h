@@ -16,6 +16,7 @@
 // exists, even after its document has been loaded again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,10 @@ constexpr int32_t XML_S_OK = 0;
 constexpr int32_t E_POINTER = static_cast<int32_t>(0x80004003u);      // an empty handle was used
 constexpr int32_t E_FAIL = static_cast<int32_t>(0x80004005u);         // the operation failed
 constexpr int32_t E_OUTOFMEMORY = static_cast<int32_t>(0x8007000Eu);  // no memory for a document
+
+// The largest file a document is loaded from: 64 MiB, far above any real configuration (the
+// suite's modification database is a few MB), and small enough to hold in memory.
+constexpr size_t kMaxDocumentBytes = size_t{64} << 20;
 
 // A failed or empty document operation: the status and a description of what failed.
 class ConfigDocumentError : public std::runtime_error {
@@ -139,7 +144,6 @@ class CXmlNodeList {
 
  private:
   friend struct XmlAccess;
-  std::shared_ptr<const XmlTree> tree_;
   std::shared_ptr<const std::vector<XmlRef>> nodes_;
 };
 
@@ -147,7 +151,8 @@ class CXmlNodeList {
 struct CXmlParseError {
   int32_t errorCode = 0;  // 0 after a successful load, E_FAIL after a failed one
   int32_t line = 0;       // from 1; 0 when the failure is not at a place in the text
-  int32_t linepos = 0;    // position within the line, from 1 (characters); 0 as for line
+  int32_t linepos = 0;    // position within the line, from 1, in characters of the file as
+                          // written (a byte-order mark is none); 0 as for line
   std::wstring reason;    // what the parser reports
 };
 
@@ -168,7 +173,9 @@ class CXmlDocument {
   void put_validateOnParse(bool value);
 
   // Reads and parses the file; '\\' in the path counts as a separator. True on success; on
-  // failure the document is empty and parseError describes what happened.
+  // failure the document is empty and parseError describes what happened. Only a regular file
+  // of at most kMaxDocumentBytes is read: anything else (a FIFO, a device, a larger file)
+  // fails at once, with a reason that says so.
   bool load(const char* path);
   CXmlParseError parseError() const;
 

@@ -18,6 +18,9 @@ FakeProcessTable::FakeProcessTable(std::vector<FakeProcess> processes, FakeFailu
     : processes_(std::move(processes)), failure_(failure), failure_code_(failure_code) {
   if (current != nullptr) throw std::logic_error("one fake process table at a time");
   current = this;
+  // Room for the calls a scan makes, so that recording them allocates nothing while it runs
+  // (the allocation-failure tests count the scan's own allocations).
+  calls_.enum_sizes.reserve(32);
   static const ProcessStatusOps ops = {load, resolve, free_library, open, close, last_error};
   previous_ = set_process_status_ops(&ops);
 }
@@ -77,7 +80,7 @@ int FakeProcessTable::free_library(PsLibrary* library) {
 }
 
 int FakeProcessTable::enum_processes(uint32_t* ids, uint32_t size, uint32_t* bytes_returned) {
-  current->calls_.enum_size = size;
+  current->calls_.enum_sizes.push_back(size);
   if (current->failure_ == FakeFailure::Enumerate) return fail(current->failure_code_);
   uint32_t count = 0;
   for (const FakeProcess& p : current->processes_) {

@@ -26,7 +26,7 @@ enum class FakeFailure { None, Load, ResolveEnumProcesses, ResolveEnumProcessMod
 // What the scan passed to the service, for checking its calls.
 struct FakeCalls {
   std::string library_name;
-  uint32_t enum_size = 0;
+  std::vector<uint32_t> enum_sizes;  // the buffer size of each enumeration, in order
   uint32_t open_access = 0;
   int open_inherit = -1;
   uint32_t module_size = 0;

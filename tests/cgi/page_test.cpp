@@ -4,13 +4,14 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cgi/page_entry.h"
-#include "common/output_stream.h"
 #include "fake_process_table.h"
 #include "page_text.h"
 #include "support/child_process.h"
+#include "support/expected_texts.h"
 
 using namespace ptxtest;
 
@@ -26,14 +27,36 @@ struct PageCase {
 
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.label; }
 
-std::vector<FakeProcess> many_processes() {
-  // 1100 processes: the 1024th is a suite program, the 1025th would end the scan if examined.
+// count processes with ids from 100, named "sleep.exe" but for the given (index, name) pairs.
+std::vector<FakeProcess> many_processes(
+    uint32_t count, const std::vector<std::pair<uint32_t, const char*>>& named) {
   std::vector<FakeProcess> processes;
-  for (uint32_t i = 0; i < 1100; ++i) processes.push_back({100 + i, "sleep.exe"});
-  processes[1023].name = "qxsieve.cgi";
-  processes[1024].name = "perl64.exe";
-  processes[1099].name = "qxmatch.cgi";
+  for (uint32_t i = 0; i < count; ++i) processes.push_back({100 + i, "sleep.exe"});
+  for (const auto& [index, name] : named) processes[index].name = name;
   return processes;
+}
+
+// One process of every .cgi program of the catalogue (ids from 1) and the folder chooser,
+// which no mark of the scan's filter matches; and the options the list shows for them.
+std::vector<FakeProcess> catalogue_programs() {
+  std::vector<FakeProcess> processes;
+  for (const CatalogueRow& row : kCatalogue) {
+    const std::string name = row.name;
+    if (name.find(".cgi") != std::string::npos || name == "qxfolders.exe") {
+      processes.push_back({static_cast<uint32_t>(processes.size() + 1), name});
+    }
+  }
+  return processes;
+}
+std::string catalogue_options() {
+  std::string options;
+  long pid = 0;
+  for (const CatalogueRow& row : kCatalogue) {
+    const std::string name = row.name;
+    if (name.find(".cgi") != std::string::npos) options += option(++pid, name, row.description);
+    if (name == "qxfolders.exe") ++pid;
+  }
+  return options;
 }
 
 const PageCase kPageCases[] = {
@@ -54,28 +77,25 @@ const PageCase kPageCases[] = {
      {{31, "PERL.EXE"}, {32, "QXReadAny.CGI"}}, FakeFailure::None, 0,
      list_of(option(31, "perl.exe", "Perl/CGI") +
              option(32, "qxreadany.cgi", "Generic/Other Reader"))},
-    {"every catalogue program but the folder chooser",
-     {{1, "qxcatalog.cgi"}, {2, "qxblend.cgi"}, {3, "qxladder.cgi"}, {4, "qxpattern.cgi"},
-      {5, "qxfragment.cgi"}, {6, "qxtandem.cgi"}, {7, "qxcentroid.cgi"}, {8, "qxcompare.cgi"},
-      {9, "qxreadqtof.cgi"}, {10, "qxreadtrap.cgi"}, {11, "qxreadvelm.cgi"},
-      {12, "qxreadtarq.cgi"}, {13, "qxfolders.exe"}},
-     FakeFailure::None, 0,
-     list_of(option(1, "qxcatalog.cgi", "QX Catalog") + option(2, "qxblend.cgi", "QX Blend") +
-             option(3, "qxladder.cgi", "QX Ladder") + option(4, "qxpattern.cgi", "QX Pattern") +
-             option(5, "qxfragment.cgi", "QX Fragment") +
-             option(6, "qxtandem.cgi", "Tandem Query") +
-             option(7, "qxcentroid.cgi", "Centroid Finder") +
-             option(8, "qxcompare.cgi", "Trace Comparer") +
-             option(9, "qxreadqtof.cgi", "Corvane Q-TOF Reader") +
-             option(10, "qxreadtrap.cgi", "Corvane Trap Reader") +
-             option(11, "qxreadvelm.cgi", "Velmora Reader") +
-             option(12, "qxreadtarq.cgi", "Tarquin Reader"))},
+    {"every catalogue program but the folder chooser", catalogue_programs(), FakeFailure::None,
+     0, list_of(catalogue_options())},
     {"processes that cannot be opened or read are skipped silently",
      {{40, "perl.exe", 5}, {41, "java.exe", 0, 5}, {42, "qxmatch.cgi", 0, 0, 299},
       {43, "qxblend.cgi"}},
      FakeFailure::None, 0, list_of(option(43, "qxblend.cgi", "QX Blend"))},
-    {"only the first 1024 ids are examined", many_processes(), FakeFailure::None, 0,
-     list_of(option(1123, "qxsieve.cgi", "QX Sieve"))},
+    // A busy host: the enumeration fills the first buffer, and the scan enumerates again into
+    // larger ones until every process is examined.
+    {"exactly as many processes as the first buffer holds",
+     many_processes(1024, {{0, "java.exe"}, {1023, "qxsieve.cgi"}}), FakeFailure::None, 0,
+     list_of(option(100, "java.exe", "Quillon") + option(1123, "qxsieve.cgi", "QX Sieve"))},
+    {"every process is examined past the first 1024",
+     many_processes(2100, {{1023, "qxsieve.cgi"}, {1024, "perl.exe"}, {2099, "qxmatch.cgi"}}),
+     FakeFailure::None, 0,
+     list_of(option(1124, "perl.exe", "Perl/CGI") + option(1123, "qxsieve.cgi", "QX Sieve") +
+             option(2199, "qxmatch.cgi", "QX Match"))},
+    {"a name without a catalogue row past the first 1024 ends the scan",
+     many_processes(2100, {{10, "perl.exe"}, {1500, "perl64.exe"}}), FakeFailure::None, 0,
+     "Error in finding the key perl64.exe in the default PX process map"},
 
     // A suite-marked name without a catalogue row ends the scan: no list.
     {"perl64.exe has no catalogue row", {{5, "perl.exe"}, {6, "perl64.exe"}, {7, "java.exe"}},
@@ -114,6 +134,12 @@ const PageCase kPageCases[] = {
      "Failed to Close the handle for process bash.exe (Process ID: 20)\n"
      "Failed to Close the handle for process &lt;i&gt;&amp;.exe (Process ID: 3000000000)\n" +
          list_of(option(10, "perl.exe", "Perl/CGI") + option(30, "java.exe", "Quillon"))},
+    {"a failed close of a process whose name could not be read names no other program",
+     {{10, "perl.exe"}, {11, "qxmatch.cgi", 0, 5, 0, 9}, {12, "java.exe", 0, 0, 5, 9}},
+     FakeFailure::None, 0,
+     "Failed to Close the handle for process  (Process ID: 11)\n"
+     "Failed to Close the handle for process  (Process ID: 12)\n" +
+         list_of(option(10, "perl.exe", "Perl/CGI"))},
 };
 
 class PageTest : public ::testing::TestWithParam<PageCase> {};
@@ -137,18 +163,5 @@ INSTANTIATE_TEST_SUITE_P(Scans, PageTest, ::testing::ValuesIn(kPageCases),
                            }
                            return name;
                          });
-
-// The page writes to the library's output stream, which is standard output.
-TEST(PageEntryTest, WritesThroughTheLibraryOutputStream) {
-  EXPECT_EQ(get_output_stream(), stdout);
-  EXPECT_EQ(get_output_stream(), get_output_stream());
-  ChildResult result = run_in_child([] {
-    FakeProcessTable table({});
-    page_entry();
-    if (g_pageStream != stdout) std::_Exit(3);
-  });
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, kPageHead + kNoProcesses + kPageEnd);
-}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The scan's calls into the process-status service and its failures that need the object's state.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ TEST(ScanTest, CallsTheServiceWithItsSizesAndClosesEveryProcess) {
   EXPECT_TRUE(list.getprocesslist());
   const FakeCalls& calls = table.calls();
   EXPECT_EQ(calls.library_name, "PSAPI");
-  EXPECT_EQ(calls.enum_size, 4096u);
+  EXPECT_EQ(calls.enum_sizes, std::vector<uint32_t>{4096u});
   EXPECT_EQ(calls.open_access, 0x1F0FFFu);
   EXPECT_EQ(calls.open_inherit, 0);
   EXPECT_EQ(calls.module_size, 4u);
@@ -36,6 +37,35 @@ TEST(ScanTest, CallsTheServiceWithItsSizesAndClosesEveryProcess) {
   EXPECT_EQ(item->pid, 2u);
   EXPECT_STREQ(item->name, "perl.exe");
   EXPECT_STREQ(item->description, "Perl/CGI");
+}
+
+// While an enumeration fills its buffer whole, the scan enumerates again into one twice the
+// size; every process is examined.
+TEST(ScanTest, GrowsTheIdBufferWhileTheEnumerationFillsIt) {
+  const struct {
+    uint32_t processes;
+    std::vector<uint32_t> sizes;
+  } rows[] = {
+      {1023, {4096}},
+      {1024, {4096, 8192}},
+      {2048, {4096, 8192, 16384}},
+      {2100, {4096, 8192, 16384}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.processes) + " processes");
+    std::vector<FakeProcess> processes;
+    for (uint32_t i = 0; i < row.processes; ++i) processes.push_back({1 + i, "sleep.exe"});
+    processes.back().name = "java.exe";
+    FakeProcessTable table(processes);
+    PageCapture page;
+    CProcessList& list = kept_process_list();
+    EXPECT_TRUE(list.getprocesslist());
+    EXPECT_EQ(table.calls().enum_sizes, row.sizes);
+    EXPECT_EQ(table.calls().opened, static_cast<int>(row.processes));
+    EXPECT_EQ(list.m_bytesReturned, 4 * row.processes);
+    ASSERT_EQ(list.m_processMap.size(), 1u);
+    EXPECT_STREQ(list.m_processMap.at(row.processes)->name, "java.exe");
+  }
 }
 
 // Records found before a failure stay in the map; the scan says not to render them.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -17,9 +18,8 @@ namespace {
 CXmlAttributeMap attributes_of(const std::string& attributes) {
   CXmlDocument doc;
   EXPECT_EQ(CXmlDocument::create(&doc), XML_S_OK);
-  const std::string path =
-      ptxtest::write_config_dir("<r><t " + attributes + "/></r>") + "/pxconfig.xml";
-  EXPECT_TRUE(doc.load(path.c_str()));
+  ptxtest::ConfigDir dir("<r><t " + attributes + "/></r>");
+  EXPECT_TRUE(doc.load((dir.path() + "/pxconfig.xml").c_str()));
   return doc.getElementsByTagName(L"t").item(0).asElement().attributes();
 }
 
@@ -43,6 +43,7 @@ const ReaderRow kRows[] = {
     {"Ca", 0, 0.0, 'C', "Ca", L"Ca"},
     {"99999999999", INT_MAX, 99999999999.0, '9', "99999999999", L"99999999999"},
     {"-99999999999", INT_MIN, -99999999999.0, '-', "-99999999999", L"-99999999999"},
+    {"1e999", 1, HUGE_VAL, '1', "1e999", L"1e999"},
     {"&#x141;x", 0, 0.0, 'A', "?x", L"\u0141x"},  // U+0141: low 8 bits 0x41
     {"&lt;&amp;", 0, 0.0, '<', "<&", L"<&"},
 };
@@ -56,14 +57,16 @@ TEST(TypedReaders, PresentValues) {
     char c = 'z';
     char* s = nullptr;
     std::wstring w = L"before";
-    errno = 0;
+    // No reader changes errno, not even when a value beyond 32 bits saturates or a character
+    // has no narrow form: a later fatal message must not carry a system text of theirs.
+    errno = EDOM;
     EXPECT_TRUE(getIntAttribute(attributes, L"v", &i));
-    // A value beyond 32 bits saturates and reports the range error, as a 32-bit long does.
-    EXPECT_EQ(errno, (row.as_int == INT_MAX || row.as_int == INT_MIN) ? ERANGE : 0);
     EXPECT_TRUE(getDoubleAttribute(attributes, L"v", &d));
     EXPECT_TRUE(getCharAttribute(attributes, L"v", &c));
     EXPECT_TRUE(getAllocatedStringAttribute(attributes, L"v", &s));
     EXPECT_TRUE(getStringAttribute(attributes, L"v", &w));
+    EXPECT_EQ(errno, EDOM);
+    errno = 0;
     EXPECT_EQ(i, row.as_int);
     EXPECT_EQ(d, row.as_double);
     EXPECT_EQ(c, row.as_char);

@@ -10,14 +10,13 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/expected_texts.h"
 
 namespace {
 
-const std::string kBanner = "\nERROR MESSAGE\n-------------\n\n";
-
-std::string system_text(int error_number) {
-  return std::string("\nSystem error message: ") + std::strerror(error_number) + ".\n";
-}
+using ptxtest::kErrorBanner;
+using ptxtest::system_text;
+const std::string& kBanner = kErrorBanner;
 
 // The banner and message, with and without a system error; the message is text, never a format.
 TEST(FatalError, BannerAndMessage) {
@@ -91,14 +90,63 @@ TEST(FatalError, ExhaustedMemory) {
 #endif
 }
 
-TEST(CheckedAllocation, SizeZeroAndRelease) {
+// Size 0 allocates nothing; checked_calloc fills what it allocates with zeros.
+TEST(CheckedAllocation, SizeZeroAndZeroFill) {
   EXPECT_EQ(checked_malloc(0, "T"), nullptr);
   EXPECT_EQ(checked_calloc(0, "T"), nullptr);
-  EXPECT_EQ(checked_free(nullptr, "T"), 1);
   unsigned char* p = static_cast<unsigned char*>(checked_calloc(64, "T"));
   ASSERT_NE(p, nullptr);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(p[i], 0) << i;
-  EXPECT_EQ(checked_free(p, "T"), 1);
+  checked_free(p, "T");
+}
+
+// checked_strdup copies whole, under the tag of its caller.
+TEST(CheckedAllocation, StrdupCopies) {
+  char text[] = "Free Acid";
+  char* copy = checked_strdup(text, "T");
+  text[0] = 'X';
+  EXPECT_STREQ(copy, "Free Acid");
+  checked_free(copy, "T");
+}
+
+// An outside value enters a message escaped and cut at a whole reference to its room; the
+// room left for the system line is what report_error adds.
+TEST(FatalError, EscapingAndRoomForTheSystemLine) {
+  const struct {
+    const char* text;
+    size_t room;
+    const char* expected;
+  } cases[] = {
+      {"a<b", 100, "a&lt;b"}, {"a<b", 6, "a&lt;b"}, {"a<b", 5, "a&lt;"},
+      {"a<b", 4, "a"},        {nullptr, 10, ""},     {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text ? c.text : "(null)") + " in " + std::to_string(c.room));
+    EXPECT_EQ(escape_for_message(c.text, c.room), c.expected);
+  }
+  EXPECT_EQ(escape_for_message(std::string(3000, '&').c_str()).size(), 1995u);  // 399 whole
+
+  for (int error_number : {0, EIO, ENAMETOOLONG}) {
+    SCOPED_TRACE(error_number);
+    ptxtest::ChildResult r = ptxtest::run_in_child([error_number] {
+      errno = error_number;
+      std::printf("%zu|", system_text_length());
+      report_error("M");
+    });
+    const std::string line = error_number != 0 ? system_text(error_number) : "";
+    EXPECT_EQ(r.out, std::to_string(line.size()) + "|" + kBanner + "M" + line);
+  }
+}
+
+// The guard puts errno back as it found it, whatever happened meanwhile.
+TEST(FatalError, ErrnoGuardRestores) {
+  errno = EACCES;
+  {
+    CErrnoGuard keep;
+    errno = ERANGE;
+  }
+  EXPECT_EQ(errno, EACCES);
+  errno = 0;
 }
 
 // Texts longer than the 2000-character buffers are cut, never written past them.

@@ -10,6 +10,7 @@
 #include "common/fatal_error.h"
 #include "formula/formula.h"
 #include "support/child_process.h"
+#include "support/expected_texts.h"
 
 namespace {
 
@@ -114,8 +115,22 @@ TEST(CombineFormulas, OperandsAtAndPastTheClassicStorage) {
   }
 }
 
-const char kBanner[] = "\nERROR MESSAGE\n-------------\n\n";
-const char kNotify[] = " \n<P>Please notify the server administrator about this error message. ";
+// Operands of 100,000 terms: the result is the same as for small ones, and comes in well under
+// a second (every pair of terms compared took over 40 s).
+TEST(CombineFormulas, VeryLargeOperands) {
+  constexpr int kTerms = 100000;
+  const std::string up = terms(0, kTerms, 3);
+  const std::string down = terms(0, kTerms, -3);
+  EXPECT_STREQ(combine_formulas(up.c_str(), down.c_str()), "");
+  // Reversed order, one term left over from each side.
+  std::string b;
+  for (int i = kTerms - 1; i >= 1; --i) b += symbol_number(i) + "-3 ";
+  b += "Zzzz1";
+  EXPECT_EQ(std::string(combine_formulas(up.c_str(), b.c_str())), "A3 Zzzz1");
+}
+
+const std::string& kBanner = ptxtest::kErrorBanner;
+const std::string& kNotify = ptxtest::kPleaseNotify;
 
 // The result holds 999 characters and its terminator; a longer text is refused, whole.
 TEST(CombineFormulas, ResultAtAndPastItsBuffer) {

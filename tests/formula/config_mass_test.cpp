@@ -10,6 +10,7 @@
 
 #include "chemconfig/element_table.h"
 #include "formula/formula.h"
+#include "support/child_process.h"
 #include "support/config_fixture.h"
 
 namespace {
@@ -46,7 +47,8 @@ const std::string kConfig = std::string(R"(<pxconfig><elements>
   </element>
   <element symbol="O" valency="2"><isotope mass="15.9949146196" abund="1"/></element>
   <element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/></element>
-</elements>)") + ptxtest::kPlainAminoAcids + "</pxconfig>";
+</elements>)") + ptxtest::kPlainAminoAcids +
+                            "</pxconfig>";
 
 std::string ten_places(double v) {
   char text[64];
@@ -54,33 +56,40 @@ std::string ten_places(double v) {
   return text;
 }
 
+// Each case loads the configuration in a process of its own.
 TEST(ConfiguredMass, FirstRequestIsAFormulaMass) {
-  ptxtest::use_config(kConfig);
-  EXPECT_EQ(ten_places(formula_monoisotopic_mass("C2 H4")), "28.0313001284");
-  // The nested build weighed with its own table; the outer build's table is the one in use.
-  ASSERT_EQ(tables_inside.size(), 1u);
-  EXPECT_NE(tables_inside[0], formula_elements.symbols);
-  EXPECT_EQ(formula_elements.symbols, element_symbols);
-  ASSERT_EQ(weighed_inside.size(), 2u);
-  EXPECT_EQ(weighed_inside[0], formula_average_mass("C2 H4"));
-  EXPECT_EQ(ten_places(weighed_inside[1]), "29.9979886244");
-  EXPECT_EQ(formula_monoisotopic_mass("N1 O1"), weighed_inside[1]);
-  EXPECT_EQ(get_mass_function()("C2 H4"), formula_monoisotopic_mass("C2 H4"));
+  ptxtest::ConfigDir dir(kConfig);
+  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
+    dir.use();
+    EXPECT_EQ(ten_places(formula_monoisotopic_mass("C2 H4")), "28.0313001284");
+    // The nested build weighed with its own table; the outer build's table is the one in use.
+    ASSERT_EQ(tables_inside.size(), 1u);
+    EXPECT_NE(tables_inside[0], formula_elements.symbols);
+    EXPECT_EQ(formula_elements.symbols, element_symbols);
+    ASSERT_EQ(weighed_inside.size(), 2u);
+    EXPECT_EQ(weighed_inside[0], formula_average_mass("C2 H4"));
+    EXPECT_EQ(ten_places(weighed_inside[1]), "29.9979886244");
+    EXPECT_EQ(formula_monoisotopic_mass("N1 O1"), weighed_inside[1]);
+    EXPECT_EQ(get_mass_function()("C2 H4"), formula_monoisotopic_mass("C2 H4"));
+  }));
 }
 
 // Relabelling exchanges the data of N and Nx under their symbols: masses follow the data, and
 // a second exchange restores them.
 TEST(ConfiguredMass, FollowsSwappedElementData) {
-  ptxtest::use_config(kConfig);
-  const double n = formula_monoisotopic_mass("N1");
-  const double nx = formula_monoisotopic_mass("Nx1");
-  const double glycine = formula_monoisotopic_mass("C2 H3 N1 O1");
-  ASSERT_EQ(swap_element_data("N", "Nx"), 0);
-  EXPECT_EQ(formula_monoisotopic_mass("N1"), nx);
-  EXPECT_EQ(formula_monoisotopic_mass("Nx1"), n);
-  EXPECT_EQ(ten_places(formula_monoisotopic_mass("C2 H3 N1 O1") - glycine), ten_places(nx - n));
-  ASSERT_EQ(swap_element_data("N", "Nx"), 0);
-  EXPECT_EQ(formula_monoisotopic_mass("C2 H3 N1 O1"), glycine);
+  ptxtest::ConfigDir dir(kConfig);
+  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
+    dir.use();
+    const double n = formula_monoisotopic_mass("N1");
+    const double nx = formula_monoisotopic_mass("Nx1");
+    const double glycine = formula_monoisotopic_mass("C2 H3 N1 O1");
+    ASSERT_EQ(swap_element_data("N", "Nx"), 0);
+    EXPECT_EQ(formula_monoisotopic_mass("N1"), nx);
+    EXPECT_EQ(formula_monoisotopic_mass("Nx1"), n);
+    EXPECT_EQ(ten_places(formula_monoisotopic_mass("C2 H3 N1 O1") - glycine), ten_places(nx - n));
+    ASSERT_EQ(swap_element_data("N", "Nx"), 0);
+    EXPECT_EQ(formula_monoisotopic_mass("C2 H3 N1 O1"), glycine);
+  }));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "formula/element_fixture.h"
 #include "formula/formula.h"
 #include "support/child_process.h"
+#include "support/expected_texts.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ TEST(MultiplierList, FollowsANewlyPublishedTable) {
   EXPECT_EQ(r.out.substr(0, 22), "\n<BR>temp_element: C\nE");
 }
 
-const char kBanner[] = "\nERROR MESSAGE\n-------------\n\n";
-const char kNotify[] = " \n<P>Please notify the server administrator about this error message. ";
+const std::string& kBanner = ptxtest::kErrorBanner;
+const std::string& kNotify = ptxtest::kPleaseNotify;
 
 std::string undefined_output(const std::string& symbol, const std::string& file_html,
                              const std::string& formula_html) {

@@ -1,8 +1,12 @@
 // The XML document layer: loading, parse reports, lookups, views, XPath, empty handles.
 #include "platform/xml_document.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/config_fixture.h"
@@ -16,8 +20,8 @@ CXmlDocument load_text(const std::string& xml) {
   doc.put_async(false);
   doc.put_preserveWhiteSpace(false);
   doc.put_validateOnParse(false);
-  const std::string path = ptxtest::write_config_dir(xml) + "/pxconfig.xml";
-  EXPECT_TRUE(doc.load(path.c_str()));
+  ptxtest::ConfigDir dir(xml);
+  EXPECT_TRUE(doc.load((dir.path() + "/pxconfig.xml").c_str()));
   return doc;
 }
 
@@ -185,7 +189,8 @@ TEST(XmlDocument, PathExpressions) {
 
 // White-space-only text is dropped unless preserved.
 TEST(XmlDocument, PreserveWhiteSpace) {
-  const std::string path = ptxtest::write_config_dir("<r>\n  <a/>\n  <b/>\n</r>") + "/pxconfig.xml";
+  ptxtest::ConfigDir dir("<r>\n  <a/>\n  <b/>\n</r>");
+  const std::string path = dir.path() + "/pxconfig.xml";
   for (bool preserve : {false, true}) {
     SCOPED_TRACE(preserve);
     CXmlDocument doc;
@@ -198,9 +203,10 @@ TEST(XmlDocument, PreserveWhiteSpace) {
 
 // The load accepts '\\' as a separator; a failed load gives the parse-error record.
 TEST(XmlDocument, LoadAndParseReport) {
-  const std::string good = ptxtest::write_config_dir("<r/>");
-  const std::string bad =
-      ptxtest::write_config_dir("<?xml version=\"1.0\"?>\n<r>\n  <\xC3\x85 a=\"1\"></b>\n</r>\n");
+  ptxtest::ConfigDir good_dir("<r/>");
+  ptxtest::ConfigDir bad_dir("<?xml version=\"1.0\"?>\n<r>\n  <\xC3\x85 a=\"1\"></b>\n</r>\n");
+  const std::string& good = good_dir.path();
+  const std::string& bad = bad_dir.path();
   const struct {
     const char* name;
     std::string path;
@@ -232,8 +238,10 @@ TEST(XmlDocument, LoadAndParseReport) {
 
 // Handles keep their tree: a second load of the document does not invalidate them.
 TEST(XmlDocument, HandlesOutliveAReload) {
-  const std::string first = ptxtest::write_config_dir("<r><e v=\"old\"/></r>") + "/pxconfig.xml";
-  const std::string second = ptxtest::write_config_dir("<r><e v=\"new\"/></r>") + "/pxconfig.xml";
+  ptxtest::ConfigDir first_dir("<r><e v=\"old\"/></r>");
+  ptxtest::ConfigDir second_dir("<r><e v=\"new\"/></r>");
+  const std::string first = first_dir.path() + "/pxconfig.xml";
+  const std::string second = second_dir.path() + "/pxconfig.xml";
   CXmlDocument doc;
   ASSERT_EQ(CXmlDocument::create(&doc), XML_S_OK);
   ASSERT_TRUE(doc.load(first.c_str()));
@@ -265,13 +273,150 @@ TEST(XmlDocument, DeepNesting) {
     EXPECT_EQ(doc.selectNodes(L"//leaf").length(), 1);
   }
   // Unbalanced, the same depth fails with a parse report.
-  const std::string path =
-      ptxtest::write_config_dir(xml.substr(0, xml.size() - 4)) + "/pxconfig.xml";
+  ptxtest::ConfigDir dir(xml.substr(0, xml.size() - 4));
+  const std::string path = dir.path() + "/pxconfig.xml";
   CXmlDocument doc;
   ASSERT_EQ(CXmlDocument::create(&doc), XML_S_OK);
   EXPECT_FALSE(doc.load(path.c_str()));
   EXPECT_EQ(doc.parseError().line, 1);
   EXPECT_GT(doc.parseError().linepos, 1);
+}
+
+// The text as UTF-8, UTF-16 or UTF-32 (little- or big-endian) or Latin-1 (code points below
+// 256 only), with or without a byte-order mark.
+enum class Form { kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be, kLatin1 };
+std::string encode(const std::u32string& text, Form form, bool mark) {
+  std::string out;
+  const auto unit16 = [&](uint32_t u) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    out += form == Form::kUtf16Le ? std::string{lo, hi} : std::string{hi, lo};
+  };
+  const auto put = [&](char32_t c) {
+    const uint32_t u = static_cast<uint32_t>(c);
+    switch (form) {
+      case Form::kUtf8:
+        if (u < 0x80) {
+          out += static_cast<char>(u);
+        } else if (u < 0x800) {
+          out += static_cast<char>(0xC0 | u >> 6);
+          out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+          out += static_cast<char>(0xE0 | u >> 12);
+          out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+          out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+          out += static_cast<char>(0xF0 | u >> 18);
+          out += static_cast<char>(0x80 | (u >> 12 & 0x3F));
+          out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+          out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+        break;
+      case Form::kUtf16Le:
+      case Form::kUtf16Be:
+        if (u < 0x10000) {
+          unit16(u);
+        } else {
+          unit16(0xD800 + ((u - 0x10000) >> 10));
+          unit16(0xDC00 + ((u - 0x10000) & 0x3FF));
+        }
+        break;
+      case Form::kUtf32Le:
+        for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(u >> shift & 0xFF);
+        break;
+      case Form::kUtf32Be:
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(u >> shift & 0xFF);
+        break;
+      case Form::kLatin1:
+        out += static_cast<char>(u);
+        break;
+    }
+  };
+  if (mark) put(U'\uFEFF');
+  for (char32_t c : text) put(c);
+  return out;
+}
+
+// The parse report counts lines and positions in characters of the file as written, whatever
+// its encoding; a byte-order mark is not a character of the first line.
+TEST(XmlDocument, ParsePositionsInCharactersAsWritten) {
+  // pugixml points at the name of the mismatched end tag: on line 3 at position 9
+  // ("\u00c5\U0001F600 <a></" before it, the character outside the 16-bit range one character,
+  // not two), on line 1 at 6.
+  const std::u32string on_line_three = U"<r>\n<a>\u00e9</a>\n\u00c5\U0001F600 <a></b>\n</r>\n";
+  const std::u32string on_line_one = U"<a></b>";
+  const std::u32string latin1 = U"<r>\n\u00e9\u00e9\u00e9<a></b>\n</r>\n";  // line 2, position 9
+  const std::u32string latin1_declaration =
+      U"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\n\u00e9\u00e9\u00e9<a></b>\n</r>\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t line, linepos;
+  } cases[] = {
+      {"UTF-8", encode(on_line_three, Form::kUtf8, false), 3, 9},
+      {"UTF-8 with a mark", encode(on_line_three, Form::kUtf8, true), 3, 9},
+      {"UTF-16 LE with a mark", encode(on_line_three, Form::kUtf16Le, true), 3, 9},
+      {"UTF-16 BE with a mark", encode(on_line_three, Form::kUtf16Be, true), 3, 9},
+      {"UTF-16 LE without a mark", encode(on_line_three, Form::kUtf16Le, false), 3, 9},
+      {"UTF-32 LE with a mark", encode(on_line_three, Form::kUtf32Le, true), 3, 9},
+      {"UTF-32 BE with a mark", encode(on_line_three, Form::kUtf32Be, true), 3, 9},
+      {"first line, UTF-8", encode(on_line_one, Form::kUtf8, false), 1, 6},
+      {"first line, UTF-8 with a mark", encode(on_line_one, Form::kUtf8, true), 1, 6},
+      {"first line, UTF-16 with a mark", encode(on_line_one, Form::kUtf16Le, true), 1, 6},
+      {"UTF-8, three two-byte characters", encode(latin1, Form::kUtf8, false), 2, 9},
+      {"Latin-1 as declared", encode(latin1_declaration, Form::kLatin1, false), 3, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ptxtest::ConfigDir dir(c.bytes);
+    CXmlDocument doc;
+    ASSERT_EQ(CXmlDocument::create(&doc), XML_S_OK);
+    EXPECT_FALSE(doc.load((dir.path() + "/pxconfig.xml").c_str()));
+    const CXmlParseError e = doc.parseError();
+    EXPECT_EQ(e.reason, L"Start-end tags mismatch");
+    EXPECT_EQ(e.line, c.line);
+    EXPECT_EQ(e.linepos, c.linepos);
+  }
+}
+
+// Only a regular file within the bound is read; anything else fails at once, never blocks
+// (a FIFO without a writer) and never reads without end (a device).
+TEST(XmlDocument, OnlyRegularFilesWithinTheBound) {
+  ptxtest::ConfigDir dir("<r/>");
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string zero = dir.path() + "/zero";
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  const std::string big = dir.path() + "/big";
+  ASSERT_EQ(::truncate((dir.path() + "/pxconfig.xml").c_str(), 0), 0);
+  {
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxDocumentBytes) + 1), 0);
+    ::close(fd);
+  }
+  const std::wstring too_large =
+      L"Larger than the " + std::to_wstring(kMaxDocumentBytes) + L" bytes a document may have";
+  const struct {
+    const char* name;
+    std::string path;
+    std::wstring reason;
+  } cases[] = {
+      {"a FIFO", fifo, L"Not a regular file"},
+      {"a link to an endless device", zero, L"Not a regular file"},
+      {"a character device", "/dev/null", L"Not a regular file"},
+      {"a file past the bound", big, too_large},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CXmlDocument doc;
+    ASSERT_EQ(CXmlDocument::create(&doc), XML_S_OK);
+    EXPECT_FALSE(doc.load(c.path.c_str()));
+    const CXmlParseError e = doc.parseError();
+    EXPECT_EQ(e.errorCode, E_FAIL);
+    EXPECT_EQ(e.reason, c.reason);
+    EXPECT_EQ(e.line, 0);
+    EXPECT_EQ(e.linepos, 0);
+  }
 }
 
 }  // namespace

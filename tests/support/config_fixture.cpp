@@ -3,14 +3,39 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "common/settings.h"
 
 namespace ptxtest {
 
-std::string write_config_dir(const std::string& xml) {
+namespace {
+
+// Directories write_config_dir made, with the process that made them: each process removes its
+// own when it exits (a child forked by a test leaves its parent's alone).
+struct MadeDirs {
+  std::vector<std::pair<pid_t, std::string>> dirs;
+  static void remove_own() {
+    for (const auto& [maker, dir] : made().dirs) {
+      if (maker != getpid()) continue;
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+  static MadeDirs& made() {
+    static MadeDirs* const kept = [] {
+      std::atexit(remove_own);
+      return new MadeDirs;
+    }();
+    return *kept;
+  }
+};
+
+std::string make_config_dir(const std::string& xml) {
   // Below the working directory (the test's build directory), as the suite's paths are.
   std::string pattern = "ptxconfig.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -20,6 +45,14 @@ std::string write_config_dir(const std::string& xml) {
   std::fwrite(xml.data(), 1, xml.size(), f);
   std::fclose(f);
   return pattern;
+}
+
+}  // namespace
+
+std::string write_config_dir(const std::string& xml) {
+  std::string dir = make_config_dir(xml);
+  MadeDirs::made().dirs.emplace_back(getpid(), dir);
+  return dir;
 }
 
 const char kPlainAminoAcids[] =
@@ -42,7 +75,7 @@ std::string use_config(const std::string& xml) {
   return dir;
 }
 
-ConfigDir::ConfigDir(const std::string& xml) : path_(write_config_dir(xml)) {}
+ConfigDir::ConfigDir(const std::string& xml) : path_(make_config_dir(xml)) {}
 
 ConfigDir::~ConfigDir() {
   std::error_code ignored;

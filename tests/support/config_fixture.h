@@ -6,7 +6,8 @@
 namespace ptxtest {
 
 // Creates a new directory below the working directory holding pxconfig.xml with the given
-// content and returns its (relative) path.
+// content and returns its (relative) path. The directory is removed when the process that
+// made it exits; ConfigDir removes its directory sooner, when it ends.
 std::string write_config_dir(const std::string& xml);
 
 // write_config_dir, then makes the directory the library's parameters directory.
