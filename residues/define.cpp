@@ -50,16 +50,19 @@ void keep_replaced_text(void* text) {
   if (text != nullptr) replaced_texts->push_back(text);
 }
 
+void replace_record_formula(AminoAcid* record, const char* text, const char* tag) {
+  char* copy = text != nullptr ? checked_strdup(text, tag) : nullptr;
+  release_formula(record->formula);
+  record->formula = copy;
+}
+
 int DefineAminoAcid(AminoAcid* record, const CXmlElement& element, const char* extra) {
   if (element.empty()) throw ConfigDocumentError(E_POINTER, "DefineAminoAcid on an empty element");
   CXmlAttributeMap attributes = element.attributes();
 
   if (record->formula != nullptr && extra != nullptr) {
     // The modification adds to what the residue has; the site's own formula is not read.
-    const char* combined = combine_formulas(record->formula, extra);
-    release_formula(record->formula);
-    record->formula = nullptr;
-    record->formula = checked_strdup(combined, kTag);
+    replace_record_formula(record, combine_formulas(record->formula, extra), kTag);
   } else {
     if (record->formula != nullptr) {
       release_formula(record->formula);

@@ -16,3 +16,12 @@ inline int residue_index(char letter) {
 // Keeps a text that a record no longer points to reachable for the rest of the process: the
 // library releases nothing that a caller may still hold (ids, the user residue's old formula).
 void keep_replaced_text(void* text);
+
+struct AminoAcid;
+
+// Replaces the record's formula with an owned copy of text (null for none) under tag. The old
+// formula is released, except the user residue's, which is the setting's own text.
+void replace_record_formula(AminoAcid* record, const char* text, const char* tag);
+
+// Ends the process with the message for a residue that has no elemental composition.
+[[noreturn]] void report_missing_composition(char letter);

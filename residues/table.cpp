@@ -152,15 +152,7 @@ void ensure_aa_table() {
 const char* get_aa_composition(char c) {
   AminoAcid* table = ready_table();
   const char* formula = table[residue_index(c)].formula;
-  if (formula == nullptr) {
-    char escaped[8];
-    const char text[2] = {c, '\0'};
-    html_escape(text, escaped, sizeof escaped);
-    fatal_error(format_error_message(
-        "\nThere is no ElementalComposition entry in the file msparams_ptx/pxconfig.xml for the "
-        "amino acid %s.\n<P>Please notify the server administrator about this error message. ",
-        escaped));
-  }
+  if (formula == nullptr) report_missing_composition(c);
   return formula;
 }
 
@@ -177,6 +169,16 @@ int get_aa_pk_values(char c, double* pkCterm, double* pkNterm, double* pkAside,
     *pkBside = table[index].pkBside;
   }
   return 0;
+}
+
+void report_missing_composition(char letter) {
+  char escaped[8];
+  const char text[2] = {letter, '\0'};
+  html_escape(text, escaped, sizeof escaped);
+  fatal_error(format_error_message(
+      "\nThere is no ElementalComposition entry in the file msparams_ptx/pxconfig.xml for the "
+      "amino acid %s.\n<P>Please notify the server administrator about this error message. ",
+      escaped));
 }
 
 namespace {

@@ -61,6 +61,7 @@ namespace ptxtest {
 
 ::testing::AssertionResult in_fresh_process(const std::function<void()>& body) {
   ChildResult child = run_entry_in_child([&body] {
+    errno = 0;  // as a new process starts; the test binary's own calls may have set it
     body();
     return ::testing::Test::HasFailure() ? 3 : 0;
   });

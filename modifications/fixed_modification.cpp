@@ -1,0 +1,136 @@
+// Fixed modifications: residues, terminal groups and the cysteine name take on a modification;
+// metabolic labelling exchanges an element with its isotope, SILAC labelling marks residues.
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "chemconfig/config_document.h"
+#include "chemconfig/element_table.h"
+#include "common/fatal_error.h"
+#include "common/html_escape.h"
+#include "common/settings.h"
+#include "formula/formula.h"
+#include "modifications/modification_messages.h"
+#include "modifications/modifications.h"
+#include "residues/amino_acids.h"
+
+bool silacLabelling = false;
+bool metabolicLabelling = false;
+char labelElement[kLabelSymbolSize];
+char labelIsotope[kLabelSymbolSize];
+char labelledFormula[kLabelledFormulaSize];
+
+namespace {
+
+// Copies a label symbol into its 4-byte buffer; a longer one is refused.
+void set_label_symbol(char* out, const std::string& symbol, const wchar_t* name,
+                      const char* what) {
+  if (symbol.size() >= static_cast<size_t>(kLabelSymbolSize)) {
+    reject_modification(name, std::string("its ") + what + " '" + escaped(symbol) +
+                                  "' is longer than " + std::to_string(kLabelSymbolSize - 1) +
+                                  " characters");
+  }
+  std::memcpy(out, symbol.c_str(), symbol.size() + 1);
+}
+
+}  // namespace
+
+const char* LabelFormula(const char* formula, bool useAsWritten) {
+  if (!metabolicLabelling || useAsWritten) return formula;
+  const std::string source = formula != nullptr ? formula : "";
+  std::string labelled;
+  const size_t from_length = std::strlen(labelElement);
+  for (size_t i = 0; i < source.size();) {
+    if (from_length > 0 && source.compare(i, from_length, labelElement) == 0) {
+      labelled += labelIsotope;
+      i += from_length;
+    } else {
+      labelled += source[i++];
+    }
+  }
+  if (labelled.size() >= sizeof labelledFormula) {
+    reject_formula("The labelled formula of", source.c_str(), sizeof labelledFormula - 1);
+  }
+  std::memcpy(labelledFormula, labelled.c_str(), labelled.size() + 1);
+  return labelledFormula;
+}
+
+int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
+  CXmlElement definition = given;
+  if (definition.empty()) {
+    definition = SelectModification(name);
+    if (definition.empty()) ReportUndefinedModification(name);
+  }
+  CXmlAttributeMap attributes = definition.attributes();
+
+  std::wstring deq_type;
+  if (getStringAttribute(attributes, L"DEQType", &deq_type) && deq_type == L"SILAC") {
+    silacLabelling = true;
+    ReadSiteResidues(definition);
+  }
+
+  std::optional<std::wstring> type = definition.getAttribute(L"type");
+  if (!type) {
+    throw ConfigDocumentError(
+        E_FAIL, "the modification '" + narrow_name(name) + "' has no type attribute");
+  }
+  const bool cyclic = *type == L"cyclic";
+
+  if (!cyclic && HasIsotopeAttribute(definition)) {
+    std::wstring isotope, element;
+    getStringAttribute(attributes, L"isotope", &isotope);
+    getStringAttribute(attributes, L"element", &element);
+    set_label_symbol(labelElement, narrow_text(element), name, "label element");
+    set_label_symbol(labelIsotope, narrow_text(isotope), name, "label isotope");
+    swap_element_data(labelElement, labelIsotope);
+    UpdateAminoAcidMasses();
+    return 0;
+  }
+
+  CXmlNodeList sites = definition.selectNodes(L"./site");
+  std::wstring own_formula;
+  const bool has_own_formula = getStringAttribute(attributes, L"formula", &own_formula);
+  int ignored = 0;
+  const bool use_as_written = getIntAttribute(attributes, L"useMetabolicIsotope", &ignored);
+  std::optional<std::string> current;
+  if (has_own_formula) current = narrow_text(own_formula);
+
+  const std::string narrow = narrow_name(name);
+  const int n = sites.length();
+  for (int i = 0; i < n; ++i) {
+    CXmlElement site = sites.item(i).asElement();
+    if (site.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
+    CXmlAttributeMap site_attributes = site.attributes();
+    char aa = '\0', term = '\0';
+    getCharAttribute(site_attributes, L"aa", &aa);
+    getCharAttribute(site_attributes, L"term", &term);
+    if (!has_own_formula && !cyclic) {
+      std::wstring site_formula;
+      if (getStringAttribute(site_attributes, L"formula", &site_formula)) {
+        current = narrow_text(site_formula);
+      }
+    }
+    // The formula this site adds; with no formula anywhere, the site cannot be applied (under
+    // metabolic labelling it adds the empty formula, as the labelling reads it).
+    auto added = [&]() -> const char* {
+      const char* labelled = LabelFormula(current ? current->c_str() : nullptr, use_as_written);
+      if (labelled == nullptr) reject_site_without_formula(name, i);
+      return labelled;
+    };
+
+    if (term != '\0') {
+      if (cyclic) continue;
+      if (term == 'n') {
+        put_n_term(narrow.c_str(), combine_formulas("H", added()));
+      } else if (term == 'c') {
+        put_c_term(narrow.c_str(), combine_formulas("O H", added()));
+      }
+    } else if (aa == 'C') {
+      put_cys_mod(checked_strdup(narrow.c_str(), "InitializeModifications"));
+      if (!cyclic) DefineAminoAcidSymbol('C', site, added());
+    } else if (!cyclic) {
+      DefineAminoAcidSymbol(aa, site, added());
+    }
+  }
+  return 0;
+}

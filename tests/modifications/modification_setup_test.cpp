@@ -1,0 +1,205 @@
+// The modification setup: the order of the fixed modifications, the gate that lets variable
+// modifications take part, what it records, and the two undefined-modification messages.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "chemconfig/config_document.h"
+#include "chemconfig/config_loader.h"
+#include "chemconfig/element_table.h"
+#include "common/settings.h"
+#include "formula/formula.h"
+#include "modification_fixture.h"
+#include "modifications/modifications.h"
+#include "residues/amino_acids.h"
+#include "support/child_process.h"
+#include "support/config_fixture.h"
+
+namespace {
+
+using namespace ptxtest;
+
+const std::string kBanner = "\nERROR MESSAGE\n-------------\n\n";
+const char kStandardSymbols[] = "ABCDEFGHIKLMNPQRSTVWXYZ";
+
+const char kMods[] = R"xml(
+  <mod id="Ox" formula="O1" type="standard"><site aa="M"/></mod>
+  <mod id="CAM" formula="H3 C2 N1 O1" type="standard"><site aa="C"/></mod>
+  <mod id="AcN" formula="C2 H2 O1" type="standard"><site term="n"/></mod>
+  <mod id="15N" isotope="Nx" element="N" type="standard"/>
+  <mod id="13C" isotope="Cx" element="C" type="standard"/>
+)xml";
+
+// Variable modifications take part by program and search mode.
+TEST(ModificationSetup, GateByProgramAndMode) {
+  const struct {
+    const char* program;  // null: no program named
+    const char* mode;
+    bool take_part;
+  } cases[] = {
+      {nullptr, "variable", true},  {nullptr, "homology", true},  {nullptr, "identity", false},
+      {nullptr, "Variable", false}, {"qxmatch", "identity", true}, {"qxprobe", "identity", false},
+      {"qxprobe", "variable", true}, {"qxprobe", "homology", true}, {"QXPROBE", "identity", true},
+  };
+  ConfigDir dir(modification_config(kMods));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program ? c.program : "(none)") + " " + c.mode);
+    EXPECT_TRUE(in_fresh_process([&] {
+      dir.use();
+      put_program_id(c.program);
+      put_search_mode(c.mode);
+      // When they do not take part, even an undefined name is never looked up.
+      if (c.take_part) {
+        load_with({}, {"Ox"});
+        EXPECT_STREQ(aaSymbols, "ABCDEFGHIKLMNPQRSTVWXYZm");
+      } else {
+        load_with({}, {"Ox", "undefined"});
+        EXPECT_STREQ(aaSymbols, kStandardSymbols);
+      }
+      EXPECT_EQ(variableModCount, c.take_part ? 1 : 2);
+    }));
+  }
+}
+
+TEST(ModificationSetup, EmptyListsChangeNothing) {
+  ConfigDir dir(modification_config(kMods));
+  EXPECT_TRUE(in_fresh_process([&] {
+    dir.use();
+    load_with({}, {});
+    EXPECT_STREQ(aaSymbols, kStandardSymbols);
+    EXPECT_STREQ(get_n_term(), "Hydrogen");
+    EXPECT_STREQ(get_cys_mod(), "unmodified");
+    EXPECT_FALSE(metabolicLabelling);
+    EXPECT_EQ(fixedModCount, 0);
+    EXPECT_EQ(residueVariantTotal, 0);
+  }));
+}
+
+// Mode "variable" with an empty variable list still recomputes the per-letter arrays.
+TEST(ModificationSetup, VariableModeWithAnEmptyList) {
+  ConfigDir dir(modification_config(kMods));
+  EXPECT_TRUE(in_fresh_process([&] {
+    dir.use();
+    put_search_mode("variable");
+    load_with({"CAM"}, {});
+    EXPECT_STREQ(aaSymbols, kStandardSymbols);
+    EXPECT_EQ(aaMass['C'], formula_average_mass("C5 H8 N2 O2 S1"));
+  }));
+}
+
+// The labelling modification is applied first, once, wherever it stands; a second one is
+// applied in its turn and exchanges its own pair.
+TEST(ModificationSetup, LabellingFirst) {
+  ConfigDir dir(modification_config(kMods));
+  const std::vector<const char*> lists[] = {
+      {"CAM", "AcN", "15N"}, {"15N", "CAM", "AcN", "15N"}};
+  for (const auto& fixed : lists) {
+    EXPECT_TRUE(in_fresh_process([&] {
+      dir.use();
+      load_with(fixed, {});
+      EXPECT_TRUE(metabolicLabelling);
+      // Applied before CAM: CAM's nitrogen was rewritten to the isotope's symbol.
+      EXPECT_STREQ(get_aa_composition('C'), "C5 H8 N1 O2 S1 Nx1");
+      // Applied once: a second exchange would have restored N.
+      EXPECT_DOUBLE_EQ(formula_monoisotopic_mass("N1"), kN15);
+      EXPECT_STREQ(get_n_term_formula(), "H3 C2 O1");
+      EXPECT_EQ(fixedModCount, static_cast<int>(fixed.size()));
+    }));
+  }
+  EXPECT_TRUE(in_fresh_process([&] {
+    dir.use();
+    load_with({"CAM", "13C", "15N"}, {});
+    // 13C came first and labelled CAM's carbon; 15N came in its turn and took over the label.
+    EXPECT_STREQ(get_aa_composition('C'), "C3 H8 N2 O2 S1 Cx2");
+    EXPECT_DOUBLE_EQ(formula_monoisotopic_mass("C1"), kC13);
+    EXPECT_DOUBLE_EQ(formula_monoisotopic_mass("N1"), kN15);
+    EXPECT_STREQ(labelElement, "N");
+    EXPECT_STREQ(labelIsotope, "Nx");
+  }));
+}
+
+// The arguments are recorded as passed; the arrays are the caller's.
+TEST(ModificationSetup, RecordsItsArguments) {
+  ConfigDir dir(modification_config(kMods));
+  EXPECT_TRUE(in_fresh_process([&] {
+    dir.use();
+    put_search_mode("variable");
+    const char* fixed[] = {"CAM"};
+    const char* variable[] = {"Ox"};
+    ASSERT_EQ(load_configuration(fixed, 1, variable, 1, nullptr, 0), 0);
+    EXPECT_EQ(fixedModNames, fixed);
+    EXPECT_EQ(fixedModCount, 1);
+    EXPECT_EQ(variableModNames, variable);
+    EXPECT_EQ(variableModCount, 1);
+    EXPECT_EQ(residueVariantTotal, 1);
+  }));
+}
+
+// Without a <modifications> element nothing is looked up, undefined names included.
+TEST(ModificationSetup, NoModificationsElement) {
+  ConfigDir dir(modification_config("", false));
+  EXPECT_TRUE(in_fresh_process([&] {
+    dir.use();
+    put_search_mode("variable");
+    load_with({"undefined"}, {"undefined too"});
+    EXPECT_TRUE(modificationsElement.empty());
+    EXPECT_STREQ(aaSymbols, kStandardSymbols);
+  }));
+}
+
+// An undefined name: the fixed list is handled first, each list with its own message.
+TEST(ModificationSetup, UndefinedNames) {
+  const std::string fixed_message =
+      "<br><b>Error:</b> Modification 'Nope&#39;s' is not defined in pxconfig.<br>Please see "
+      "Peptorix Help for assistance on how to define custom modifications.<br>";
+  const struct {
+    std::vector<const char*> fixed;
+    std::vector<const char*> variable;
+    std::string message;
+  } cases[] = {
+      {{"Nope's"}, {"Also <nope>"}, fixed_message},
+      {{"CAM", "Nope's"}, {}, fixed_message},
+      {{"CAM"}, {"Ox", "Also <nope>"}, "Modification Also &lt;nope&gt; is not defined in pxconfig.xml"},
+  };
+  ConfigDir dir(modification_config(kMods));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ChildResult child = run_in_child([&] {
+      dir.use();
+      put_search_mode("variable");
+      errno = 0;
+      load_configuration(c.fixed.data(), static_cast<int>(c.fixed.size()), c.variable.data(),
+                         static_cast<int>(c.variable.size()), nullptr, 0);
+    });
+    EXPECT_EQ(child.exit_status, 1);
+    EXPECT_EQ(child.out, kBanner + c.message);
+  }
+}
+
+// A name after the labelling modification is reported only in the second pass, once the
+// modifications ahead of it are applied; one before it is reported before anything is.
+TEST(ModificationSetup, WhenAnUndefinedFixedNameIsReported) {
+  ConfigDir dir(modification_config(kMods));
+  const struct {
+    std::vector<const char*> fixed;
+    const char* cys_mod_at_exit;
+  } cases[] = {{{"CAM", "15N", "Nope"}, "CAM"}, {{"Nope", "CAM", "15N"}, "unmodified"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cys_mod_at_exit);
+    ChildResult child = run_in_child([&] {
+      dir.use();
+      std::atexit([] { std::printf("\n[cys %s]", get_cys_mod()); });
+      load_configuration(c.fixed.data(), static_cast<int>(c.fixed.size()), nullptr, 0, nullptr,
+                         0);
+    });
+    EXPECT_EQ(child.exit_status, 1);
+    EXPECT_NE(child.out.find(std::string("[cys ") + c.cys_mod_at_exit + "]"), std::string::npos)
+        << child.out;
+  }
+}
+
+}  // namespace
