@@ -52,6 +52,33 @@ AS_WRITTEN = {
     "Cation:Na": "the rewrite would turn Na into Nxa",
 }
 
+# The pK values a residue site gives the modified residue. A fixed modification takes every pK
+# value of the residue from its site (one the site lacks becomes "no such group"), and a
+# variable one takes the site's values over the base residue's, so every residue site carries
+# them: the base residue's terminal values (the modification sits on the side chain), and its
+# side-chain value unless the modification changes that group. Changed groups are listed here:
+# "-98" (no such group, in both uses) where the modification takes the group away, or the
+# value of the residue it turns into.
+PK_NAMES = ("pkCterm", "pkNterm", "pkAside", "pkBside")
+NO_GROUP = "-98"
+SIDE_CHAIN_PK = {
+    ("Carbamidomethyl", "C"): {"pkAside": NO_GROUP},   # the thiol is alkylated
+    ("Propionamide", "C"): {"pkAside": NO_GROUP},
+    ("Carboxymethyl", "C"): {"pkAside": NO_GROUP},     # the set has no value for its carboxyl
+    ("Disulfide", "C"): {"pkAside": NO_GROUP},         # the thiol is in the bond
+    ("Acetyl", "K"): {"pkBside": NO_GROUP},            # the amine is acylated
+    ("Carbamyl", "K"): {"pkBside": NO_GROUP},
+    ("TMT6plex", "K"): {"pkBside": NO_GROUP},
+    ("iTRAQ4plex", "K"): {"pkBside": NO_GROUP},
+    ("Phospho", "Y"): {"pkAside": NO_GROUP},           # the phenol is esterified
+    ("Sulfo", "Y"): {"pkAside": NO_GROUP},
+    ("iTRAQ4plex", "Y"): {"pkAside": NO_GROUP},
+    ("Methyl", "E"): {"pkAside": NO_GROUP},            # the carboxyl becomes an ester
+    ("Methyl", "D"): {"pkAside": NO_GROUP},
+    ("Deamidated", "N"): {"pkAside": "4.05"},          # Asn becomes Asp
+    ("Deamidated", "Q"): {"pkAside": "4.45"},          # Gln becomes Glu
+}
+
 # Definitions the reference does not list: SILAC heavy lysine and arginine, 15N metabolic
 # labelling, and a cyclic one. Each is (id, comment, attributes, sites); a site is a list of
 # attribute pairs.
@@ -151,6 +178,22 @@ def sites_of(specificities):
     return [(list(site), ", ".join(specs)) for site, specs in sites.items()]
 
 
+def with_pk_values(site, ident, residues):
+    """The site's attributes with the pK values it gives a residue (see SIDE_CHAIN_PK); a
+    terminal site or a site on any residue gives none."""
+    values = dict(site)
+    if values.get("aa", "*") == "*" or "term" in values:
+        return site
+    base = residues[values["aa"]]
+    changed = SIDE_CHAIN_PK.get((ident, values["aa"]), {})
+    pairs = list(site)
+    for pk in PK_NAMES:
+        value = changed.get(pk, base[pk])
+        if value:
+            pairs.append((pk, value))
+    return pairs
+
+
 def main():
     reference = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared",
                                                                     "reference")
@@ -196,7 +239,11 @@ def main():
     w("    average delta masses (older element masses: values computed from the isotopes here")
     w("    differ in the 5th to 6th decimal). A terminus of any residue is a site with aa \"*\"")
     w("    and term 'n' or 'c'; a residue at a terminus keeps both its aa and its term.")
-    w("    The last definitions (SILAC, 15N labelling, Disulfide) are the suite's own.")
+    w("    Each residue site carries the pK values of the modified residue: the residue's own,")
+    w("    but -98 (no such group) for a side chain the modification takes away (an alkylated")
+    w("    thiol, an acylated amine, an esterified phenol or carboxyl), and the acid's for a")
+    w("    deamidated N or Q. The last definitions (SILAC, 15N labelling, Disulfide) are the")
+    w("    suite's own.")
     w("-->")
     w("<pxconfig>")
 
@@ -238,7 +285,8 @@ def main():
             continue
         w("    <mod %s>" % attributes(pairs))
         for site, spec in sites:
-            w("      <site %s/> <!-- %s -->" % (attributes(site), comment_text(spec)))
+            w("      <site %s/> <!-- %s -->" % (
+                attributes(with_pk_values(site, m["title"], by_symbol)), comment_text(spec)))
         w("    </mod>")
     for ident, comment, pairs, sites in EXTRA_MODIFICATIONS:
         out.extend(comment_lines(4, "%s: %s" % (ident, comment)))
@@ -247,7 +295,7 @@ def main():
             continue
         w("    <mod %s>" % attributes([("id", ident)] + pairs))
         for site in sites:
-            w("      <site %s/>" % attributes(site))
+            w("      <site %s/>" % attributes(with_pk_values(site, ident, by_symbol)))
         w("    </mod>")
     w("  </modifications>")
     w("</pxconfig>")
