@@ -13,6 +13,7 @@
 #include "modifications/modification_messages.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
+#include "residues/residue_letters.h"
 
 bool silacLabelling = false;
 bool metabolicLabelling = false;
@@ -102,7 +103,11 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
     if (site.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
     CXmlAttributeMap site_attributes = site.attributes();
     char aa = '\0', term = '\0';
-    getCharAttribute(site_attributes, L"aa", &aa);
+    read_residue_letter(site_attributes, L"aa", &aa, [&](const std::wstring& value) {
+      reject_modification(name, "site " + std::to_string(i + 1) + " names the residue '" +
+                                    escaped(narrow_text(value)) +
+                                    "', which is not a 7-bit character");
+    });
     getCharAttribute(site_attributes, L"term", &term);
     if (!has_own_formula && !cyclic) {
       std::wstring site_formula;

@@ -108,7 +108,11 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     if (site.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
     CXmlAttributeMap site_attributes = site.attributes();
     char aa = '\0';
-    getCharAttribute(site_attributes, L"aa", &aa);
+    read_residue_letter(site_attributes, L"aa", &aa, [&](const std::wstring& value) {
+      reject_modification(name, "site " + std::to_string(i + 1) + " names the residue '" +
+                                    escaped(narrow_text(value)) +
+                                    "', which is not a 7-bit character");
+    });
 
     // A site whose ref resolves is read from the referenced definition's first site, with
     // that definition's id and formula. Every other site is read as the modification's own,

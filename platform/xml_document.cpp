@@ -38,6 +38,43 @@ pugi::xml_attribute attr_of(const XmlRef& ref) {
 
 std::string utf8(const wchar_t* text) { return text ? pugi::as_utf8(text) : std::string(); }
 
+// A value as wide text. A byte that is not part of a well-formed UTF-8 sequence becomes U+FFFD
+// instead of vanishing, as it does in pugixml's own conversion: a value written in another
+// encoding (a Latin-1 "\xE9", a lone "\xC3") must not read as a shorter, different text, such
+// as an empty residue symbol.
+std::wstring wide(const char* text) {
+  std::wstring out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    const uint32_t lead = *p;
+    // The sequence's length from its lead byte (0: not a lead byte), and its smallest code.
+    const int length = lead < 0x80             ? 1
+                       : (lead & 0xE0) == 0xC0 ? 2
+                       : (lead & 0xF0) == 0xE0 ? 3
+                       : (lead & 0xF8) == 0xF0 ? 4
+                                               : 0;
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    uint32_t code = length <= 1 ? lead : lead & (0x7Fu >> length);
+    int i = 1;
+    // A continuation byte is never NUL, so this stops at the end of the text.
+    while (i < length && (p[i] & 0xC0) == 0x80) code = code << 6 | (p[i++] & 0x3Fu);
+    if (length == 0 || i < length || code < least[length] || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      out += static_cast<wchar_t>(0xFFFD);
+      ++p;
+      continue;
+    }
+    if (sizeof(wchar_t) == 2 && code > 0xFFFF) {
+      out += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(code);
+    }
+    p += length;
+  }
+  return out;
+}
+
 // Every element below root named name ("*": every element), in document order, by a loop
 // that climbs back through parents instead of recursing.
 std::vector<XmlRef> descendants_named(const std::shared_ptr<const XmlTree>& tree,
@@ -179,7 +216,7 @@ std::optional<std::wstring> CXmlElement::getAttribute(const wchar_t* name) const
   if (!ref_.node) raise_empty("getAttribute");
   pugi::xml_attribute a = node_of(ref_).attribute(utf8(name).c_str());
   if (!a) return std::nullopt;
-  return pugi::as_wide(a.value());
+  return wide(a.value());
 }
 
 CXmlNode CXmlElement::selectSingleNode(const wchar_t* expression) const {
@@ -196,7 +233,7 @@ CXmlNode CXmlAttribute::asNode() const { return XmlAccess::node(ref_); }
 
 std::optional<std::wstring> CXmlAttribute::value() const {
   if (!ref_.attr) raise_empty("value");
-  return pugi::as_wide(attr_of(ref_).value());
+  return wide(attr_of(ref_).value());
 }
 
 // ---- CXmlNodeList

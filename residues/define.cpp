@@ -1,6 +1,7 @@
 // Amino-acid definitions: a record read from an aa element or from a fixed modification's site,
 // the CNBr residue 'o', and the two readers of modification elements.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -45,6 +46,15 @@ double pk_value(const CXmlAttributeMap& attributes, const wchar_t* name) {
 }
 
 }  // namespace
+
+bool read_residue_letter(const CXmlAttributeMap& attributes, const wchar_t* name, char* letter,
+                         const std::function<void(const std::wstring& value)>& reject) {
+  std::wstring value;
+  if (!getStringAttribute(attributes, name, &value)) return false;
+  if (!value.empty() && static_cast<uint32_t>(value[0]) >= kAminoAcidCount) reject(value);
+  *letter = value.empty() ? '\0' : static_cast<char>(value[0]);
+  return true;
+}
 
 void keep_replaced_text(void* text) {
   if (text != nullptr) replaced_texts->push_back(text);
@@ -146,9 +156,20 @@ void ReadSiteResidues(const CXmlElement& element) {
     CXmlElement site = sites.item(i).asElement();
     if (site.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues on an empty site");
     char letter = '\0';
-    if (!getCharAttribute(site.attributes(), L"aa", &letter) || letter == '*' || letter == '\0') {
-      continue;
-    }
+    const bool present = read_residue_letter(
+        site.attributes(), L"aa", &letter, [&](const std::wstring& value) {
+          std::wstring id;
+          getStringAttribute(element.attributes(), L"id", &id);
+          static char escaped_id[kErrorMessageSize * 6];
+          static char escaped_value[kErrorMessageSize * 6];
+          html_escape(narrow_text(id).c_str(), escaped_id, sizeof escaped_id);
+          html_escape(narrow_text(value).c_str(), escaped_value, sizeof escaped_value);
+          fatal_error(format_error_message(
+              "<br><b>ERROR:</b> Site %d of the modification '%s' names the residue '%s', which "
+              "is not a 7-bit character.\n",
+              i + 1, escaped_id, escaped_value));
+        });
+    if (!present || letter == '*' || letter == '\0') continue;
     if (length + 1 >= sizeof siteResidues) {
       siteResidues[length] = '\0';
       std::wstring id;

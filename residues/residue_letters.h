@@ -2,6 +2,11 @@
 // the list of texts the table replaced but never releases.
 #pragma once
 
+#include <functional>
+#include <string>
+
+class CXmlAttributeMap;
+
 // Ends the process with a fatal message naming a letter outside the table's 128 codes.
 [[noreturn]] void reject_residue_letter(char letter);
 
@@ -25,3 +30,10 @@ void replace_record_formula(AminoAcid* record, const char* text, const char* tag
 
 // Ends the process with the message for a residue that has no elemental composition.
 [[noreturn]] void report_missing_composition(char letter);
+
+// Reads a residue-letter attribute (a site's aa) as getCharAttribute does, NUL for an empty
+// value, and returns whether it is present. A value whose first character is not 7-bit is
+// handed to reject, which must not return: its low 8 bits alone would alias another letter
+// (U+0141 would read as 'A').
+bool read_residue_letter(const CXmlAttributeMap& attributes, const wchar_t* name, char* letter,
+                         const std::function<void(const std::wstring& value)>& reject);

@@ -1,5 +1,6 @@
 // The amino-acid table build (InitAminoAcids), the accessors of the mass-calculation side and
 // the two recomputations of the per-letter arrays.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -100,11 +101,13 @@ int InitAminoAcids() {
       // Without a letter the element names no record; the file must be mended.
       reject_residue_element(i, nullptr, "has no symbol");
     }
-    char c = '\0';
-    getCharAttribute(attributes, L"symbol", &c);
-    if (static_cast<unsigned char>(c) >= kAminoAcidCount) {
+    // The letter is the first character of the symbol, so that one is what must be 7-bit: the
+    // low 8 bits getCharAttribute keeps would make U+0141 read as 'A' and U+0100 as record 0.
+    if (!symbol.empty() && static_cast<uint32_t>(symbol[0]) >= kAminoAcidCount) {
       reject_residue_element(i, &symbol, "has a symbol that is not a 7-bit character");
     }
+    char c = '\0';
+    getCharAttribute(attributes, L"symbol", &c);
     if (!cnbr_active && c == cnbrResidue) continue;
 
     AminoAcid* record = &aaTable[static_cast<unsigned char>(c)];

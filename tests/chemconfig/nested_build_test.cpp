@@ -20,7 +20,7 @@ struct Call {
   int depth;
   bool built;               // elements_loaded went from 0 to 1 in this call
   double* published_after;  // formula_elements.monoisotopic_mass when the call returned
-  double aa_mass_g_after;   // aaMass['G'] when the call returned
+  double aa_mass_g_after;   // aaMass[static_cast<unsigned char>('G')] when the call returned
 };
 std::vector<Call> calls;
 int depth = 0;
@@ -34,7 +34,7 @@ extern "C" void __wrap__Z22ensure_elements_loadedv() {
   const int loaded_before = elements_loaded;
   __real__Z22ensure_elements_loadedv();
   calls.push_back(Call{my_depth, loaded_before == 0 && elements_loaded == 1,
-                       formula_elements.monoisotopic_mass, aaMass['G']});
+                       formula_elements.monoisotopic_mass, aaMass[static_cast<unsigned char>('G')]});
   --depth;
 }
 
@@ -119,7 +119,7 @@ TEST(NestedBuild, LoaderFirstBuildsOnce) {
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(formula_elements.monoisotopic_mass, monoisotopic_mass);
     EXPECT_EQ(elements_loaded, 1);
-    EXPECT_NEAR(aaMass['G'], kGlycineAverage, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('G')], kGlycineAverage, 1e-9);
   }));
 }
 

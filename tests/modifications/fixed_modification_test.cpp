@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ const FixedCase kFixedCases[] = {
      "Free Acid", "O H", "unmodified", 'A', "C3 H5 N1 O1"},
 };
 
+void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.what; }
+
 class FixedModification : public ::testing::TestWithParam<FixedCase> {};
 
 TEST_P(FixedModification, LeavesTheExpectedState) {
@@ -114,15 +117,15 @@ TEST(FixedModificationSite, ChainsAndPkValuesComeFromTheSite) {
   EXPECT_TRUE(in_fresh_process([&] {
     dir.use();
     load_with({"K+"}, {});
-    const AminoAcid& k = aaTable['K'];
+    const AminoAcid& k = aaTable[static_cast<unsigned char>('K')];
     EXPECT_STREQ(k.AChain, "x");
     EXPECT_STREQ(k.BChain, "b");
     EXPECT_EQ(k.pkCterm, kNoPkValue);
     EXPECT_EQ(k.pkNterm, kNoPkValue);
     EXPECT_EQ(k.pkAside, 4.5);
     EXPECT_EQ(k.pkBside, kNoPkValue);
-    EXPECT_EQ(aaPkAside['K'], 4.5);
-    EXPECT_EQ(aaPkBside['K'], kNoPkValue);
+    EXPECT_EQ(aaPkAside[static_cast<unsigned char>('K')], 4.5);
+    EXPECT_EQ(aaPkBside[static_cast<unsigned char>('K')], kNoPkValue);
   }));
 }
 
@@ -132,7 +135,9 @@ TEST(SelectModification, ComparesTheNameLiterally) {
   ConfigDir dir(modification_config(R"(
     <mod id="Ox" formula="O1" type="standard"><site aa="M"/></mod>
     <mod id="O'Brien" formula="H1" type="standard"><site aa="M"/></mod>
-    <mod id="x' or '1'='1" formula="H2" type="standard"><site aa="M"/></mod>)"));
+    <mod id="x' or '1'='1" formula="H2" type="standard"><site aa="M"/></mod>
+    <mod id='say "hi"' formula="H3" type="standard"><site aa="M"/></mod>
+    <mod id="both ' and &quot;" formula="H4" type="standard"><site aa="M"/></mod>)"));
   EXPECT_TRUE(in_fresh_process([&] {
     dir.use();
     load_with({}, {});
@@ -144,6 +149,10 @@ TEST(SelectModification, ComparesTheNameLiterally) {
         {L"O'Brien", L"H1"},
         {L"x' or '1'='1", L"H2"},
         {L"' or '1'='1", nullptr},
+        {L"say \"hi\"", L"H3"},
+        {L"both ' and \"", L"H4"},
+        {L"both ' and \"\"", nullptr},
+        {L"\" or \"1\"=\"1", nullptr},
         {L"Ox'] | //mod[@id='O'Brien", nullptr},
         {L"ox", nullptr},
         {L"Ox ", nullptr},
@@ -250,8 +259,21 @@ TEST(FixedModificationRefused, WithAClearMessage) {
        "'Nx&lt;y' is longer than 3 characters.\n"},
       {"a residue letter outside 7 bits",
        "<mod id=\"hi\" formula=\"O1\" type=\"standard\"><site aa=\"\xC3\xA9\"/></mod>", "hi",
-       "<br><b>ERROR:</b> The residue letter '\xE9' (character code 233) is not a 7-bit "
-       "character: the amino-acid table holds the letters 0 to 127 only.\n"},
+       "<br><b>ERROR:</b> The modification 'hi' cannot be applied: site 1 names the residue '?', "
+       "which is not a 7-bit character.\n"},
+      // U+0141, whose low 8 bits are 'A': refused, never read as A.
+      {"a letter whose low 8 bits alias another",
+       "<mod id=\"hi\" formula=\"O1\" type=\"standard\"><site aa=\"K\"/><site aa=\"&#x141;\"/>"
+       "</mod>",
+       "hi",
+       "<br><b>ERROR:</b> The modification 'hi' cannot be applied: site 2 names the residue '?', "
+       "which is not a 7-bit character.\n"},
+      {"a SILAC residue outside 7 bits",
+       "<mod id=\"heavy<1>\" DEQType=\"SILAC\" type=\"standard\"><site aa=\"&#x14B;\" formula=\"H1\"/>"
+       "</mod>",
+       "heavy<1>",
+       "<br><b>ERROR:</b> Site 1 of the modification 'heavy&lt;1&gt;' names the residue '?', which "
+       "is not a 7-bit character.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,7 +334,7 @@ TEST(FixedModificationRefused, WithoutTypeRaisesADocumentError) {
     const char* fixed[] = {"Ox", "untyped"};
     EXPECT_THROW(load_configuration(fixed, 2, nullptr, 0, nullptr, 0), ConfigDocumentError);
     EXPECT_EQ(config_loaded, 1);
-    EXPECT_STREQ(aaTable['M'].formula, "C5 H9 N1 O2 S1");
+    EXPECT_STREQ(aaTable[static_cast<unsigned char>('M')].formula, "C5 H9 N1 O2 S1");
   }));
 }
 

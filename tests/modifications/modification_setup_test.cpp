@@ -87,7 +87,7 @@ TEST(ModificationSetup, VariableModeWithAnEmptyList) {
     put_search_mode("variable");
     load_with({"CAM"}, {});
     EXPECT_STREQ(aaSymbols, kStandardSymbols);
-    EXPECT_EQ(aaMass['C'], formula_average_mass("C5 H8 N2 O2 S1"));
+    EXPECT_EQ(aaMass[static_cast<unsigned char>('C')], formula_average_mass("C5 H8 N2 O2 S1"));
   }));
 }
 

@@ -48,16 +48,16 @@ TEST(Scenario, SilacSearchWithFixedAndVariableModifications) {
               {"Oxidation", "Formyl (N-term)", "Amidated (C-term)"});
 
     EXPECT_STREQ(get_aa_composition('C'), "C5 H8 N2 O2 S1");
-    EXPECT_NEAR(aaMass['C'], 5 * kAvgC + 8 * kAvgH + 2 * kAvgN + 2 * kAvgO + kAvgS, 1e-9);
-    EXPECT_NEAR(aaMass['M'], 5 * kAvgC + 9 * kAvgH + kAvgN + kAvgO + kAvgS, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('C')], 5 * kAvgC + 8 * kAvgH + 2 * kAvgN + 2 * kAvgO + kAvgS, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('M')], 5 * kAvgC + 9 * kAvgH + kAvgN + kAvgO + kAvgS, 1e-9);
     EXPECT_STREQ(get_aa_composition('m'), "C5 H9 N1 O2 S1");
-    EXPECT_NEAR(aaMass['m'], 5 * kAvgC + 9 * kAvgH + kAvgN + 2 * kAvgO + kAvgS, 1e-9);
-    EXPECT_STREQ(aaTable['m'].id, "Oxidation");
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('m')], 5 * kAvgC + 9 * kAvgH + kAvgN + 2 * kAvgO + kAvgS, 1e-9);
+    EXPECT_STREQ(aaTable[static_cast<unsigned char>('m')].id, "Oxidation");
     // The labels replace six carbons and two or four nitrogens of the residue.
     EXPECT_STREQ(get_aa_composition('K'), "H12 O1 Cx6 Nx2");
-    EXPECT_NEAR(aaMass['K'], 12 * kAvgH + kAvgO + 6 * kC13 + 2 * kN15, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('K')], 12 * kAvgH + kAvgO + 6 * kC13 + 2 * kN15, 1e-9);
     EXPECT_STREQ(get_aa_composition('R'), "H12 O1 Cx6 Nx4");
-    EXPECT_NEAR(aaMass['R'], 12 * kAvgH + kAvgO + 6 * kC13 + 4 * kN15, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('R')], 12 * kAvgH + kAvgO + 6 * kC13 + 4 * kN15, 1e-9);
     EXPECT_TRUE(silacLabelling);
     EXPECT_STREQ(siteResidues, "KR");
 
@@ -93,16 +93,16 @@ TEST(Scenario, NitrogenFifteenMetabolicLabelling) {
     // The residue's nitrogen (N) now weighs as 15N; the modification's (rewritten to Nx) as
     // natural nitrogen.
     EXPECT_STREQ(get_aa_composition('C'), "C5 H8 N1 O2 S1 Nx1");
-    EXPECT_NEAR(aaMass['C'], 5 * kAvgC + 8 * kAvgH + kN15 + kAvgN + 2 * kAvgO + kAvgS, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('C')], 5 * kAvgC + 8 * kAvgH + kN15 + kAvgN + 2 * kAvgO + kAvgS, 1e-9);
     EXPECT_NEAR(formula_monoisotopic_mass(get_aa_composition('C')),
                 5 * kC12 + 8 * kH1 + kN15 + kN14 + 2 * kO16 + kS32, 1e-9);
     // The variable path starts from the residue as the configuration writes it.
     EXPECT_STREQ(get_aa_composition('m'), "C5 H9 N1 O2 S1");
-    EXPECT_NEAR(aaMass['m'], 5 * kAvgC + 9 * kAvgH + kN15 + 2 * kAvgO + kAvgS, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('m')], 5 * kAvgC + 9 * kAvgH + kN15 + 2 * kAvgO + kAvgS, 1e-9);
     EXPECT_STREQ(get_aa_composition('k'), "C7 H13 N2 O2 Nx1");
-    EXPECT_NEAR(aaMass['k'], 7 * kAvgC + 13 * kAvgH + 2 * kN15 + kAvgN + 2 * kAvgO, 1e-9);
-    EXPECT_NEAR(aaMass['K'], 6 * kAvgC + 12 * kAvgH + 2 * kN15 + kAvgO, 1e-9);
-    EXPECT_NEAR(aaMass['M'], 5 * kAvgC + 9 * kAvgH + kN15 + kAvgO + kAvgS, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('k')], 7 * kAvgC + 13 * kAvgH + 2 * kN15 + kAvgN + 2 * kAvgO, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('K')], 6 * kAvgC + 12 * kAvgH + 2 * kN15 + kAvgO, 1e-9);
+    EXPECT_NEAR(aaMass[static_cast<unsigned char>('M')], 5 * kAvgC + 9 * kAvgH + kN15 + kAvgO + kAvgS, 1e-9);
     EXPECT_STREQ(aaSymbols, "ABCDEFGHIKLMNPQRSTVWXYZmwk");
   }));
 }

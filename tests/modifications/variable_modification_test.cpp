@@ -64,14 +64,14 @@ TEST(VariableModification, FirstModifiedFormTakesTheLowerCaseSymbol) {
     dir.use();
     load_variable({}, {"Acetyl K"});
     expect_residue('k', "Acetyl K", "C8 H14 N2 O2");
-    const AminoAcid& k = aaTable['k'];
+    const AminoAcid& k = aaTable[static_cast<unsigned char>('k')];
     EXPECT_STREQ(k.AChain, "kA");  // from the site
     EXPECT_STREQ(k.BChain, "b");   // from K
     EXPECT_EQ(k.pkBside, 9.5);
     EXPECT_EQ(k.pkCterm, 3.55);
     EXPECT_EQ(k.pkAside, kNoPkValue);
-    EXPECT_EQ(aaPkBside['k'], 9.5);
-    EXPECT_EQ(aaTable['K'].variantCount, 1);
+    EXPECT_EQ(aaPkBside[static_cast<unsigned char>('k')], 9.5);
+    EXPECT_EQ(aaTable[static_cast<unsigned char>('K')].variantCount, 1);
     EXPECT_STREQ(get_aa_composition('K'), "C6 H12 N2 O1");  // the base is unchanged
   }));
 }
@@ -86,7 +86,7 @@ TEST(VariableModification, FourFormsAtMost) {
     expect_residue('b', "Ox2", "C5 H9 N1 O3 S1");
     expect_residue('j', "Ox3", "C5 H9 N1 O4 S1");
     expect_residue('z', "Ox4", "C5 H9 N1 O5 S1");
-    EXPECT_EQ(aaTable['M'].variantCount, 4);
+    EXPECT_EQ(aaTable[static_cast<unsigned char>('M')].variantCount, 4);
     EXPECT_EQ(residueVariantTotal, 5);
     EXPECT_STREQ(aaSymbols, "ABCDEFGHIKLMNPQRSTVWXYZmbjz");
   }));
@@ -144,9 +144,9 @@ TEST(VariableModification, References) {
     dir.use();
     load_variable({}, {"by reference", "dangling", "mixed"});
     expect_residue('s', "Phospho", "C3 H6 N1 O5 P1");
-    EXPECT_EQ(aaTable['s'].pkAside, 2.1);
+    EXPECT_EQ(aaTable[static_cast<unsigned char>('s')].pkAside, 2.1);
     expect_residue('t', "Phospho", "C4 H8 N1 O5 P1");
-    EXPECT_EQ(aaTable['t'].pkAside, 2.1);  // from Phospho's first site
+    EXPECT_EQ(aaTable[static_cast<unsigned char>('t')].pkAside, 2.1);  // from Phospho's first site
     expect_residue('w', "dangling", "C11 H10 N2 O2");
     expect_residue('y', "Phospho", "C9 H10 N1 O5 P1");
     expect_residue('b', "mixed", "C11 H10 N2 O3");
@@ -188,6 +188,10 @@ TEST(VariableModification, Refused) {
   } cases[] = {
       {"an undefined name", "",
        "Modification v&lt;1&gt; is not defined in pxconfig.xml"},
+      {"a letter whose low 8 bits alias another",
+       R"(<mod id="v<1>" formula="O1" type="standard"><site aa="&#x14D;"/></mod>)",
+       "<br><b>ERROR:</b> The modification 'v&lt;1&gt;' cannot be applied: site 1 names the "
+       "residue '?', which is not a 7-bit character.\n"},
       {"a residue site without aa",
        R"(<mod id="v<1>" formula="O1" type="standard"><site term="n"/></mod>)",
        "<br><b>ERROR:</b> The modification 'v&lt;1&gt;' cannot be applied: site 1 names no "

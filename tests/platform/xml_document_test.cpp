@@ -127,6 +127,39 @@ TEST(XmlDocument, WideValues) {
   EXPECT_EQ(cys.getAttribute(L"name"), std::optional<std::wstring>(L"Cysteine & \u00C5"));
 }
 
+// A byte that is not part of well-formed UTF-8 reads as U+FFFD, never vanishes: a value in
+// another encoding keeps its length and cannot turn into a different, valid text.
+TEST(XmlDocument, MalformedUtf8ValuesKeepAReplacementCharacter) {
+  const struct {
+    const char* bytes;
+    const wchar_t* expected;
+  } rows[] = {
+      {"\xC3", L"\uFFFD"},                        // a lone lead byte
+      {"x\xC3y", L"x\uFFFDy"},
+      {"\xE9t\xE9", L"\uFFFDt\uFFFD"},            // Latin-1
+      {"\xE2\x82x", L"\uFFFD\uFFFDx"},            // a cut sequence
+      {"\xC0\x80", L"\uFFFD\uFFFD"},              // an overlong NUL
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},    // a surrogate
+      {"\xC3\xA9", L"\u00E9"},                     // well-formed text as before
+      {"\xF0\x9F\x98\x80", L"\U0001F600"},
+  };
+  std::string xml = "<r>";
+  for (const auto& row : rows) xml += std::string("<v t=\"") + row.bytes + "\"/>";
+  const ptxtest::ConfigDir dir(xml + "</r>");
+  CXmlDocument doc;
+  ASSERT_EQ(CXmlDocument::create(&doc), XML_S_OK);
+  ASSERT_TRUE(doc.load((dir.path() + "/pxconfig.xml").c_str()));
+  const CXmlNodeList values = doc.getElementsByTagName(L"v");
+  ASSERT_EQ(values.length(), static_cast<int32_t>(sizeof rows / sizeof rows[0]));
+  for (int32_t i = 0; i < values.length(); ++i) {
+    SCOPED_TRACE(rows[i].bytes);
+    const CXmlElement v = values.item(i).asElement();
+    EXPECT_EQ(v.getAttribute(L"t"), std::optional<std::wstring>(rows[i].expected));
+    EXPECT_EQ(v.attributes().getNamedItem(L"t").asAttribute().value(),
+              std::optional<std::wstring>(rows[i].expected));
+  }
+}
+
 // The path expressions of the configuration readers, evaluated as XPath.
 TEST(XmlDocument, PathExpressions) {
   CXmlDocument doc = load_text(kSample);
