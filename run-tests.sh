@@ -10,6 +10,7 @@ echo "== Release build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=ON -DPTX_BENCH=ON
 cmake --build build/release
 ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
+tests/install/run.sh build/release
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPTX_SANITIZE=ON -DPTX_TESTS=ON

@@ -9,6 +9,8 @@
 // is its last character: 'C2,H4' is 'C2', 'C+2' is 'C1'.
 #pragma once
 
+#include <cstddef>
+
 // Names the element file in the message for an undefined element. Empty at start; nothing in
 // the library sets it.
 extern const char* element_file_name;
@@ -25,6 +27,13 @@ void parse_formula(const char* text, char* name_buffer, char** symbols, int* cou
 // The room parse_formula needs for text: the number of terms and the characters of symbol text,
 // one terminator per symbol included. Reads the text exactly as parse_formula does.
 void measure_formula(const char* text, int* term_count, int* name_chars);
+
+// The number of leading characters of text that the weighing (formula_to_multiplier_list,
+// formula_to_numeric and the masses) reads, each symbol taken as defined once: the whole
+// length when it reads all of it ('C2 H4 ' is read whole), 2 for 'C2,H4', 0 for '2C', 2 for
+// 'C- H3' (a bare sign is the count 0 and ends the reading). Symbols are not looked up. The
+// text weighs exactly what its first formula_read_length characters weigh.
+size_t formula_read_length(const char* text);
 
 // ---- Element multiplier lists ----------------------------------------------------------------
 

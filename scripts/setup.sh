@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the project needs on Debian 12. Usage: scripts/setup.sh page|serve|all
+# Installs what the project needs on Debian 12. Usage: scripts/setup.sh page|serve|all|bench
 #   page: what building and running the page needs;  serve: that and the web server
-#   (deploy/serve.sh);  all: everything the tests need too.
+#   (deploy/serve.sh);  all: everything the tests need too;  bench: what bench/pxchem_bench.sh
+#   needs besides the build (hyperfine, and OpenMS for the comparison programs).
 # As root it installs missing packages (after apt-get update); as another user it prints the
 # one apt-get line that is needed and stops with status 1.
 set -euo pipefail
@@ -14,7 +15,10 @@ if [ "$profile" = serve ]; then
 fi
 if [ "$profile" = all ]; then
   pkgs+=(clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-         lighttpd chromium wrk)
+         lighttpd chromium wrk pkg-config)
+fi
+if [ "$profile" = bench ]; then
+  pkgs+=(hyperfine libopenms-dev libboost-dev qtbase5-dev)
 fi
 
 missing=()

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs a build tree into a temporary prefix, builds a small consumer program against it
+# through the CMake package and through pkg-config, and runs both and the installed pxchem.
+# Usage: tests/install/run.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: tests/install/run.sh BUILD_DIR}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+for f in bin/pxchem bin/qxprocesses include/ptxcommon/ptxcommon.h \
+         include/ptxcommon/chemconfig/element_table.h include/ptxcommon/platform/xml_document.h; do
+  [ -e "$prefix/$f" ] || { echo "install: $f missing"; exit 1; }
+done
+# Only public headers: nothing internal to a module.
+if [ -e "$prefix/include/ptxcommon/formula/term_reader.h" ]; then
+  echo "install: internal header formula/term_reader.h installed"; exit 1
+fi
+
+mkdir -p "$work/params"
+cat > "$work/params/pxconfig.xml" <<'XML'
+<pxconfig><elements>
+  <element symbol="H"><isotope mass="1.0078250321" abund="1"/></element>
+  <element symbol="C"><isotope mass="12.0" abund="1"/></element>
+  <element symbol="N"><isotope mass="14.0030740048" abund="1"/></element>
+  <element symbol="O"><isotope mass="15.9949146196" abund="1"/></element>
+</elements><aminoAcids>
+  <aa symbol="A" formula="C3 H5 N1 O1"/><aa symbol="C" formula=""/><aa symbol="D" formula=""/>
+  <aa symbol="E" formula=""/><aa symbol="F" formula=""/><aa symbol="G" formula="C2 H3 N1 O1"/>
+  <aa symbol="H" formula=""/><aa symbol="I" formula=""/><aa symbol="K" formula=""/>
+  <aa symbol="L" formula=""/><aa symbol="M" formula=""/><aa symbol="N" formula=""/>
+  <aa symbol="P" formula=""/><aa symbol="Q" formula=""/><aa symbol="R" formula=""/>
+  <aa symbol="S" formula=""/><aa symbol="T" formula=""/><aa symbol="V" formula=""/>
+  <aa symbol="W" formula=""/><aa symbol="Y" formula=""/>
+</aminoAcids></pxconfig>
+XML
+expected=$'28.0313001284\n18.0105646838\nC2 H3 N1 O1'
+
+echo "-- consumer through find_package(ptxcommon)"
+cmake -S "$here" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release > "$work/cmake.log"
+cmake --build "$work/cmake-build" > "$work/build.log"
+got=$("$work/cmake-build/consumer" "$work/params" "C2 H4" "H2 O")
+[ "$got" = "$expected" ] || { echo "CMake consumer printed:"; echo "$got"; exit 1; }
+
+echo "-- consumer through pkg-config"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig:$prefix/lib/$(gcc -print-multiarch 2>/dev/null)/pkgconfig
+# shellcheck disable=SC2046
+c++ -std=c++17 -O2 -o "$work/consumer-pc" "$here/consumer.cpp" $(pkg-config --cflags --libs ptxcommon)
+got=$("$work/consumer-pc" "$work/params" "C2 H4" "H2 O")
+[ "$got" = "$expected" ] || { echo "pkg-config consumer printed:"; echo "$got"; exit 1; }
+
+echo "-- installed pxchem"
+got=$("$prefix/bin/pxchem" --params "$work/params" mass "C2 H4")
+[ "$got" = "28.0313001284" ] || { echo "installed pxchem printed: $got"; exit 1; }
+echo "Install test passed."

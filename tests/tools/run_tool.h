@@ -1,0 +1,18 @@
+// Running the pxchem program as a whole process: its exit status and what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pxtest {
+
+struct ToolRun {
+  int exit_status = -1;  // -1 when the program did not exit normally
+  std::string out;       // standard output
+  std::string err;       // standard error
+};
+
+// Runs the pxchem program built with the tests, with args, feeding input on standard input.
+ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& input = "");
+
+}  // namespace pxtest

@@ -1,0 +1,154 @@
+// The tool's texts: "%.10f" numbers against printf, JSON strings, the library's HTML messages as
+// plain text, and how far the library's weighing reads a formula.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "formula/formula.h"
+#include "support/child_process.h"
+#include "support/config_fixture.h"
+#include "tool_fixture.h"
+#include "tools/error_text.h"
+#include "tools/text_output.h"
+
+namespace {
+
+std::string printf10(double v) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.10f", v);
+  return text;
+}
+
+// The fast number text must be printf's, digit for digit, over every kind of value: masses,
+// values at the rounding edge of the tenth decimal, huge, tiny and special values.
+TEST(Fixed10, MatchesPrintf) {
+  const double specials[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             0.5,
+                             0.00000000005,
+                             0.00000000015,
+                             0.000000000049999999,
+                             1.00000000005,
+                             2.00000000025,
+                             28.0313001284,
+                             18.0105646838,
+                             1e15,
+                             123456789012345678.0,
+                             1e300,
+                             -1e308,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+  for (double v : specials) {
+    SCOPED_TRACE(printf10(v));
+    EXPECT_EQ(pxchem::fixed10(v), printf10(v));
+  }
+  std::mt19937_64 random(20261222);
+  std::uniform_real_distribution<double> masses(0.0, 10000.0);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = masses(random);
+    ASSERT_EQ(pxchem::fixed10(v), printf10(v)) << i;
+    // Values that sit exactly on a half of the tenth decimal in their shortest text.
+    const double edge = std::round(v * 1e10) / 1e10 + 0.5e-10;
+    ASSERT_EQ(pxchem::fixed10(edge), printf10(edge)) << i;
+  }
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    ASSERT_EQ(pxchem::fixed10(v), printf10(v)) << bits;
+  }
+}
+
+TEST(JsonText, StringsAndNumbers) {
+  EXPECT_EQ(pxchem::json_string(nullptr), "null");
+  EXPECT_EQ(pxchem::json_string("Free Acid"), "\"Free Acid\"");
+  EXPECT_EQ(pxchem::json_string("a\"b\\c\n\x7f\xe9"), "\"a\\\"b\\\\c\\u000A\\u007F\\u00E9\"");
+  EXPECT_EQ(pxchem::json_number(-98), "-98");
+  EXPECT_EQ(pxchem::json_number(71.0788), "71.0788");
+  EXPECT_EQ(pxchem::json_number(std::nan("")), "null");
+  EXPECT_EQ(pxchem::json_number(HUGE_VAL), "null");
+}
+
+// The library's messages are HTML fragments; on standard error they are plain text. Only the
+// markup of the messages is removed: a text such as <elements> in a message stays.
+TEST(PlainText, LibraryMessages) {
+  const struct {
+    const char* html;
+    const char* text;
+  } cases[] = {
+      {"<br><b>ERROR:</b> Failed to open p/pxconfig.xml.\n<br>&nbsp;&nbsp;XML ErrorInfo: line#3 "
+       "position 7 : bad\n",
+       "ERROR: Failed to open p/pxconfig.xml.\nXML ErrorInfo: line#3 position 7 : bad"},
+      {"<br><b>Error:</b> Modification '&lt;Ox&#39;&gt; &amp; &quot;x&quot;' is not defined in "
+       "pxconfig.<br>Please see Peptorix Help.<br>",
+       "Error: Modification '<Ox'> & \"x\"' is not defined in pxconfig.\nPlease see Peptorix Help."},
+      {"\nFailure while reading <elements> section in msparams_dir_/pxconfig.xml",
+       "Failure while reading <elements> section in msparams_dir_/pxconfig.xml"},
+      {"\nThe element: Xx is not defined. \n<P>Please notify the server administrator. ",
+       "The element: Xx is not defined.\nPlease notify the server administrator."},
+      {"&#x41;&#66;&unknown; a < b &", "AB&unknown; a < b &"},
+      {"<BR>caps<Br/>tags</B>", "caps\ntags"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(pxchem::plain_text(c.html), c.text);
+  }
+}
+
+TEST(PlainText, DescribesCharactersForMessages) {
+  EXPECT_EQ(pxchem::describe_char(','), "','");
+  EXPECT_EQ(pxchem::describe_char('\t'), "a tab");
+  EXPECT_EQ(pxchem::describe_char('\0'), "a NUL byte");
+  EXPECT_EQ(pxchem::describe_char('\xa0'), "byte 0xA0");
+  EXPECT_EQ(pxchem::printable(std::string("C2\tH\xa0", 5)), "C2\\x09H\\xA0");
+}
+
+// How far the weighing reads: the count of characters, and the mass of the text equals the mass
+// of what is read (and so of that prefix alone).
+TEST(FormulaReadLength, WhatTheWeighingReads) {
+  const struct {
+    const char* text;
+    size_t read;
+  } cases[] = {
+      {"", 0},           {"C2 H4 O1", 8},   {"H", 1},           {"C2 H4 ", 6},
+      {"C2,H4", 2},      {"C+2", 1},        {"C2\tH4", 2},      {"C2  H4", 6},
+      {" C2", 3},        {"2C", 0},         {"2 C", 0},         {"C2 2", 3},
+      {"C- H3", 2},      {"C-", 2},      {"C-2 H3", 6},     {"C99999999999 H", 14}, {"C2 H4  ", 7},
+      {"C2 H\xa0", 4},   {"C2 ", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(formula_read_length(c.text), c.read);
+  }
+  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
+    ptxtest::ConfigDir dir(pxtest::config_with());
+    dir.use();
+    for (const auto& c : cases) {
+      if (std::strchr(c.text, '\xa0') != nullptr) continue;  // no such element to weigh
+      SCOPED_TRACE(c.text);
+      const std::string prefix(c.text, c.read);
+      EXPECT_EQ(formula_monoisotopic_mass(c.text), formula_monoisotopic_mass(prefix.c_str()));
+    }
+  }));
+}
+
+TEST(FormulaReadLength, LeavesErrnoAlone) {
+  errno = 0;
+  EXPECT_EQ(formula_read_length("C99999999999"), 12u);
+  EXPECT_EQ(errno, 0);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The tool's error output: the library's messages (HTML fragments for a page) as plain text on
+// standard error.
+#pragma once
+
+#include <string>
+
+namespace pxchem {
+
+// The plain text of an HTML fragment: the markup tags of the library's messages (br, b, p, ...)
+// removed, br and p as line breaks, character references decoded (&lt; &#39; &#x41; &nbsp;...),
+// every line trimmed, blank lines dropped. Anything else between '<' and '>' (such as
+// "<elements>") is text and stays.
+std::string plain_text(const char* html);
+
+// The output hook the tool installs: drops what the library has written to its own stdout
+// stream since the last flush (the diagnostic line of an undefined element), then writes
+// "pxchem: " and the plain text to standard error.
+void write_error_plain(const char* text);
+
+// Installs write_error_plain as g_errorOutputHook and keeps the library's stdout writes in the
+// stream's buffer, so that the hook can drop them.
+void install_error_output();
+
+// A text for a message: printable ASCII as it is, every other byte as \xNN.
+std::string printable(const char* text, size_t length);
+std::string printable(const std::string& text);
+// One character for a message: ',' quoted, or "a tab", "a NUL byte", "byte 0xA0".
+std::string describe_char(char c);
+
+}  // namespace pxchem

@@ -1,0 +1,63 @@
+// pxchem mass: formula masses, one "%.10f" line each, in input order.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chemconfig/element_table.h"
+#include "formula/formula.h"
+#include "tools/error_text.h"
+#include "tools/formula_check.h"
+#include "tools/input_lines.h"
+#include "tools/options.h"
+#include "tools/pxchem.h"
+#include "tools/text_output.h"
+
+namespace pxchem {
+
+namespace {
+
+// Weighs every formula, after every one has been checked: a refused formula ends the command
+// before anything is written.
+void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
+  errno = 0;
+  ensure_elements_loaded();
+  const ElementSymbols symbols;
+  FormulaChecker checker(symbols);
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const Line& f = formulas[i];
+    const FormulaProblem problem = checker.check(f.text, f.length);
+    if (problem.kind != FormulaProblem::kNone) {
+      throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
+                       printable(f.text, f.length) + "': " + describe(problem, f.text));
+    }
+  }
+  double (*const mass)(const char*) = average ? formula_average_mass : formula_monoisotopic_mass;
+  Output out;
+  for (const Line& f : formulas) out.fixed10_line(mass(f.text));
+  out.flush();
+}
+
+}  // namespace
+
+int run_mass(const std::vector<std::string>& args) {
+  const ParsedOptions options =
+      parse_options(args, {{"--average", OptionKind::kFlag}, {"--file", OptionKind::kValue}});
+  const bool average = options.has("--average");
+  const std::string* file = options.value("--file");
+  if (file != nullptr) {
+    if (!options.operands.empty()) throw UsageError("mass takes formulas or --file, not both");
+    InputLines input(*file);
+    weigh(input.lines(), average, true);
+    return kExitOk;
+  }
+  if (options.operands.empty()) throw UsageError("mass needs a formula or --file");
+  std::vector<Line> formulas;
+  for (const std::string& operand : options.operands) {
+    formulas.push_back(Line{const_cast<char*>(operand.c_str()), operand.size()});
+  }
+  weigh(formulas, average, false);
+  return kExitOk;
+}
+
+}  // namespace pxchem

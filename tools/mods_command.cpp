@@ -1,0 +1,37 @@
+// pxchem mods: the modification ids in document order.
+#include <string>
+#include <vector>
+
+#include "tools/config_walk.h"
+#include "tools/options.h"
+#include "tools/pxchem.h"
+#include "tools/text_output.h"
+
+namespace pxchem {
+
+int run_mods(const std::vector<std::string>& args) {
+  const ParsedOptions options = parse_options(args, {{"--json", OptionKind::kFlag}});
+  if (!options.operands.empty()) throw UsageError("mods takes no operands");
+  const bool json = options.has("--json");
+  load_plain();
+  Output out;
+  if (json) out.write("[");
+  bool first = true;
+  for (const CXmlElement& mod : modification_elements()) {
+    const std::optional<std::string> id = attribute_text(mod, L"id");
+    if (json) {
+      if (!first) out.write(", ");
+      out.write(json_string(id ? id->c_str() : nullptr));
+    } else {
+      // A mod without an id is listed as an empty line, so that line numbers stay positions.
+      out.write(id ? *id : std::string());
+      out.write("\n");
+    }
+    first = false;
+  }
+  if (json) out.write("]\n");
+  out.flush();
+  return kExitOk;
+}
+
+}  // namespace pxchem

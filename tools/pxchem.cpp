@@ -1,0 +1,124 @@
+// The tool's entry: the global options, the subcommand, and how every failure is reported.
+#include "tools/pxchem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "chemconfig/config_loader.h"
+#include "common/settings.h"
+#include "platform/xml_document.h"
+#include "tools/error_text.h"
+
+namespace pxchem {
+
+const char kUsage[] =
+    "Usage:\n"
+    "  pxchem [--params DIR] check\n"
+    "  pxchem [--params DIR] mass [--average] FORMULA...\n"
+    "  pxchem [--params DIR] mass [--average] --file PATH        (one formula a line; - for "
+    "stdin)\n"
+    "  pxchem [--params DIR] residues [SELECTION] [--json]\n"
+    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] SEQUENCE...\n"
+    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] --file PATH\n"
+    "  pxchem [--params DIR] mods [--json]\n"
+    "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
+    "             [--enzyme NAME] [--user-aa FORMULA]\n"
+    "\n"
+    "  --params DIR  the parameters directory holding pxconfig.xml (default: msparams_ptx,\n"
+    "                relative to the working directory)\n"
+    "  check         lints the configuration: formulas read only in part or naming undefined\n"
+    "                elements, mod elements without type, site elements without aa\n"
+    "  mass          formula masses, one %.10f line each (monoisotopic unless --average)\n"
+    "  residues      the residue table after the selection\n"
+    "  peptide       peptide masses, or with --charge Z (Z >= 1) the m/z of [M+ZH]Z+\n"
+    "  mods          the modification ids in document order\n"
+    "Exit status: 0 success, 1 failure, 2 usage error.\n";
+
+void load_with_selection(const Selection& selection) {
+  if (selection.program != nullptr) put_program_id(selection.program);
+  if (selection.mode != nullptr) put_search_mode(selection.mode);
+  if (selection.enzyme != nullptr) put_enzyme(selection.enzyme);
+  if (selection.user_aa != nullptr) put_user_aa(selection.user_aa);
+  errno = 0;  // a fatal message must not carry an error number of the tool's own
+  load_configuration(selection.fixed.data(), static_cast<int>(selection.fixed.size()),
+                     selection.variable.data(), static_cast<int>(selection.variable.size()),
+                     nullptr, 0);
+}
+
+namespace {
+
+void print_usage_error(const std::string& message) {
+  std::fprintf(stderr, "pxchem: %s\n%s", message.c_str(), kUsage);
+}
+
+int dispatch(const std::string& command, const std::vector<std::string>& args) {
+  if (command == "check") return run_check(args);
+  if (command == "mass") return run_mass(args);
+  if (command == "residues") return run_residues(args);
+  if (command == "peptide") return run_peptide(args);
+  if (command == "mods") return run_mods(args);
+  throw UsageError("unknown command '" + printable(command) + "'");
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  install_error_output();
+  try {
+    int i = 1;
+    std::string params;
+    bool have_params = false;
+    for (; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--help" || arg == "-h") {
+        std::fputs(kUsage, stdout);
+        std::fflush(stdout);
+        return kExitOk;
+      }
+      if (arg == "--params") {
+        if (i + 1 >= argc) throw UsageError("--params needs a directory");
+        params = argv[++i];
+        have_params = true;
+      } else if (arg.compare(0, 9, "--params=") == 0) {
+        params = arg.substr(9);
+        have_params = true;
+      } else {
+        break;
+      }
+    }
+    if (i >= argc) throw UsageError("no command given");
+    const std::string command = argv[i++];
+    std::vector<std::string> args(argv + i, argv + argc);
+    for (const std::string& a : args) {
+      if (a == "--help" || a == "-h") {
+        std::fputs(kUsage, stdout);
+        std::fflush(stdout);
+        return kExitOk;
+      }
+    }
+    if (have_params) {
+      if (params.empty()) throw UsageError("--params needs a directory");
+      put_params_dir(params.c_str());
+    }
+    return dispatch(command, args);
+  } catch (const UsageError& e) {
+    print_usage_error(e.what());
+    return kExitUsage;
+  } catch (const InputError& e) {
+    std::fprintf(stderr, "pxchem: %s\n", e.what());
+    return kExitFailure;
+  } catch (const ConfigDocumentError& e) {
+    std::fprintf(stderr, "pxchem: configuration document error 0x%08X: %s\n",
+                 static_cast<unsigned>(e.status()), printable(std::string(e.description())).c_str());
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    std::fputs("pxchem: out of memory\n", stderr);
+    return kExitFailure;
+  }
+}
+
+}  // namespace pxchem

@@ -1,0 +1,59 @@
+// pxchem, the administrators' command-line tool over the library: the subcommands and what they
+// share. Every chemistry answer comes from the library's own operations.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pxchem {
+
+// Exit statuses: success, a failure (bad input, a library failure, a document error), a usage
+// error.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// The usage text that --help prints (and a usage error prints on standard error).
+extern const char kUsage[];
+
+// A command line the tool cannot take: the message, then the usage, on standard error; exit 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Input the tool refuses (a formula read only in part, a letter that is no residue, a file that
+// cannot be read): the message on standard error, exit 1.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The modification selection and the settings the residue table is built with.
+struct Selection {
+  std::vector<const char*> fixed;
+  std::vector<const char*> variable;
+  const char* program = nullptr;
+  const char* mode = nullptr;
+  const char* enzyme = nullptr;
+  const char* user_aa = nullptr;
+};
+
+// Sets program, mode, enzyme and user residue as given, then loads the configuration with the
+// two lists.
+void load_with_selection(const Selection& selection);
+
+// The subcommands. Each takes the arguments after its name and returns the exit status; usage
+// errors leave as UsageError, refused input as InputError.
+int run_check(const std::vector<std::string>& args);
+int run_mass(const std::vector<std::string>& args);
+int run_residues(const std::vector<std::string>& args);
+int run_peptide(const std::vector<std::string>& args);
+int run_mods(const std::vector<std::string>& args);
+
+// The whole tool: options, subcommand, error reporting. Returns the exit status.
+int run(int argc, char** argv);
+
+}  // namespace pxchem

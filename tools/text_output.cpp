@@ -1,0 +1,133 @@
+// Standard output and the number and JSON texts.
+#include "tools/text_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace pxchem {
+
+namespace {
+
+// fraction (0 <= fraction < 1) x 10^10 rounded to the nearest integer, halves to even,
+// computed exactly from the binary value as printf rounds; at most 10^10.
+uint64_t ten_places_of(double fraction) {
+  if (fraction == 0.0) return 0;
+  uint64_t bits;
+  std::memcpy(&bits, &fraction, sizeof bits);
+  const int exponent_field = static_cast<int>((bits >> 52) & 0x7FF);
+  const uint64_t field = bits & ((uint64_t{1} << 52) - 1);
+  // fraction = mantissa x 2^-shift exactly; shift >= 53 as fraction < 1.
+  const uint64_t mantissa = exponent_field == 0 ? field : field | (uint64_t{1} << 52);
+  const int shift = 1075 - (exponent_field == 0 ? 1 : exponent_field);
+  if (shift >= 127) return 0;  // below 2^-74: far under half of the tenth decimal
+  const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
+  const unsigned __int128 quotient = product >> shift;
+  const unsigned __int128 remainder = product - (quotient << shift);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  const bool up = remainder > half || (remainder == half && (quotient & 1) != 0);
+  return static_cast<uint64_t>(quotient) + (up ? 1 : 0);
+}
+
+}  // namespace
+
+char* put_fixed10(char* out, double v) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude < 1e15)) {  // large, infinite or NaN
+    // std::to_chars with a precision rounds the exact binary value as printf does.
+    return std::to_chars(out, out + kMaxFixedText, v, std::chars_format::fixed, 10).ptr;
+  }
+  // The whole part and the fraction of a double below 2^53 are both exact; the fraction is
+  // rounded exactly. About a third of the time of std::to_chars for the masses pxchem prints
+  // (bench/pxchem_bench.sh); the tests compare both with printf.
+  uint64_t whole = static_cast<uint64_t>(magnitude);
+  uint64_t decimals = ten_places_of(magnitude - static_cast<double>(whole));
+  if (decimals == 10000000000ull) {
+    ++whole;
+    decimals = 0;
+  }
+  if (std::signbit(v)) *out++ = '-';
+  out = std::to_chars(out, out + 20, whole).ptr;
+  *out++ = '.';
+  for (int i = 9; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return out + 10;
+}
+
+std::string fixed10(double v) {
+  char text[kMaxFixedText];
+  return std::string(text, put_fixed10(text, v));
+}
+
+std::string json_number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char text[64];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
+}
+
+std::string json_string(const char* text) {
+  if (text == nullptr) return "null";
+  std::string out = "\"";
+  for (const char* p = text; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+      out += escaped;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+Output::Output() : buffer_(1 << 20), capacity_(buffer_.size()) {}
+
+Output::~Output() { flush(); }
+
+void Output::write(const char* text, size_t length) {
+  while (length > 0) {
+    if (used_ == capacity_) drain();
+    const size_t n = length < capacity_ - used_ ? length : capacity_ - used_;
+    std::memcpy(buffer_.data() + used_, text, n);
+    used_ += n;
+    text += n;
+    length -= n;
+  }
+}
+
+void Output::write(const char* text) { write(text, std::strlen(text)); }
+
+void Output::drain() {
+  size_t done = 0;
+  while (done < used_) {
+    const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, used_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      std::fprintf(stderr, "pxchem: cannot write the output: %s\n", std::strerror(error));
+      std::_Exit(1);
+    }
+    done += static_cast<size_t>(n);
+  }
+  used_ = 0;
+}
+
+void Output::flush() {
+  if (used_ > 0) drain();
+}
+
+}  // namespace pxchem

@@ -1,0 +1,52 @@
+// The tool's standard output: one large buffer written straight to the file descriptor, and the
+// number and JSON texts the subcommands print.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pxchem {
+
+// Room that one fixed-point double needs: a sign, 309 integer digits, the point, 10 decimals.
+constexpr size_t kMaxFixedText = 352;
+
+// Writes v as printf's "%.10f" does (exactly: the same digits, "-0.0000000000", "inf", "nan")
+// at out, which has room for kMaxFixedText characters; returns the end (no terminator).
+char* put_fixed10(char* out, double v);
+std::string fixed10(double v);
+
+// A JSON number: the shortest text that reads back as v; null for NaN and infinities.
+std::string json_number(double v);
+// A JSON string of text (bytes outside printable ASCII as \u00XX); null for a null text.
+std::string json_string(const char* text);
+
+// Standard output, buffered by the tool itself. A write that fails ends the tool with a message
+// (exit 1); everything is written by flush() or on destruction.
+class Output {
+ public:
+  Output();
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void write(const char* text, size_t length);
+  void write(const std::string& text) { write(text.data(), text.size()); }
+  void write(const char* text);
+  // One "%.10f" number and a line end.
+  void fixed10_line(double v) {
+    if (capacity_ - used_ < kMaxFixedText + 1) drain();
+    char* end = put_fixed10(buffer_.data() + used_, v);
+    *end++ = '\n';
+    used_ = static_cast<size_t>(end - buffer_.data());
+  }
+  void flush();
+
+ private:
+  void drain();
+  std::vector<char> buffer_;
+  size_t capacity_;
+  size_t used_ = 0;
+};
+
+}  // namespace pxchem
