@@ -1,0 +1,190 @@
+// The shipped configuration, msparams_ptx/pxconfig.xml: it loads, and its elements, residues
+// and modification definitions hold the reference facts (reference_tables.h).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "chemconfig/config_document.h"
+#include "chemconfig/config_loader.h"
+#include "chemconfig/element_table.h"
+#include "common/settings.h"
+#include "formula/formula.h"
+#include "residues/amino_acids.h"
+#include "shipped/document_reading.h"
+#include "shipped/reference_tables.h"
+#include "support/child_process.h"
+
+namespace {
+
+using shipped::kIsotopes;
+using shipped::kResidues;
+
+// Every case starts from a fresh process that loads the shipped file.
+void load_shipped() {
+  put_params_dir(shipped::params_dir());
+  ASSERT_EQ(load_configuration(nullptr, 0, nullptr, 0, nullptr, 0), 0);
+}
+
+// The element table holds every isotope of the reference, in its order, with the valencies;
+// the monoisotopic mass is the first isotope's and the average the abundance-weighted sum.
+void check_elements() {
+  load_shipped();
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<const shipped::Isotope*>> isotopes;
+  for (const shipped::Isotope& i : kIsotopes) {
+    if (isotopes[i.symbol].empty()) order.push_back(i.symbol);
+    isotopes[i.symbol].push_back(&i);
+  }
+  ASSERT_EQ(element_count, static_cast<int>(order.size()));
+  for (int e = 0; e < element_count; ++e) {
+    const std::string& symbol = order[e];
+    SCOPED_TRACE(symbol);
+    ASSERT_STREQ(element_symbols[e], symbol.c_str());
+    int valency = -1;
+    for (const shipped::Valency& v : shipped::kValencies) {
+      if (symbol == v.symbol) valency = v.valency;
+    }
+    EXPECT_EQ(element_valency[e], valency);
+    const auto& list = isotopes[symbol];
+    ASSERT_EQ(isotope_count[e], static_cast<int>(list.size()));
+    double average = 0.0;
+    double total = 0.0;
+    for (size_t j = 0; j < list.size(); ++j) {
+      EXPECT_EQ(isotope_mass[e][j], list[j]->mass) << "isotope " << j;
+      EXPECT_EQ(isotope_abundance[e][j], list[j]->abundance) << "isotope " << j;
+      if (j > 0) {
+        EXPECT_GE(list[j - 1]->abundance, list[j]->abundance) << "isotope " << j;
+      }
+      average += list[j]->abundance * list[j]->mass;
+      total += list[j]->abundance;
+    }
+    EXPECT_NEAR(total, 1.0, 1e-9);
+    EXPECT_DOUBLE_EQ(formula_monoisotopic_mass(symbol.c_str()), list[0]->mass);
+    EXPECT_NEAR(formula_average_mass(symbol.c_str()), average, 1e-9);
+  }
+}
+TEST(ShippedElements, EveryIsotopeOfTheReferenceInOrder) {
+  EXPECT_TRUE(ptxtest::in_fresh_process(check_elements));
+}
+
+// Residue masses agree with the reference within 1e-6 Da: monoisotopic through the residue's
+// composition, average through aaMass; the pK values and names are the reference's; B, X and Z
+// take the values of D, L and E.
+void check_residues() {
+  load_shipped();
+  for (const shipped::Residue& r : kResidues) {
+    SCOPED_TRACE(std::string(1, r.symbol));
+    const unsigned char c = static_cast<unsigned char>(r.symbol);
+    EXPECT_STREQ(get_aa_composition(r.symbol), r.formula);
+    EXPECT_NEAR(formula_monoisotopic_mass(get_aa_composition(r.symbol)), r.mono, 1e-6);
+    EXPECT_NEAR(aaMass[c], r.average, 1e-6);
+    EXPECT_EQ(aaPkCterm[c], r.pkCterm);
+    EXPECT_EQ(aaPkNterm[c], r.pkNterm);
+    EXPECT_EQ(aaPkAside[c], r.pkAside);
+    EXPECT_EQ(aaPkBside[c], r.pkBside);
+    ASSERT_NE(aaTable[c].id, nullptr);
+    EXPECT_STREQ(aaTable[c].id, r.name);
+  }
+  const char pairs[][2] = {{'B', 'D'}, {'X', 'L'}, {'Z', 'E'}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(std::string(1, p[0]));
+    const unsigned char s = static_cast<unsigned char>(p[0]);
+    const unsigned char r = static_cast<unsigned char>(p[1]);
+    EXPECT_EQ(aaMass[s], aaMass[r]);
+    EXPECT_EQ(aaPkCterm[s], aaPkCterm[r]);
+    EXPECT_EQ(aaPkNterm[s], aaPkNterm[r]);
+    EXPECT_EQ(aaPkAside[s], aaPkAside[r]);
+    EXPECT_EQ(aaPkBside[s], aaPkBside[r]);
+  }
+  // Without CNBr the homoserine lactone stays out of the table.
+  EXPECT_EQ(aaTable[static_cast<unsigned char>('o')].formula, nullptr);
+  EXPECT_STREQ(aaSymbolsNoBZ, "ACDEFGHIKLMNPQRSTVWXY");
+}
+TEST(ShippedResidues, MassesPkValuesAndNamesOfTheReference) {
+  EXPECT_TRUE(ptxtest::in_fresh_process(check_residues));
+}
+
+// With the enzyme CNBr the homoserine lactone 'o' joins the lists with the reference's masses.
+void check_homoserine_lactone() {
+  put_enzyme("CNBr");
+  load_shipped();
+  const shipped::Residue& o = shipped::kHomoserineLactone;
+  EXPECT_STREQ(aaSymbolsNoBZ, "ACDEFGHIKLMNPQRSTVWXYo");
+  EXPECT_STREQ(get_aa_composition('o'), o.formula);
+  EXPECT_NEAR(formula_monoisotopic_mass(get_aa_composition('o')), o.mono, 1e-6);
+  EXPECT_NEAR(formula_average_mass(get_aa_composition('o')), o.average, 1e-6);
+  EXPECT_STREQ(aaTable[static_cast<unsigned char>('o')].id, o.name);
+  double pk[4] = {0, 0, 0, 0};
+  get_aa_pk_values('o', &pk[0], &pk[1], &pk[2], &pk[3]);
+  for (double v : pk) EXPECT_EQ(v, shipped::kNone);
+}
+TEST(ShippedResidues, HomoserineLactoneForCyanogenBromide) {
+  EXPECT_TRUE(ptxtest::in_fresh_process(check_homoserine_lactone));
+}
+
+// Every reference modification is defined with its composition, which weighs within 5e-5 Da
+// of Unimod's delta mass, and with the sites of its specificities.
+void check_reference_modifications() {
+  load_shipped();
+  for (const shipped::ReferenceModification& m : shipped::kReferenceModifications) {
+    SCOPED_TRACE(m.id);
+    const CXmlElement mod = shipped::find_definition(m.id);
+    ASSERT_FALSE(mod.empty());
+    EXPECT_EQ(shipped::attribute(mod, L"formula"), m.formula);
+    EXPECT_NEAR(formula_monoisotopic_mass(m.formula), m.mono, 5e-5);
+    EXPECT_EQ(shipped::sites_text(mod), m.sites);
+    EXPECT_EQ(shipped::attribute(mod, L"type"), "standard");
+  }
+}
+TEST(ShippedModifications, EveryReferenceModificationWithItsSites) {
+  EXPECT_TRUE(ptxtest::in_fresh_process(check_reference_modifications));
+}
+
+// What every definition needs to be read as the library reads it: a unique id, a type, a
+// formula on the mod or on each of its sites (labelling modifications excepted, whose sites
+// and formula are never read), an aa on every site, and only formulas the element table can
+// weigh in full. The set of definitions is the reference's plus the suite's own, no more.
+void check_definitions() {
+  load_shipped();
+  std::set<std::string> expected;
+  for (const auto& m : shipped::kReferenceModifications) expected.insert(m.id);
+  for (const char* id : shipped::kExtraModifications) expected.insert(id);
+  std::set<std::string> seen;
+  const CXmlNodeList mods = modificationsElement.selectNodes(L"mod");
+  for (int i = 0; i < mods.length(); ++i) {
+    const CXmlElement mod = mods.item(i).asElement();
+    const std::string id = shipped::attribute(mod, L"id");
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(seen.insert(id).second) << "defined twice";
+    EXPECT_TRUE(shipped::has_attribute(mod, L"type"));
+    const bool labelling = shipped::has_attribute(mod, L"isotope");
+    const bool own_formula = shipped::has_attribute(mod, L"formula");
+    if (own_formula) {
+      EXPECT_TRUE(shipped::weighs_in_full(shipped::attribute(mod, L"formula")));
+    }
+    const CXmlNodeList sites = mod.selectNodes(L"./site");
+    for (int s = 0; s < sites.length(); ++s) {
+      const CXmlElement site = sites.item(s).asElement();
+      SCOPED_TRACE("site " + std::to_string(s));
+      EXPECT_TRUE(shipped::has_attribute(site, L"aa"));
+      if (shipped::has_attribute(site, L"formula")) {
+        EXPECT_TRUE(shipped::weighs_in_full(shipped::attribute(site, L"formula")));
+      } else {
+        EXPECT_TRUE(own_formula) << "a site without a formula in a mod without one";
+      }
+    }
+    if (!labelling) {
+      EXPECT_TRUE(own_formula || sites.length() > 0);
+    }
+  }
+  EXPECT_EQ(seen, expected);
+}
+TEST(ShippedModifications, EveryDefinitionIsComplete) {
+  EXPECT_TRUE(ptxtest::in_fresh_process(check_definitions));
+}
+
+}  // namespace
