@@ -61,26 +61,9 @@ CXmlElement SelectModification(const wchar_t* name) {
   if (modificationsElement.empty()) {
     throw ConfigDocumentError(E_POINTER, "no <modifications> element to select from");
   }
-  // The name is always a literal value. Quoted with a quote character it does not contain, it
-  // cannot end the literal early, so no character in it changes what is selected. A name with
-  // both quote characters is compared with each id directly.
-  const std::wstring wanted = name != nullptr ? name : L"";
-  const wchar_t* quote = wanted.find(L'\'') == std::wstring::npos   ? L"'"
-                         : wanted.find(L'"') == std::wstring::npos ? L"\""
-                                                                   : nullptr;
-  if (quote != nullptr) {
-    const std::wstring expression = L"mod[@id=" + (quote + wanted + quote) + L"]";
-    return modificationsElement.selectSingleNode(expression.c_str()).asElement();
-  }
-  CXmlNodeList mods = modificationsElement.selectNodes(L"mod");
-  const int n = mods.length();
-  for (int i = 0; i < n; ++i) {
-    CXmlElement mod = mods.item(i).asElement();
-    if (mod.empty()) continue;
-    std::optional<std::wstring> id = mod.getAttribute(L"id");
-    if (id && *id == wanted) return mod;
-  }
-  return CXmlElement();
+  // The name is compared as a value with each id, never placed in a path expression: no
+  // character in it can change what is selected.
+  return modificationsElement.findChildByAttribute(L"mod", L"id", name != nullptr ? name : L"");
 }
 
 void ReportUndefinedModification(const wchar_t* name) {

@@ -2,6 +2,7 @@
 // variable ones when the running program and the search mode let them take part.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
@@ -50,10 +51,13 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
   int status = 0;
   // The labelling modification goes first: every other formula is read under its label.
   const char* labelling_name = nullptr;
+  std::vector<CXmlElement> found;  // the definitions the first pass looked up, by position
+  found.reserve(static_cast<size_t>(fixedCount));
   for (int i = 0; i < fixedCount; ++i) {
     const std::wstring name = widen_name(name_at(fixedNames, i));
     CXmlElement definition = SelectModification(name.c_str());
     if (definition.empty()) ReportUndefinedModification(name.c_str());
+    found.push_back(definition);
     if (HasIsotopeAttribute(definition)) {
       labelling_name = name_at(fixedNames, i);
       status = ApplyFixedModification(name.c_str(), definition);
@@ -62,11 +66,13 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
     }
   }
   for (int i = 0; i < fixedCount; ++i) {
-    const std::wstring name = widen_name(name_at(fixedNames, i));
-    CXmlElement definition = SelectModification(name.c_str());
     if (labelling_name != nullptr && std::strcmp(name_at(fixedNames, i), labelling_name) == 0) {
       continue;
     }
+    const std::wstring name = widen_name(name_at(fixedNames, i));
+    const CXmlElement definition = static_cast<size_t>(i) < found.size()
+                                       ? found[static_cast<size_t>(i)]
+                                       : SelectModification(name.c_str());
     status = ApplyFixedModification(name.c_str(), definition);
   }
 

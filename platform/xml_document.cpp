@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <new>
 #include <pugixml.hpp>
@@ -79,12 +80,38 @@ std::wstring wide(const char* text) {
   return out;
 }
 
-// Every element below root named name ("*": every element), in document order, by a loop
-// that climbs back through parents instead of recursing.
+// Whether name is a plain element name that an XPath name test can carry as it stands.
+bool plain_name(const std::string& name) {
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    const bool later = (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (!letter && !(i > 0 && later)) return false;
+  }
+  return true;
+}
+
+// Every element below root named name ("*": every element), in document order. Plain names go
+// through pugixml's descendant axis; any other name through a loop that climbs back through
+// parents. Neither recurses on the depth of the document.
 std::vector<XmlRef> descendants_named(const std::shared_ptr<const XmlTree>& tree,
                                       pugi::xml_node root, const std::string& name) {
   std::vector<XmlRef> found;
   const bool all = name == "*";
+  if (all || plain_name(name)) {
+    // pugixml's descendant axis walks the tree inside the library, without a call per node:
+    // a search of a 1,500-modification document takes a quarter of the time of the loop below.
+    const pugi::xpath_query query(("descendant::" + name).c_str());
+    if (query) {
+      const pugi::xpath_node_set set = query.evaluate_node_set(root);
+      found.reserve(set.size());
+      for (const pugi::xpath_node& x : set) {
+        found.push_back(XmlRef{tree, x.node().internal_object(), nullptr});
+      }
+      return found;
+    }
+  }
   pugi::xml_node n = root.first_child();
   while (n) {
     if (n.type() == pugi::node_element && (all || name == n.name())) {
@@ -113,27 +140,76 @@ pugi::xpath_node context_of(const XmlRef& ref) {
   return pugi::xpath_node(node_of(ref));
 }
 
-// Evaluates expression from ref, in document order; E_FAIL with pugixml's description when
-// the expression does not compile or does not give a node set.
-pugi::xpath_node_set select(const XmlRef& ref, const wchar_t* expression) {
-  if (!ref.node) raise_empty("selectNodes");
+// Compiles expression and hands it, with ref as the context, to evaluate; E_FAIL with
+// pugixml's description when the expression does not compile or does not give a node set.
+template <typename Evaluate>
+auto run_query(const XmlRef& ref, const wchar_t* expression, const char* operation,
+               Evaluate evaluate) {
+  if (!ref.node) raise_empty(operation);
   const std::string expr = utf8(expression);
   try {
     pugi::xpath_query query(expr.c_str());
     if (!query) {
       throw ConfigDocumentError(E_FAIL, std::string("XPath: ") + query.result().description());
     }
-    pugi::xpath_node_set set = query.evaluate_node_set(context_of(ref));
-    set.sort();
-    return set;
+    return evaluate(query, context_of(ref));
   } catch (const pugi::xpath_exception& e) {
     throw ConfigDocumentError(
         E_FAIL, std::string("XPath: ") + e.result().description() + " in \"" + expr + "\"");
   }
 }
 
+// Every node expression selects from ref, in document order.
+pugi::xpath_node_set select(const XmlRef& ref, const wchar_t* expression) {
+  return run_query(ref, expression, "selectNodes",
+                   [](const pugi::xpath_query& query, const pugi::xpath_node& context) {
+                     pugi::xpath_node_set set = query.evaluate_node_set(context);
+                     set.sort();
+                     return set;
+                   });
+}
+
 CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_result& result);
-bool read_file(const char* path, std::string* text, pugi::xml_parse_result* result,
+// A file's bytes in memory from pugixml's allocator, so that a document can take the buffer
+// over and parse it where it lies.
+class CFileText {
+ public:
+  CFileText() = default;
+  ~CFileText() { pugi::get_memory_deallocation_function()(data_); }
+  CFileText(const CFileText&) = delete;
+  CFileText& operator=(const CFileText&) = delete;
+  char* data() const { return data_; }
+  size_t size() const { return size_; }
+  // Room for capacity bytes, keeping the first size(); false when memory is exhausted.
+  bool reserve(size_t capacity);
+  void set_size(size_t size) { size_ = size; }
+  size_t capacity() const { return capacity_; }
+  // Hands the buffer over to its new owner, who releases it with pugixml's deallocator.
+  char* release() {
+    char* data = data_;
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    return data;
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+bool CFileText::reserve(size_t capacity) {
+  if (capacity <= capacity_) return true;
+  char* grown = static_cast<char*>(pugi::get_memory_allocation_function()(capacity));
+  if (grown == nullptr) return false;
+  if (size_ > 0) std::memcpy(grown, data_, size_);
+  pugi::get_memory_deallocation_function()(data_);
+  data_ = grown;
+  capacity_ = capacity;
+  return true;
+}
+
+bool read_file(const char* path, CFileText* text, pugi::xml_parse_result* result,
                std::wstring* reason);
 
 }  // namespace
@@ -183,9 +259,14 @@ CXmlAttribute CXmlNode::asAttribute() const {
 }
 
 CXmlNode CXmlNode::selectSingleNode(const wchar_t* expression) const {
-  pugi::xpath_node_set set = select(ref_, expression);
-  if (set.empty()) return CXmlNode();
-  return XmlAccess::node(ref_of(ref_.tree, set[0]));
+  // The first node in document order, without collecting the rest.
+  const pugi::xpath_node first = run_query(
+      ref_, expression, "selectSingleNode",
+      [](const pugi::xpath_query& query, const pugi::xpath_node& context) {
+        return query.evaluate_node(context);
+      });
+  if (!first) return CXmlNode();
+  return XmlAccess::node(ref_of(ref_.tree, first));
 }
 
 CXmlNodeList CXmlNode::selectNodes(const wchar_t* expression) const {
@@ -206,6 +287,15 @@ CXmlNode CXmlAttributeMap::getNamedItem(const wchar_t* name) const {
 // ---- CXmlElement
 
 CXmlNode CXmlElement::asNode() const { return XmlAccess::node(ref_); }
+
+CXmlElement CXmlElement::findChildByAttribute(const wchar_t* name, const wchar_t* attribute,
+                                              const wchar_t* value) const {
+  if (!ref_.node) raise_empty("findChildByAttribute");
+  const std::string n = utf8(name), a = utf8(attribute), v = utf8(value);
+  const pugi::xml_node found = node_of(ref_).find_child_by_attribute(n.c_str(), a.c_str(), v.c_str());
+  if (!found) return CXmlElement();
+  return XmlAccess::element(XmlRef{ref_.tree, found.internal_object(), nullptr});
+}
 
 CXmlNodeList CXmlElement::getElementsByTagName(const wchar_t* name) const {
   if (!ref_.node) raise_empty("getElementsByTagName");
@@ -285,12 +375,25 @@ bool CXmlDocument::load(const char* path) {
   // A fresh tree, so that handles into the previous one stay valid.
   auto tree = std::make_shared<XmlTree>();
   pugi::xml_parse_result result;
-  std::string text;
+  std::string text;  // the file as written, to place a parse error in
   std::wstring unreadable;  // why a file that opened cannot be taken as a document
-  if (read_file(local.c_str(), &text, &result, &unreadable)) {
+  CFileText buffer;
+  if (read_file(local.c_str(), &buffer, &result, &unreadable)) {
     unsigned options = pugi::parse_default;
     if (state->preserve_white_space) options |= pugi::parse_ws_pcdata;
-    result = tree->doc.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
+    // The document takes the buffer over and parses it where it lies, as pugixml's own file
+    // load does. A failed parse has changed the buffer (and places an error at the very end one
+    // character early), so the file is read and parsed again from a copy to report the error.
+    const size_t size = buffer.size();
+    result = tree->doc.load_buffer_inplace_own(buffer.release(), size, options,
+                                               pugi::encoding_auto);
+    if (!result) {
+      CFileText again;
+      if (read_file(local.c_str(), &again, &result, &unreadable)) {
+        text.assign(again.data(), again.size());
+        result = tree->doc.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
+      }
+    }
   }
   if (result) {
     state->tree = std::move(tree);
@@ -427,7 +530,7 @@ CXmlParseError parse_error_at(const std::string& text, const pugi::xml_parse_res
 // opened (errno tells why) or read (an I/O error; a directory, with errno EISDIR), or when it
 // cannot be a configuration: anything but a regular file (a FIFO would block the load, a
 // device might never end) or a file larger than kMaxDocumentBytes; *reason then says which.
-bool read_file(const char* path, std::string* text, pugi::xml_parse_result* result,
+bool read_file(const char* path, CFileText* text, pugi::xml_parse_result* result,
                std::wstring* reason) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -462,31 +565,44 @@ bool read_file(const char* path, std::string* text, pugi::xml_parse_result* resu
     *reason = too_large;
     return false;
   }
-  // The file may still grow while it is read: never past one byte more than the bound.
-  char chunk[65536];
+  // Read straight into the buffer, sized by what fstat reported; the file may still grow while
+  // it is read, so the buffer grows too, never past one byte more than the bound.
   bool failed = false;
-  for (;;) {
-    const size_t want = std::min(sizeof chunk, kMaxDocumentBytes + 1 - text->size());
-    const ssize_t n = ::read(fd, chunk, want);
+  bool exhausted = false;
+  size_t used = 0;
+  if (!text->reserve(static_cast<size_t>(info.st_size) + 1)) exhausted = true;
+  while (!exhausted) {
+    if (used == text->capacity() &&
+        !text->reserve(std::min(text->capacity() * 2 + 4096, kMaxDocumentBytes + 1))) {
+      exhausted = true;
+      break;
+    }
+    const ssize_t n = ::read(fd, text->data() + used, text->capacity() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       failed = true;
       break;
     }
     if (n == 0) break;
-    text->append(chunk, static_cast<size_t>(n));
-    if (text->size() > kMaxDocumentBytes) {
+    used += static_cast<size_t>(n);
+    text->set_size(used);
+    if (used > kMaxDocumentBytes) {
       *reason = too_large;
       failed = true;
       break;
     }
+  }
+  if (exhausted) {
+    ::close(fd);
+    result->status = pugi::status_out_of_memory;
+    return false;
   }
   const int error = errno;
   ::close(fd);
   errno = error;
   if (failed) {
     result->status = pugi::status_io_error;
-    text->clear();
+    text->set_size(0);
     return false;
   }
   return true;

@@ -103,6 +103,10 @@ class CXmlElement {
   bool empty() const { return ref_.node == nullptr; }
   explicit operator bool() const { return !empty(); }
   CXmlNode asNode() const;
+  // The first child element named name whose attribute has exactly the text value (compared
+  // as a value, character for character), or an empty handle. E_POINTER when empty.
+  CXmlElement findChildByAttribute(const wchar_t* name, const wchar_t* attribute,
+                                   const wchar_t* value) const;
   // Every descendant element (at any depth) named name, in document order; "*" names all.
   // E_POINTER on an empty handle.
   CXmlNodeList getElementsByTagName(const wchar_t* name) const;

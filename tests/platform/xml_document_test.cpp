@@ -187,6 +187,36 @@ TEST(XmlDocument, PathExpressions) {
   expect_status(E_FAIL, [&] { mods.selectSingleNode(L"count(mod)"); });
 }
 
+// A child found by the exact value of an attribute: the first in document order, children only,
+// the value compared character for character.
+TEST(XmlDocument, FindChildByAttribute) {
+  CXmlDocument doc = load_text(
+      "<r><m id=\"a\" n=\"1\"/><m id=\"a'] | //x[@id='\" n=\"2\"/><m id=\"\u00C5\" n=\"3\"/>"
+      "<m id=\"a\" n=\"4\"/><g><m id=\"deep\"/></g><k id=\"k\" n=\"5\"/></r>");
+  CXmlElement root = doc.getElementsByTagName(L"r").item(0).asElement();
+  const struct {
+    const wchar_t* name;
+    const wchar_t* value;
+    const wchar_t* expected_n;  // null: nothing found
+  } cases[] = {
+      {L"m", L"a", L"1"},       {L"m", L"a'] | //x[@id='", L"2"}, {L"m", L"\u00C5", L"3"},
+      {L"m", L"A", nullptr},    {L"m", L"deep", nullptr},          {L"m", L"k", nullptr},
+      {L"k", L"k", L"5"},       {L"m", L"", nullptr},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(i);
+    CXmlElement found = root.findChildByAttribute(c.name, L"id", c.value);
+    if (c.expected_n == nullptr) {
+      EXPECT_TRUE(found.empty());
+    } else {
+      ASSERT_FALSE(found.empty());
+      EXPECT_EQ(found.getAttribute(L"n").value_or(L"?"), c.expected_n);
+    }
+  }
+  expect_status(E_POINTER, [] { CXmlElement().findChildByAttribute(L"m", L"id", L"a"); });
+}
+
 // White-space-only text is dropped unless preserved.
 TEST(XmlDocument, PreserveWhiteSpace) {
   ptxtest::ConfigDir dir("<r>\n  <a/>\n  <b/>\n</r>");
