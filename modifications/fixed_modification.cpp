@@ -7,7 +7,6 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "modifications/modification_messages.h"
@@ -27,7 +26,7 @@ namespace {
 void set_label_symbol(char* out, const std::string& symbol, const wchar_t* name,
                       const char* what) {
   if (symbol.size() >= static_cast<size_t>(kLabelSymbolSize)) {
-    reject_modification(name, std::string("its ") + what + " '" + escaped(symbol) +
+    reject_modification(name, std::string("its ") + what + " '" + escape_for_message(symbol.c_str()) +
                                   "' is longer than " + std::to_string(kLabelSymbolSize - 1) +
                                   " characters");
   }
@@ -105,7 +104,7 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
     char aa = '\0', term = '\0';
     read_residue_letter(site_attributes, L"aa", &aa, [&](const std::wstring& value) {
       reject_modification(name, "site " + std::to_string(i + 1) + " names the residue '" +
-                                    escaped(narrow_text(value)) +
+                                    escape_for_message(narrow_text(value).c_str()) +
                                     "', which is not a 7-bit character");
     });
     getCharAttribute(site_attributes, L"term", &term);

@@ -3,20 +3,12 @@
 #include <string>
 
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "modifications/modifications.h"
-
-std::string escaped(const std::string& text) {
-  std::string out(text.size() * 6 + 1, '\0');
-  html_escape(text.c_str(), &out[0], out.size());
-  out.resize(std::char_traits<char>::length(out.c_str()));
-  return out;
-}
 
 void reject_modification(const wchar_t* name, const std::string& detail) {
   fatal_error(format_error_message(
       "<br><b>ERROR:</b> The modification '%s' cannot be applied: %s.\n",
-      escaped(narrow_name(name)).c_str(), detail.c_str()));
+      escape_for_message(narrow_name(name).c_str()).c_str(), detail.c_str()));
 }
 
 void reject_site_without_formula(const wchar_t* name, int site_index) {
@@ -27,6 +19,6 @@ void reject_site_without_formula(const wchar_t* name, int site_index) {
 
 void reject_formula(const char* what, const char* formula, size_t limit) {
   fatal_error(format_error_message("<br><b>ERROR:</b> %s '%s' is longer than %zu characters.\n",
-                                   what, escaped(formula != nullptr ? formula : "").c_str(),
+                                   what, escape_for_message(formula).c_str(),
                                    limit));
 }

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string>
 
-// text with & < > " ' replaced by their character references, for a message.
-std::string escaped(const std::string& text);
 // "<br><b>ERROR:</b> The modification 'NAME' cannot be applied: DETAIL.\n", then exit 1. The
 // name is escaped here; detail is markup whose outside values the caller has escaped.
 [[noreturn]] void reject_modification(const wchar_t* name, const std::string& detail);

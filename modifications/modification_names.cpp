@@ -10,13 +10,12 @@
 
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "modifications/modifications.h"
 
 std::wstring widen_name(const char* name) {
   std::wstring wide;
   if (name == nullptr) return wide;
-  const int saved_errno = errno;
+  const CErrnoGuard keep_errno;  // the conversions report unconvertible characters in errno
   std::mbstate_t state{};
   const char* p = name;
   const char* end = name + std::strlen(name);
@@ -33,14 +32,13 @@ std::wstring widen_name(const char* name) {
       p += n;
     }
   }
-  errno = saved_errno;
   return wide;
 }
 
 std::string narrow_name(const wchar_t* name) {
   std::string narrow;
   if (name == nullptr) return narrow;
-  const int saved_errno = errno;
+  const CErrnoGuard keep_errno;  // the conversions report unconvertible characters in errno
   std::mbstate_t state{};
   char buffer[MB_LEN_MAX];
   for (const wchar_t* p = name; *p != L'\0'; ++p) {
@@ -53,7 +51,6 @@ std::string narrow_name(const wchar_t* name) {
       state = std::mbstate_t{};
     }
   }
-  errno = saved_errno;
   return narrow;
 }
 
@@ -67,10 +64,9 @@ CXmlElement SelectModification(const wchar_t* name) {
 }
 
 void ReportUndefinedModification(const wchar_t* name) {
-  static char escaped[kErrorMessageSize * 6];
-  html_escape(narrow_name(name).c_str(), escaped, sizeof escaped);
+  const std::string escaped = escape_for_message(narrow_name(name).c_str());
   fatal_error(format_error_message(
       "<br><b>Error:</b> Modification '%s' is not defined in pxconfig.<br>Please see Peptorix "
       "Help for assistance on how to define custom modifications.<br>",
-      escaped));
+      escaped.c_str()));
 }

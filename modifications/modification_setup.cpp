@@ -91,7 +91,7 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
     CXmlElement definition = SelectModification(name.c_str());
     if (definition.empty()) {
       fatal_error(format_error_message("Modification %s is not defined in pxconfig.xml",
-                                       escaped(narrow).c_str()));
+                                       escape_for_message(narrow).c_str()));
     }
     total += DefineVariableModification(name.c_str(), definition, newSymbols);
   }

@@ -110,7 +110,7 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     char aa = '\0';
     read_residue_letter(site_attributes, L"aa", &aa, [&](const std::wstring& value) {
       reject_modification(name, "site " + std::to_string(i + 1) + " names the residue '" +
-                                    escaped(narrow_text(value)) +
+                                    escape_for_message(narrow_text(value).c_str()) +
                                     "', which is not a 7-bit character");
     });
 

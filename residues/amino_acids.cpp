@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "residues/residue_letters.h"
 
 AminoAcid* aaTable = nullptr;
@@ -29,24 +28,20 @@ char siteResidues[kSiteResiduesSize];
 void append_residue_letter(char* list, const char* list_name, char letter) {
   const size_t length = std::strlen(list);
   if (length + 1 >= static_cast<size_t>(kResidueListSize)) {
-    char escaped[8];
     const char text[2] = {letter, '\0'};
-    html_escape(text, escaped, sizeof escaped);
     fatal_error(format_error_message(
         "<br><b>ERROR:</b> The residue list %s is full (%d letters): the residue '%s' cannot "
         "be added.\n",
-        list_name, kResidueListSize - 1, escaped));
+        list_name, kResidueListSize - 1, escape_for_message(text).c_str()));
   }
   list[length] = letter;
   list[length + 1] = '\0';
 }
 
 void reject_residue_letter(char letter) {
-  char escaped[8];
   const char text[2] = {letter, '\0'};
-  html_escape(text, escaped, sizeof escaped);
   fatal_error(format_error_message(
       "<br><b>ERROR:</b> The residue letter '%s' (character code %d) is not a 7-bit character: "
       "the amino-acid table holds the letters 0 to 127 only.\n",
-      escaped, static_cast<unsigned char>(letter)));
+      escape_for_message(text).c_str(), static_cast<unsigned char>(letter)));
 }

@@ -10,7 +10,6 @@
 
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
@@ -39,10 +38,8 @@ void release_formula(char* formula) {
 double pk_value(const CXmlAttributeMap& attributes, const wchar_t* name) {
   std::wstring text;
   if (!getStringAttribute(attributes, name, &text) || text.empty()) return kNoPkValue;
-  const int saved_errno = errno;
-  const double value = std::wcstod(text.c_str(), nullptr);
-  errno = saved_errno;
-  return value;
+  const CErrnoGuard keep_errno;
+  return std::wcstod(text.c_str(), nullptr);
 }
 
 }  // namespace
@@ -160,25 +157,21 @@ void ReadSiteResidues(const CXmlElement& element) {
         site.attributes(), L"aa", &letter, [&](const std::wstring& value) {
           std::wstring id;
           getStringAttribute(element.attributes(), L"id", &id);
-          static char escaped_id[kErrorMessageSize * 6];
-          static char escaped_value[kErrorMessageSize * 6];
-          html_escape(narrow_text(id).c_str(), escaped_id, sizeof escaped_id);
-          html_escape(narrow_text(value).c_str(), escaped_value, sizeof escaped_value);
           fatal_error(format_error_message(
               "<br><b>ERROR:</b> Site %d of the modification '%s' names the residue '%s', which "
               "is not a 7-bit character.\n",
-              i + 1, escaped_id, escaped_value));
+              i + 1, escape_for_message(narrow_text(id).c_str()).c_str(),
+              escape_for_message(narrow_text(value).c_str()).c_str()));
         });
     if (!present || letter == '*' || letter == '\0') continue;
     if (length + 1 >= sizeof siteResidues) {
       siteResidues[length] = '\0';
       std::wstring id;
       getStringAttribute(element.attributes(), L"id", &id);
-      static char escaped[kErrorMessageSize * 6];
-      html_escape(narrow_text(id).c_str(), escaped, sizeof escaped);
       fatal_error(format_error_message(
           "<br><b>ERROR:</b> The SILAC modification '%s' names more than %d site residues.\n",
-          escaped, static_cast<int>(sizeof siteResidues) - 1));
+          escape_for_message(narrow_text(id).c_str()).c_str(),
+          static_cast<int>(sizeof siteResidues) - 1));
     }
     siteResidues[length++] = letter;
   }

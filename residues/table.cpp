@@ -7,7 +7,6 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "common/fatal_error.h"
-#include "common/html_escape.h"
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
@@ -36,20 +35,11 @@ char* new_list(const char* initial) {
 // section, and the symbol text when it has one.
 [[noreturn]] void reject_residue_element(int index, const std::wstring* symbol,
                                          const char* problem) {
-  static char escaped_dir[kErrorMessageSize * 6];
-  static char escaped_symbol[kErrorMessageSize * 6];
-  html_escape(params_dir, escaped_dir, sizeof escaped_dir);
-  if (symbol != nullptr) {
-    html_escape(narrow_text(*symbol).c_str(), escaped_symbol, sizeof escaped_symbol);
-    fatal_error(format_error_message(
-        "<br><b>ERROR:</b> Amino acid %d (%s) of the &lt;aminoAcids&gt; section in "
-        "%s/pxconfig.xml %s.\n",
-        index + 1, escaped_symbol, escaped_dir, problem));
-  }
+  std::string place = "Amino acid " + std::to_string(index + 1);
+  if (symbol != nullptr) place += " (" + escape_for_message(narrow_text(*symbol).c_str()) + ")";
   fatal_error(format_error_message(
-      "<br><b>ERROR:</b> Amino acid %d of the &lt;aminoAcids&gt; section in %s/pxconfig.xml "
-      "%s.\n",
-      index + 1, escaped_dir, problem));
+      "<br><b>ERROR:</b> %s of the &lt;aminoAcids&gt; section in %s/pxconfig.xml %s.\n",
+      place.c_str(), escape_for_message(configuration_directory()).c_str(), problem));
 }
 
 // The accessors' table; a load whose build never made one gives a document error here rather
@@ -175,13 +165,11 @@ int get_aa_pk_values(char c, double* pkCterm, double* pkNterm, double* pkAside,
 }
 
 void report_missing_composition(char letter) {
-  char escaped[8];
   const char text[2] = {letter, '\0'};
-  html_escape(text, escaped, sizeof escaped);
   fatal_error(format_error_message(
       "\nThere is no ElementalComposition entry in the file msparams_ptx/pxconfig.xml for the "
       "amino acid %s.\n<P>Please notify the server administrator about this error message. ",
-      escaped));
+      escape_for_message(text).c_str()));
 }
 
 namespace {

@@ -18,12 +18,12 @@
 #include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
+#include "support/expected_texts.h"
 
 namespace {
 
 using namespace ptxtest;
 
-const std::string kBanner = "\nERROR MESSAGE\n-------------\n\n";
 
 // What one fixed modification leaves behind, by definition.
 struct FixedCase {
@@ -285,7 +285,7 @@ TEST(FixedModificationRefused, WithAClearMessage) {
       load_configuration(fixed, 1, nullptr, 0, nullptr, 0);
     });
     EXPECT_EQ(child.exit_status, 1);
-    EXPECT_EQ(child.out, kBanner + c.message);
+    EXPECT_EQ(child.out, kErrorBanner + c.message);
   }
 }
 
@@ -319,7 +319,7 @@ TEST(MetabolicLabelling, LabelledFormulaAtItsLimit) {
     LabelFormula((std::string(64, 'N')).c_str(), false);
   });
   EXPECT_EQ(child.exit_status, 1);
-  EXPECT_EQ(child.out, kBanner + "<br><b>ERROR:</b> The labelled formula of '" +
+  EXPECT_EQ(child.out, kErrorBanner + "<br><b>ERROR:</b> The labelled formula of '" +
                            std::string(64, 'N') + "' is longer than 127 characters.\n");
 }
 

@@ -18,12 +18,12 @@
 #include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
+#include "support/expected_texts.h"
 
 namespace {
 
 using namespace ptxtest;
 
-const std::string kBanner = "\nERROR MESSAGE\n-------------\n\n";
 const char kStandardSymbols[] = "ABCDEFGHIKLMNPQRSTVWXYZ";
 
 const char kMods[] = R"xml(
@@ -176,7 +176,7 @@ TEST(ModificationSetup, UndefinedNames) {
                          static_cast<int>(c.variable.size()), nullptr, 0);
     });
     EXPECT_EQ(child.exit_status, 1);
-    EXPECT_EQ(child.out, kBanner + c.message);
+    EXPECT_EQ(child.out, kErrorBanner + c.message);
   }
 }
 

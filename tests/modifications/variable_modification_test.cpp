@@ -14,12 +14,12 @@
 #include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
+#include "support/expected_texts.h"
 
 namespace {
 
 using namespace ptxtest;
 
-const std::string kBanner = "\nERROR MESSAGE\n-------------\n\n";
 
 const char kMods[] = R"xml(
   <mod id="Ox" formula="O1" type="standard"><site aa="M"/></mod>
@@ -173,7 +173,7 @@ TEST(VariableModification, ResidueListsAtTheirLimit) {
     load_variable({}, {"vA", "vC", "vD", "vE", "vF", "vG", "vH", "vI", "vK"});
   });
   EXPECT_EQ(child.exit_status, 1);
-  EXPECT_EQ(child.out, kBanner +
+  EXPECT_EQ(child.out, kErrorBanner +
                            "<br><b>ERROR:</b> The residue list aaSymbols is full (31 letters): "
                            "the residue 'k' cannot be added.\n");
 }
@@ -214,7 +214,7 @@ TEST(VariableModification, Refused) {
       load_variable({}, {"v<1>"});
     });
     EXPECT_EQ(child.exit_status, 1);
-    EXPECT_EQ(child.out, kBanner + c.message);
+    EXPECT_EQ(child.out, kErrorBanner + c.message);
   }
 }
 
@@ -241,7 +241,7 @@ TEST(VariableModification, BaseFormulaAtItsLimit) {
       EXPECT_EQ(child.exit_status, 0) << child.out;
     } else {
       EXPECT_EQ(child.exit_status, 1);
-      EXPECT_EQ(child.out, kBanner + "<br><b>ERROR:</b> The base formula '" + base +
+      EXPECT_EQ(child.out, kErrorBanner + "<br><b>ERROR:</b> The base formula '" + base +
                                "' is longer than 127 characters.\n");
     }
   }

@@ -20,11 +20,11 @@
 #include "platform/xml_document.h"
 #include "residues/amino_acids.h"
 #include "support/child_process.h"
+#include "support/expected_texts.h"
 
 namespace residuetest {
 
 constexpr char kTwenty[] = "ACDEFGHIKLMNPQRSTVWY";
-constexpr char kBanner[] = "\nERROR MESSAGE\n-------------\n\n";
 
 // The initial texts of the five residue lists.
 constexpr char kSymbols[] = "ABCDEFGHIKLMNPQRSTVWXYZ";
@@ -97,7 +97,7 @@ inline void expect_fatal(const std::function<void()>& body, const std::string& m
   });
   EXPECT_EQ(child.signal, 0);
   EXPECT_EQ(child.exit_status, 1);
-  EXPECT_EQ(child.out, kBanner + message);
+  EXPECT_EQ(child.out, ptxtest::kErrorBanner + message);
 }
 
 // The status of the ConfigDocumentError that fn raises, or 0 when it raises none.
