@@ -277,15 +277,7 @@ TEST(FixedModificationRefused, WithAClearMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ConfigDir dir(modification_config(c.mods));
-    ChildResult child = run_in_child([&] {
-      dir.use();
-      errno = 0;
-      const char* fixed[] = {c.name};
-      load_configuration(fixed, 1, nullptr, 0, nullptr, 0);
-    });
-    EXPECT_EQ(child.exit_status, 1);
-    EXPECT_EQ(child.out, kErrorBanner + c.message);
+    expect_load_refused(c.mods, {c.name}, {}, c.message);
   }
 }
 

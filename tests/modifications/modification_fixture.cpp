@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "chemconfig/config_loader.h"
+#include "common/settings.h"
+#include "support/child_process.h"
+#include "support/config_fixture.h"
+#include "support/expected_texts.h"
 
 namespace ptxtest {
 
@@ -63,6 +69,21 @@ void load_with(const std::vector<const char*>& fixed, const std::vector<const ch
   ASSERT_EQ(load_configuration(fixed.data(), static_cast<int>(fixed.size()), variable.data(),
                                static_cast<int>(variable.size()), nullptr, 0),
             0);
+}
+
+void expect_load_refused(const std::string& mods, const std::vector<const char*>& fixed,
+                         const std::vector<const char*>& variable, const std::string& message,
+                         const char* mode) {
+  ConfigDir dir(modification_config(mods));
+  ChildResult child = run_in_child([&] {
+    dir.use();
+    put_search_mode(mode);
+    errno = 0;
+    load_configuration(fixed.data(), static_cast<int>(fixed.size()), variable.data(),
+                       static_cast<int>(variable.size()), nullptr, 0);
+  });
+  EXPECT_EQ(child.exit_status, 1);
+  EXPECT_EQ(child.out, kErrorBanner + message);
 }
 
 }  // namespace ptxtest

@@ -27,4 +27,10 @@ std::string modification_config(const std::string& mods, bool with_modifications
 // load_configuration with the two lists, which must give status 0.
 void load_with(const std::vector<const char*>& fixed, const std::vector<const char*>& variable);
 
+// In a child: search mode mode, then load_configuration of modification_config(mods) with the
+// two lists; expects exit status 1 and exactly the error banner and message on stdout.
+void expect_load_refused(const std::string& mods, const std::vector<const char*>& fixed,
+                         const std::vector<const char*>& variable, const std::string& message,
+                         const char* mode = "identity");
+
 }  // namespace ptxtest

@@ -163,20 +163,13 @@ TEST(ModificationSetup, UndefinedNames) {
   } cases[] = {
       {{"Nope's"}, {"Also <nope>"}, fixed_message},
       {{"CAM", "Nope's"}, {}, fixed_message},
-      {{"CAM"}, {"Ox", "Also <nope>"}, "Modification Also &lt;nope&gt; is not defined in pxconfig.xml"},
+      {{"CAM"},
+       {"Ox", "Also <nope>"},
+       "Modification Also &lt;nope&gt; is not defined in pxconfig.xml"},
   };
-  ConfigDir dir(modification_config(kMods));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    ChildResult child = run_in_child([&] {
-      dir.use();
-      put_search_mode("variable");
-      errno = 0;
-      load_configuration(c.fixed.data(), static_cast<int>(c.fixed.size()), c.variable.data(),
-                         static_cast<int>(c.variable.size()), nullptr, 0);
-    });
-    EXPECT_EQ(child.exit_status, 1);
-    EXPECT_EQ(child.out, kErrorBanner + c.message);
+    expect_load_refused(kMods, c.fixed, c.variable, c.message, "variable");
   }
 }
 

@@ -207,14 +207,7 @@ TEST(VariableModification, Refused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ConfigDir dir(modification_config(c.mods));
-    ChildResult child = run_in_child([&] {
-      dir.use();
-      errno = 0;
-      load_variable({}, {"v<1>"});
-    });
-    EXPECT_EQ(child.exit_status, 1);
-    EXPECT_EQ(child.out, kErrorBanner + c.message);
+    expect_load_refused(c.mods, {}, {"v<1>"}, c.message, "variable");
   }
 }
 
