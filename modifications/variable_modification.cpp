@@ -45,14 +45,8 @@ CXmlElement configured_residue(char letter) {
     throw ConfigDocumentError(E_POINTER, "no <aminoAcids> element to find a residue in");
   }
   const wchar_t wanted[2] = {static_cast<wchar_t>(static_cast<unsigned char>(letter)), L'\0'};
-  CXmlNodeList residues = aminoAcidsElement.selectNodes(L"aa");
-  const int n = residues.length();
-  for (int i = 0; i < n; ++i) {
-    CXmlElement residue = residues.item(i).asElement();
-    if (residue.empty()) continue;
-    std::optional<std::wstring> symbol = residue.getAttribute(L"symbol");
-    if (symbol && *symbol == wanted) return residue;
-  }
+  CXmlElement residue = aminoAcidsElement.findChildByAttribute(L"aa", L"symbol", wanted);
+  if (!residue.empty()) return residue;
   throw ConfigDocumentError(E_POINTER, std::string("the configuration defines no residue '") +
                                            letter + "'");
 }

@@ -241,3 +241,28 @@ TEST(VariableModification, BaseFormulaAtItsLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A residue the configuration does not define has no base formula: a document error, with the
+// modifications before it applied.
+TEST(VariableModification, UndefinedBaseResidueRaisesADocumentError) {
+  ptxtest::ConfigDir dir(ptxtest::modification_config(R"(
+    <mod id="Ox" formula="O1" type="standard"><site aa="M"/></mod>
+    <mod id="onU" formula="O1" type="standard"><site aa="U"/></mod>)"));
+  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
+    dir.use();
+    put_search_mode("variable");
+    const char* variable[] = {"Ox", "onU"};
+    try {
+      load_configuration(nullptr, 0, variable, 2, nullptr, 0);
+      ADD_FAILURE() << "no ConfigDocumentError";
+    } catch (const ConfigDocumentError& e) {
+      EXPECT_EQ(e.status(), E_POINTER);
+    }
+    EXPECT_EQ(config_loaded, 1);
+    EXPECT_STREQ(aaTable[static_cast<unsigned char>('m')].formula, "C5 H9 N1 O2 S1");
+  }));
+}
+
+}  // namespace
