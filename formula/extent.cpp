@@ -1,6 +1,5 @@
 // formula_read_length: how far the library's weighing reads a formula text.
-#include <cerrno>
-
+#include "common/fatal_error.h"
 #include "formula/formula.h"
 #include "formula/term_reader.h"
 
@@ -8,7 +7,7 @@ using formula_text::is_letter;
 using formula_text::read_count_or_one;
 
 size_t formula_read_length(const char* text) {
-  const int saved_errno = errno;  // a saturated count must leave no trace
+  const CErrnoGuard keep_errno;  // a saturated count must leave no trace
   const char* p = text;
   if (*p != '\0') {
     for (;;) {
@@ -28,6 +27,5 @@ size_t formula_read_length(const char* text) {
       if (*p == '\0') break;  // a space that ends the text is read with it
     }
   }
-  errno = saved_errno;
   return static_cast<size_t>(p - text);
 }

@@ -35,6 +35,10 @@ void measure_formula(const char* text, int* term_count, int* name_chars);
 // text weighs exactly what its first formula_read_length characters weigh.
 size_t formula_read_length(const char* text);
 
+// Whether the length letters at symbol name an element of the formula element list, as the
+// weighing resolves a term's symbol. The formula element list must be valid.
+bool formula_symbol_defined(const char* symbol, size_t length);
+
 // ---- Element multiplier lists ----------------------------------------------------------------
 
 // One count per element of the formula element list, in the table's order: entry i is the count

@@ -19,13 +19,11 @@ namespace {
 
 class Linter {
  public:
-  Linter() : checker_(symbols_) {}
-
   // The formula attribute of an element, when it has one.
   void formula_of(const CXmlElement& element, const std::string& who) {
     const std::optional<std::string> formula = attribute_text(element, L"formula");
     if (!formula) return;
-    const FormulaProblem problem = checker_.check(formula->c_str(), formula->size());
+    const FormulaProblem problem = check_formula(formula->c_str(), formula->size());
     if (problem.kind != FormulaProblem::kNone) {
       report(who + ": formula '" + printable(*formula) + "': " + describe(problem, formula->c_str()));
     }
@@ -33,11 +31,9 @@ class Linter {
 
   void report(const std::string& line) { problems_.push_back(line); }
   const std::vector<std::string>& problems() const { return problems_; }
-  int element_count() const { return symbols_.count(); }
+  int element_count() const { return formula_elements.count; }
 
  private:
-  ElementSymbols symbols_;
-  FormulaChecker checker_;
   std::vector<std::string> problems_;
 };
 

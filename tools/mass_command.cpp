@@ -22,11 +22,9 @@ namespace {
 void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
   errno = 0;
   ensure_elements_loaded();
-  const ElementSymbols symbols;
-  FormulaChecker checker(symbols);
   for (size_t i = 0; i < formulas.size(); ++i) {
     const Line& f = formulas[i];
-    const FormulaProblem problem = checker.check(f.text, f.length);
+    const FormulaProblem problem = check_formula(f.text, f.length);
     if (problem.kind != FormulaProblem::kNone) {
       throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
                        printable(f.text, f.length) + "': " + describe(problem, f.text));

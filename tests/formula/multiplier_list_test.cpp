@@ -130,6 +130,27 @@ TEST(MultiplierList, LongSymbolsAreComparedWhole) {
   }
 }
 
+// formula_symbol_defined answers as the weighing resolves: whole runs of letters, compared
+// whole and case-sensitively, at any length.
+TEST(MultiplierList, SymbolDefinedAsTheWeighingResolvesIt) {
+  CTestElementTable table({{"C", 12.0, 12.0}, {"Xaa", 1.0, 1.0}, {"Abcdefghi", 4.0, 4.0}});
+  table.publish();
+  const struct {
+    const char* text;
+    size_t length;
+    bool defined;
+  } cases[] = {
+      {"C", 1, true},          {"C2", 1, true},   {"Xaa", 3, true},  {"Abcdefghi", 9, true},
+      {"Xa", 2, false},        {"Xaaa", 4, false}, {"c", 1, false},   {"Abcdefgh", 8, false},
+      {"C2", 2, false},        {"", 0, false},     {"Xaa", 2, false}, {"CH", 1, true},
+      {"Abcdefghij", 9, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.length));
+    EXPECT_EQ(formula_symbol_defined(c.text, c.length), c.defined);
+  }
+}
+
 // Null symbols, empty ones and symbols with other characters than letters never match a term.
 TEST(MultiplierList, SymbolsNoTermCanNameAreSkipped) {
   CTestElementTable table({{"C", 12.0, 12.0}, {"N", 0, 0}, {"", 0, 0}, {"H2", 0, 0}, {"H", 1, 1}});
