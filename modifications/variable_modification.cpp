@@ -170,6 +170,10 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     newSymbols[used] = symbol;
     newSymbols[used + 1] = '\0';
 
+    // What can fail comes first, so that a document error leaves nothing allocated behind; the
+    // base's values are read before the record is written, as it may be the same record.
+    const std::string base_text = base_formula(aa);
+    const std::string combined = combine_formulas(base_text.c_str(), added());
     AminoAcid* record = &aaTable[residue_index(symbol)];
     char* id = nullptr;
     if (!reference.empty()) {
@@ -177,10 +181,6 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     } else {
       id = checked_strdup(narrow_name(name).c_str(), "DefineAminoAcid");
     }
-
-    // The base's values are read before the record is written: it may be the same record.
-    const std::string base_text = base_formula(aa);
-    const std::string combined = combine_formulas(base_text.c_str(), added());
     char* a_chain = nullptr;
     char* b_chain = nullptr;
     if (!getAllocatedStringAttribute(source, L"AChain", &a_chain)) {
