@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <new>
 #include <pugixml.hpp>
+#include <string_view>
+#include <unordered_map>
 
 struct XmlTree {
   pugi::xml_document doc;
@@ -320,6 +322,46 @@ CXmlNode CXmlElement::selectSingleNode(const wchar_t* expression) const {
 
 CXmlNodeList CXmlElement::selectNodes(const wchar_t* expression) const {
   return asNode().selectNodes(expression);
+}
+
+// ---- CXmlChildIndex
+
+// Values are views into the parsed tree, which the index keeps alive through parent_.
+struct CXmlChildIndex::Table {
+  std::unordered_map<std::string_view, pugi::xml_node_struct*> by_value;
+};
+
+CXmlChildIndex::CXmlChildIndex(const CXmlElement& parent, const wchar_t* name,
+                               const wchar_t* attribute)
+    : parent_(XmlAccess::ref(parent)) {
+  if (!parent_.node) raise_empty("CXmlChildIndex");
+  const std::string n = utf8(name), a = utf8(attribute);
+  auto table = std::make_shared<Table>();
+  size_t children = 0;
+  for (pugi::xml_node child = node_of(parent_).first_child(); child;
+       child = child.next_sibling()) {
+    ++children;
+  }
+  table->by_value.reserve(children);
+  for (pugi::xml_node child = node_of(parent_).child(n.c_str()); child;
+       child = child.next_sibling(n.c_str())) {
+    const pugi::xml_attribute value = child.attribute(a.c_str());
+    if (value) table->by_value.emplace(value.value(), child.internal_object());  // first kept
+  }
+  table_ = std::move(table);
+}
+
+bool CXmlChildIndex::indexes(const CXmlElement& parent) const {
+  const XmlRef& other = XmlAccess::ref(parent);
+  return parent_.node != nullptr && parent_.node == other.node && parent_.tree == other.tree;
+}
+
+CXmlElement CXmlChildIndex::find(const wchar_t* value) const {
+  if (!table_) return CXmlElement();
+  const std::string key = utf8(value);
+  const auto found = table_->by_value.find(key);
+  if (found == table_->by_value.end()) return CXmlElement();
+  return XmlAccess::element(XmlRef{parent_.tree, found->second, nullptr});
 }
 
 // ---- CXmlAttribute

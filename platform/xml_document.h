@@ -136,6 +136,25 @@ class CXmlAttribute {
   XmlRef ref_;
 };
 
+// The children named name of one element, looked up by the exact text of one attribute: for
+// each value, the first such child in document order. Built in one pass, for an element whose
+// children are looked up many times. It holds the tree it indexes, as handles do.
+class CXmlChildIndex {
+ public:
+  CXmlChildIndex() = default;  // indexes nothing: find gives empty handles
+  // Indexes the children of parent; E_POINTER when parent is empty.
+  CXmlChildIndex(const CXmlElement& parent, const wchar_t* name, const wchar_t* attribute);
+  // Whether this index was built for the very element parent (never for an empty one).
+  bool indexes(const CXmlElement& parent) const;
+  // The first child whose attribute has exactly the text value, or an empty handle.
+  CXmlElement find(const wchar_t* value) const;
+
+ private:
+  struct Table;
+  XmlRef parent_;
+  std::shared_ptr<const Table> table_;
+};
+
 // An ordered list of nodes, indexed from 0. An empty handle (not an empty list) raises
 // E_POINTER on use.
 class CXmlNodeList {

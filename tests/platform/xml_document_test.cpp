@@ -206,15 +206,32 @@ TEST(XmlDocument, FindChildByAttribute) {
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(i);
-    CXmlElement found = root.findChildByAttribute(c.name, L"id", c.value);
-    if (c.expected_n == nullptr) {
-      EXPECT_TRUE(found.empty());
-    } else {
-      ASSERT_FALSE(found.empty());
-      EXPECT_EQ(found.getAttribute(L"n").value_or(L"?"), c.expected_n);
+    // The same answer from a single search and from an index of the children.
+    const CXmlChildIndex index(root, c.name, L"id");
+    for (const CXmlElement& found :
+         {root.findChildByAttribute(c.name, L"id", c.value), index.find(c.value)}) {
+      if (c.expected_n == nullptr) {
+        EXPECT_TRUE(found.empty());
+      } else {
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.getAttribute(L"n").value_or(L"?"), c.expected_n);
+      }
     }
   }
   expect_status(E_POINTER, [] { CXmlElement().findChildByAttribute(L"m", L"id", L"a"); });
+  expect_status(E_POINTER, [] { CXmlChildIndex(CXmlElement(), L"m", L"id"); });
+
+  // An index knows the element it was built for, and outlives a reload of its document.
+  const CXmlChildIndex index(root, L"m", L"id");
+  EXPECT_TRUE(index.indexes(root));
+  EXPECT_TRUE(index.indexes(doc.getElementsByTagName(L"r").item(0).asElement()));
+  EXPECT_FALSE(index.indexes(doc.getElementsByTagName(L"g").item(0).asElement()));
+  EXPECT_FALSE(index.indexes(CXmlElement()));
+  EXPECT_FALSE(CXmlChildIndex().indexes(root));
+  EXPECT_TRUE(CXmlChildIndex().find(L"a").empty());
+  doc = load_text("<r><m id=\"a\" n=\"9\"/></r>");
+  EXPECT_EQ(index.find(L"a").getAttribute(L"n").value_or(L"?"), L"1");
+  EXPECT_FALSE(index.indexes(doc.getElementsByTagName(L"r").item(0).asElement()));
 }
 
 // White-space-only text is dropped unless preserved.
