@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a Release build, an ASan+UBSan build, the web-server, browser
-# and load tests, and the fuzz targets.
+# Builds and runs every test: a Release build with the install test, an ASan+UBSan build, the
+# web-server, browser and load tests, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh all
