@@ -22,11 +22,15 @@ const char kTag[] = "DefineAminoAcid";
 // Texts replaced but not released, reachable until exit (this list is never destroyed).
 std::vector<void*>* const replaced_texts = new std::vector<void*>;
 
+// The setting's text the table build gave the user residue as its formula. It is remembered
+// here rather than compared with the setting, which a caller may have changed since.
+const char* user_residue_text = nullptr;
+
 // Releases a formula the record owns. The user residue's formula is the setting's own text,
 // which the record never owned: it is kept, not released.
 void release_formula(char* formula) {
   if (formula == nullptr) return;
-  if (formula == get_user_aa()) {
+  if (formula == user_residue_text) {
     keep_replaced_text(formula);
     return;
   }
@@ -52,6 +56,8 @@ bool read_residue_letter(const CXmlAttributeMap& attributes, const wchar_t* name
   *letter = value.empty() ? '\0' : static_cast<char>(value[0]);
   return true;
 }
+
+void note_user_residue_text(const char* text) { user_residue_text = text; }
 
 void keep_replaced_text(void* text) {
   if (text != nullptr) replaced_texts->push_back(text);

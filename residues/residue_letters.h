@@ -22,6 +22,10 @@ inline int residue_index(char letter) {
 // library releases nothing that a caller may still hold (ids, the user residue's old formula).
 void keep_replaced_text(void* text);
 
+// Tells the definitions which text is the user residue's setting, given to its record by the
+// table build: no definition releases it.
+void note_user_residue_text(const char* text);
+
 struct AminoAcid;
 
 // Replaces the record's formula with an owned copy of text (null for none) under tag. The old

@@ -115,6 +115,7 @@ int InitAminoAcids() {
     record->id = const_cast<char*>("UserAA");
     record->symbol = 'u';
     record->formula = const_cast<char*>(user_aa);
+    note_user_residue_text(user_aa);
     append_residue_letter(aaSymbolsNoBZ, "aaSymbolsNoBZ", 'u');
     append_residue_letter(aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", 'u');
     append_residue_letter(aaSymbolsNoIKX, "aaSymbolsNoIKX", 'u');

@@ -165,8 +165,8 @@ TEST(DefineAminoAcid, Redefinition) {
 }
 
 // The user residue's formula is the setting's own text: a definition that replaces it, by a
-// fixed modification or directly, leaves the setting readable (the sanitizer build reports a
-// release of it as a use after free).
+// fixed modification or directly, leaves the setting readable, also when the setting has been
+// changed since the build (the sanitizer build reports a release of it as a use after free).
 TEST(DefineAminoAcid, UserResidueKeepsTheSettingsText) {
   const char kModifications[] = R"xml(<modifications>
     <mod id="Plus H (u)" type="residue" formula="H1"><site aa="u"/></mod>
@@ -177,10 +177,12 @@ TEST(DefineAminoAcid, UserResidueKeepsTheSettingsText) {
     bool through_load;  // the fixed modification "Plus H (u)" selected in the load
     const char* extra;  // otherwise DefineAminoAcidSymbol('u', site of "site only", extra)
     const char* formula;
+    bool changed_after_build;  // put_user_aa called again before the definition
   } rows[] = {
-      {"fixed modification in the load", true, nullptr, "C2 H4"},
-      {"combined with an extra formula", false, "H1", "C2 H4"},
-      {"replaced without an extra formula", false, nullptr, "N1"},
+      {"fixed modification in the load", true, nullptr, "C2 H4", false},
+      {"combined with an extra formula", false, "H1", "C2 H4", false},
+      {"replaced without an extra formula", false, nullptr, "N1", false},
+      {"setting changed after the build", false, nullptr, "N1", true},
   };
   ptxtest::ConfigDir dir(config(residuetest::amino_acids(), kModifications));
   for (const auto& row : rows) {
@@ -195,6 +197,7 @@ TEST(DefineAminoAcid, UserResidueKeepsTheSettingsText) {
       } else {
         ASSERT_EQ(load(), 0);
         ASSERT_EQ(record('u').formula, setting);
+        if (row.changed_after_build) put_user_aa("S1");
         const CXmlElement site =
             configDocument.selectSingleNode(L"//mod[@id='site only']/site").asElement();
         ASSERT_FALSE(site.empty());
@@ -202,14 +205,16 @@ TEST(DefineAminoAcid, UserResidueKeepsTheSettingsText) {
       }
       EXPECT_STREQ(record('u').formula, row.formula);
       EXPECT_NE(record('u').formula, setting);
-      EXPECT_EQ(get_user_aa(), setting);
-      EXPECT_STREQ(get_user_aa(), "C2 H3");
+      EXPECT_STREQ(setting, "C2 H3");
+      if (!row.changed_after_build) {
+        EXPECT_EQ(get_user_aa(), setting);
+      }
       // The record's own copy is released by the next definition, the setting still is not.
       const CXmlElement site =
           configDocument.selectSingleNode(L"//mod[@id='site only']/site").asElement();
       EXPECT_EQ(DefineAminoAcidSymbol('u', site, "O1"), 0);
       EXPECT_EQ(std::string(record('u').formula), std::string(row.formula) + " O1");
-      EXPECT_STREQ(get_user_aa(), "C2 H3");
+      EXPECT_STREQ(setting, "C2 H3");
       EXPECT_EQ(record('u').pkCterm, 3.0);
     }));
   }
