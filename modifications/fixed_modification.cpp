@@ -102,12 +102,15 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
     if (site.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
     CXmlAttributeMap site_attributes = site.attributes();
     char aa = '\0', term = '\0';
-    read_residue_letter(site_attributes, L"aa", &aa, [&](const std::wstring& value) {
-      reject_modification(name, "site " + std::to_string(i + 1) + " names the residue '" +
-                                    escape_for_message(narrow_text(value).c_str()) +
-                                    "', which is not a 7-bit character");
-    });
     getCharAttribute(site_attributes, L"term", &term);
+    // A terminal site's aa is not used; a residue site's must be a 7-bit letter.
+    if (term == '\0') {
+      read_residue_letter(site_attributes, L"aa", &aa, [&](const std::wstring& value) {
+        reject_modification(name, "site " + std::to_string(i + 1) + " names the residue '" +
+                                      escape_for_message(narrow_text(value).c_str()) +
+                                      "', which is not a 7-bit character");
+      });
+    }
     if (!has_own_formula && !cyclic) {
       std::wstring site_formula;
       if (getStringAttribute(site_attributes, L"formula", &site_formula)) {
@@ -130,7 +133,10 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
         put_c_term(narrow.c_str(), combine_formulas("O H", added()));
       }
     } else if (aa == 'C') {
-      put_cys_mod(checked_strdup(narrow.c_str(), "InitializeModifications"));
+      // The setting holds the newest copy; the ones it held before stay reachable.
+      char* cys_name = checked_strdup(narrow.c_str(), "InitializeModifications");
+      keep_replaced_text(cys_name);
+      put_cys_mod(cys_name);
       if (!cyclic) DefineAminoAcidSymbol('C', site, added());
     } else if (!cyclic) {
       DefineAminoAcidSymbol(aa, site, added());

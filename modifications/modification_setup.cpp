@@ -45,8 +45,9 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
   variableModNames = variableNames;
   variableModCount = variableCount;
   if (modificationsElement.empty()) return 0;
-  if (fixedNames == nullptr) fixedCount = 0;
-  if (variableNames == nullptr) variableCount = 0;
+  // A null array or a count of 0 or less is an empty list.
+  if (fixedNames == nullptr || fixedCount < 0) fixedCount = 0;
+  if (variableNames == nullptr || variableCount < 0) variableCount = 0;
 
   int status = 0;
   // The labelling modification goes first: every other formula is read under its label.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,21 @@
 #include "support/child_process.h"
 #include "support/config_fixture.h"
 #include "support/expected_texts.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PTX_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PTX_LEAK_CHECK 1
+#endif
+#ifndef PTX_LEAK_CHECK
+#define PTX_LEAK_CHECK 0
+#endif
+#if PTX_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -65,18 +81,41 @@ TEST(ModificationSetup, GateByProgramAndMode) {
   }
 }
 
+// An empty list is a null array or a count of 0 or less; the counts are recorded as given.
 TEST(ModificationSetup, EmptyListsChangeNothing) {
+  const char* fixed[] = {"CAM"};
+  const char* variable[] = {"Ox"};
+  const struct {
+    const char* what;
+    const char* const* fixed;
+    int fixed_count;
+    const char* const* variable;
+    int variable_count;
+  } cases[] = {
+      {"no arrays", nullptr, 0, nullptr, 0},
+      {"counts of 0", fixed, 0, variable, 0},
+      {"negative counts", fixed, -1, variable, -1},
+      {"null arrays with counts", nullptr, 1, nullptr, 1},
+      {"the lowest counts", fixed, INT32_MIN, variable, INT32_MIN},
+  };
   ConfigDir dir(modification_config(kMods));
-  EXPECT_TRUE(in_fresh_process([&] {
-    dir.use();
-    load_with({}, {});
-    EXPECT_STREQ(aaSymbols, kStandardSymbols);
-    EXPECT_STREQ(get_n_term(), "Hydrogen");
-    EXPECT_STREQ(get_cys_mod(), "unmodified");
-    EXPECT_FALSE(metabolicLabelling);
-    EXPECT_EQ(fixedModCount, 0);
-    EXPECT_EQ(residueVariantTotal, 0);
-  }));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(in_fresh_process([&] {
+      dir.use();
+      put_search_mode("variable");
+      ASSERT_EQ(load_configuration(c.fixed, c.fixed_count, c.variable, c.variable_count, nullptr,
+                                   0),
+                0);
+      EXPECT_STREQ(aaSymbols, kStandardSymbols);
+      EXPECT_STREQ(get_n_term(), "Hydrogen");
+      EXPECT_STREQ(get_cys_mod(), "unmodified");
+      EXPECT_FALSE(metabolicLabelling);
+      EXPECT_EQ(fixedModCount, c.fixed_count);
+      EXPECT_EQ(variableModCount, c.variable_count);
+      EXPECT_EQ(residueVariantTotal, 0);
+    }));
+  }
 }
 
 // Mode "variable" with an empty variable list still recomputes the per-letter arrays.
@@ -137,6 +176,29 @@ TEST(ModificationSetup, RecordsItsArguments) {
     EXPECT_EQ(variableModCount, 1);
     EXPECT_EQ(residueVariantTotal, 1);
   }));
+}
+
+// Everything a build makes stays reachable for the rest of the process: a second fixed
+// modification on C, a redefined residue and variable symbols leave nothing unreachable.
+// Checked by the leak checker in the sanitizer build.
+TEST(ModificationSetup, LeavesNothingUnreachable) {
+#if PTX_LEAK_CHECK
+  const char kOwnMods[] = R"xml(
+  <mod id="CAM" formula="H3 C2 N1 O1" type="standard"><site aa="C"/><site term="n"/></mod>
+  <mod id="CAM2" formula="H3 C2 N1 O1" type="standard"><site aa="C"/><site term="n"/></mod>
+  <mod id="Ox" formula="O1" type="standard"><site aa="M"/><site aa="W"/></mod>
+)xml";
+  ConfigDir dir(modification_config(kOwnMods));
+  EXPECT_TRUE(in_fresh_process([&] {
+    dir.use();
+    put_search_mode("variable");
+    load_with({"CAM", "CAM2"}, {"Ox"});
+    EXPECT_STREQ(get_cys_mod(), "CAM2");
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  }));
+#else
+  GTEST_SKIP() << "the leak checker runs in the sanitizer build";
+#endif
 }
 
 // Without a <modifications> element nothing is looked up, undefined names included.
