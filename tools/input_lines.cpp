@@ -60,6 +60,8 @@ InputLines::InputLines(const std::string& path) {
 
   char* p = data_.get();
   char* const end = p + used;
+  // A UTF-8 byte-order mark, as editors on other systems write one, is not part of line 1.
+  if (used >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
   lines_.reserve(used / 16 + 1);
   while (p < end) {
     char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));

@@ -1,6 +1,9 @@
 // The tool's entry: the global options, the subcommand, and how every failure is reported.
 #include "tools/pxchem.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "common/settings.h"
 #include "platform/xml_document.h"
 #include "tools/error_text.h"
+#include "tools/formula_check.h"
 
 namespace pxchem {
 
@@ -28,8 +32,8 @@ const char kUsage[] =
     "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
     "             [--enzyme NAME] [--user-aa FORMULA]\n"
     "\n"
-    "  --params DIR  the parameters directory holding pxconfig.xml (default: msparams_ptx,\n"
-    "                relative to the working directory)\n"
+    "  --params DIR  the parameters directory holding pxconfig.xml (default: msparams_ptx in\n"
+    "                the working directory, else the configuration installed with pxchem)\n"
     "  check         lints the configuration: formulas read only in part or naming undefined\n"
     "                elements, mod elements without type, site elements without aa\n"
     "  mass          formula masses, one %.10f line each (monoisotopic unless --average)\n"
@@ -47,9 +51,47 @@ void load_with_selection(const Selection& selection) {
   load_configuration(selection.fixed.data(), static_cast<int>(selection.fixed.size()),
                      selection.variable.data(), static_cast<int>(selection.variable.size()),
                      nullptr, 0);
+  // The user residue is weighed as the library reads it; one read only in part is refused
+  // here as mass refuses it, before anything is printed.
+  if (selection.user_aa != nullptr) {
+    const FormulaProblem problem = check_formula(selection.user_aa, std::strlen(selection.user_aa));
+    if (problem.kind == FormulaProblem::kReadInPart) {
+      throw InputError("--user-aa '" + printable(selection.user_aa) +
+                       "': " + describe(problem, selection.user_aa));
+    }
+  }
 }
 
 namespace {
+
+// Whether dir holds a pxconfig.xml file; a backslash separates as the library's loader reads it.
+bool holds_configuration(std::string dir) {
+  for (char& c : dir) {
+    if (c == '\\') c = '/';
+  }
+  struct stat st;
+  return ::stat((dir + "/pxconfig.xml").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The parameters directory when --params is not given: the library's own (msparams_ptx in
+// the working directory) where it holds a configuration; otherwise the configuration installed
+// beside this program (PXCHEM_INSTALLED_PARAMS, relative to the program's folder), so that an
+// installed pxchem works from any directory. Neither there: the library's own, whose load then
+// reports the missing file.
+void choose_default_params() {
+  if (holds_configuration(configuration_directory())) return;
+#ifdef PXCHEM_INSTALLED_PARAMS
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = '\0';
+  std::string dir(self);
+  const size_t slash = dir.rfind('/');
+  if (slash == std::string::npos) return;
+  dir = dir.substr(0, slash + 1) + PXCHEM_INSTALLED_PARAMS;
+  if (holds_configuration(dir)) put_params_dir(dir.c_str());
+#endif
+}
 
 void print_usage_error(const std::string& message) {
   std::fprintf(stderr, "pxchem: %s\n%s", message.c_str(), kUsage);
@@ -103,6 +145,8 @@ int run(int argc, char** argv) {
     if (have_params) {
       if (params.empty()) throw UsageError("--params needs a directory");
       put_params_dir(params.c_str());
+    } else {
+      choose_default_params();
     }
     return dispatch(command, args);
   } catch (const UsageError& e) {

@@ -167,11 +167,14 @@ TEST_F(PxchemTest, MassMatchesTheLibrary) {
   EXPECT_EQ(run({"mass", "C2 H4"}).out, "28.0313001284\n");
 }
 
-// Lines end in "\n" or "\r\n"; a last line needs none; an empty line is the empty formula.
+// Lines end in "\n" or "\r\n"; a last line needs none; an empty line is the empty formula, so
+// every input line has its output line; a UTF-8 byte-order mark is not part of line 1.
 TEST_F(PxchemTest, MassFileLines) {
-  const ToolRun r = run({"mass", "--file", "-"}, "C2 H4\r\nH2 O\n\nC1");
-  EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(r.out, "28.0313001284\n18.0105646838\n0.0000000000\n12.0000000000\n");
+  for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+    const ToolRun r = run({"mass", "--file", "-"}, bom + "C2 H4\r\nH2 O\n\nC1");
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "28.0313001284\n18.0105646838\n0.0000000000\n12.0000000000\n");
+  }
 }
 
 // A formula the library would read only in part, or that names an element the table lacks, is
@@ -485,10 +488,35 @@ TEST_F(PxchemTest, PeptideMasses) {
 
 TEST_F(PxchemTest, PeptideFileInInputOrder) {
   const ToolRun seqs = run({"peptide", "GA", "MK", "W"});
-  const ToolRun file = run({"peptide", "--file", "-"}, "GA\r\nMK\nW");
-  EXPECT_EQ(file.exit_status, 0) << file.err;
-  EXPECT_EQ(file.out, seqs.out);
-  EXPECT_EQ(lines_of(file.out).size(), 3u);
+  for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+    const ToolRun file = run({"peptide", "--file", "-"}, bom + "GA\r\nMK\nW");
+    EXPECT_EQ(file.exit_status, 0) << file.err;
+    EXPECT_EQ(file.out, seqs.out);
+    EXPECT_EQ(lines_of(file.out).size(), 3u);
+  }
+}
+
+// A user residue formula the library would read only in part is refused as mass refuses a
+// formula, before anything is printed; one read whole weighs as the library weighs it.
+TEST_F(PxchemTest, UserResidueFormulaIsReadWhole) {
+  const ToolRun partial = run({"peptide", "--user-aa", "C2H3", "GAu"});
+  EXPECT_EQ(partial.exit_status, 1);
+  EXPECT_EQ(partial.out, "");
+  EXPECT_EQ(partial.err,
+            "pxchem: --user-aa 'C2H3': reading stops at position 3, at 'H'; only 'C2' is "
+            "weighed\n");
+  const ToolRun residues = run({"residues", "--user-aa", "C2,N1"});
+  EXPECT_EQ(residues.exit_status, 1);
+  EXPECT_EQ(residues.out, "");
+  const ToolRun whole = run({"peptide", "--user-aa", "C2 H3", "GAu", "GA"});
+  ASSERT_EQ(whole.exit_status, 0) << whole.err;
+  const std::vector<std::string> lines = lines_of(whole.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
+    config_.use();
+    EXPECT_NEAR(std::stod(lines[0]) - std::stod(lines[1]), formula_monoisotopic_mass("C2 H3"),
+                1e-9);
+  }));
 }
 
 // A letter that is not in aaSymbols (or an empty sequence) is refused, naming the sequence or
