@@ -79,6 +79,16 @@ SIDE_CHAIN_PK = {
     ("Deamidated", "Q"): {"pkAside": "4.45"},          # Gln becomes Glu
 }
 
+# Modifications whose terminal specificity is a side reaction of a residue modification that
+# labs apply as fixed: a fixed modification applies every site it has, so with the terminus in
+# the same definition a fixed Carbamidomethyl (the alkylation of every cysteine) would also
+# change every peptide's N-terminal group. The terminal sites go into a definition of their
+# own, named here, written right after the residue one; together they keep every site of the
+# reference.
+TERMINAL_PARTS = {
+    "Carbamidomethyl": "Carbamidomethyl (N-term)",
+}
+
 # Definitions the reference does not list: SILAC heavy lysine and arginine, 15N metabolic
 # labelling, and a cyclic one. Each is (id, comment, attributes, sites); a site is a list of
 # attribute pairs.
@@ -194,7 +204,22 @@ def with_pk_values(site, ident, residues):
     return pairs
 
 
+def write_mod(w, pairs, sites, ident, by_symbol):
+    """A mod element with its sites, each commented with the specificities it stands for."""
+    if not sites:
+        w("    <mod %s/>" % attributes(pairs))
+        return
+    w("    <mod %s>" % attributes(pairs))
+    for site, spec in sites:
+        w("      <site %s/> <!-- %s -->" % (
+            attributes(with_pk_values(site, ident, by_symbol)), comment_text(spec)))
+    w("    </mod>")
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(__doc__.strip())
+        return
     reference = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared",
                                                                     "reference")
     output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "msparams_ptx",
@@ -239,6 +264,9 @@ def main():
     w("    average delta masses (older element masses: values computed from the isotopes here")
     w("    differ in the 5th to 6th decimal). A terminus of any residue is a site with aa \"*\"")
     w("    and term 'n' or 'c'; a residue at a terminus keeps both its aa and its term.")
+    w("    Carbamidomethyl holds its cysteine site only, so that as a fixed modification it")
+    w("    alkylates C and leaves the N-terminal group alone; its N-terminal specificity (an")
+    w("    over-alkylation, searched as a variable modification) is Carbamidomethyl (N-term).")
     w("    Each residue site carries the pK values of the modified residue: the residue's own,")
     w("    but -98 (no such group) for a side chain the modification takes away (an alkylated")
     w("    thiol, an acylated amine, an esterified phenol or carboxyl), and the acid's for a")
@@ -280,14 +308,15 @@ def main():
             out.extend(comment_lines(4, "useMetabolicIsotope: " + AS_WRITTEN[m["title"]]))
             pairs.append(("useMetabolicIsotope", "1"))
         sites = sites_of(m["sites"])
-        if not sites:
-            w("    <mod %s/>" % attributes(pairs))
-            continue
-        w("    <mod %s>" % attributes(pairs))
-        for site, spec in sites:
-            w("      <site %s/> <!-- %s -->" % (
-                attributes(with_pk_values(site, m["title"], by_symbol)), comment_text(spec)))
-        w("    </mod>")
+        part = TERMINAL_PARTS.get(m["title"])
+        terminal = [(site, spec) for site, spec in sites if dict(site).get("aa") == "*"]
+        if part:
+            sites = [(site, spec) for site, spec in sites if dict(site).get("aa") != "*"]
+        write_mod(w, pairs, sites, m["title"], by_symbol)
+        if part:
+            out.extend(comment_lines(4, "%s: the terminal sites of %s, as a definition of their "
+                                        "own (see %s above)" % (part, m["title"], m["title"])))
+            write_mod(w, [("id", part)] + pairs[1:], terminal, part, by_symbol)
     for ident, comment, pairs, sites in EXTRA_MODIFICATIONS:
         out.extend(comment_lines(4, "%s: %s" % (ident, comment)))
         if not sites:

@@ -59,7 +59,7 @@ got=$("$prefix/bin/pxchem" --params "$work/params" mass "C2 H4")
 mkdir "$work/elsewhere"
 got=$(cd "$work/elsewhere" && "$prefix/bin/pxchem" check)
 case $got in
-  "24 elements, 20 residues defined, 38 modifications"*) ;;
+  "24 elements, 20 residues defined, 39 modifications"*) ;;
   *) echo "installed pxchem check without --params printed: $got"; exit 1 ;;
 esac
 echo "Install test passed."

@@ -161,8 +161,18 @@ inline constexpr const char* kSilacArginine = "Label:13C(6)15N(4) (R)";
 inline constexpr const char* kSilacLysineArginine = "SILAC K+8 R+10";
 inline constexpr const char* kNitrogen15 = "Label:15N (metabolic)";
 inline constexpr const char* kDisulfide = "Disulfide";
+// A reference modification whose terminal sites stand in a definition of their own, so that its
+// fixed use leaves the terminal groups alone.
+struct TerminalPart {
+  const char* of;  // the reference modification, which keeps its residue sites
+  const char* id;  // the definition of its terminal sites
+};
+inline constexpr TerminalPart kTerminalParts[] = {
+    {"Carbamidomethyl", "Carbamidomethyl (N-term)"},
+};
 inline constexpr const char* kExtraModifications[] = {
     kSilacLysine, kSilacArginine, kSilacLysineArginine, kNitrogen15, kDisulfide,
+    kTerminalParts[0].id,
 };
 
 }  // namespace shipped

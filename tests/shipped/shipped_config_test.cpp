@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,21 @@ TEST(ShippedResidues, HomoserineLactoneForCyanogenBromide) {
   EXPECT_TRUE(ptxtest::in_fresh_process(check_homoserine_lactone));
 }
 
+// The words of a sites text ("*n C") that are, or are not, sites on any residue's terminus.
+std::string terminal_words(const std::string& sites, bool terminal) {
+  std::istringstream words(sites);
+  std::string word, kept;
+  while (words >> word) {
+    if ((word[0] == '*') != terminal) continue;
+    if (!kept.empty()) kept += ' ';
+    kept += word;
+  }
+  return kept;
+}
+
 // Every reference modification is defined with its composition, which weighs within 5e-5 Da
-// of Unimod's delta mass, and with the sites of its specificities.
+// of Unimod's delta mass, and with the sites of its specificities; where its terminal sites
+// stand in a definition of their own, the two together hold them all.
 void check_reference_modifications() {
   load_shipped();
   for (const shipped::ReferenceModification& m : shipped::kReferenceModifications) {
@@ -136,8 +150,21 @@ void check_reference_modifications() {
     ASSERT_FALSE(mod.empty());
     EXPECT_EQ(shipped::attribute(mod, L"formula"), m.formula);
     EXPECT_NEAR(formula_monoisotopic_mass(m.formula), m.mono, 5e-5);
-    EXPECT_EQ(shipped::sites_text(mod), m.sites);
     EXPECT_EQ(shipped::attribute(mod, L"type"), "standard");
+    const shipped::TerminalPart* part = nullptr;
+    for (const shipped::TerminalPart& p : shipped::kTerminalParts) {
+      if (std::string(p.of) == m.id) part = &p;
+    }
+    if (part == nullptr) {
+      EXPECT_EQ(shipped::sites_text(mod), m.sites);
+      continue;
+    }
+    EXPECT_EQ(shipped::sites_text(mod), terminal_words(m.sites, false));
+    const CXmlElement terminal = shipped::find_definition(part->id);
+    ASSERT_FALSE(terminal.empty());
+    EXPECT_EQ(shipped::attribute(terminal, L"formula"), m.formula);
+    EXPECT_EQ(shipped::attribute(terminal, L"type"), "standard");
+    EXPECT_EQ(shipped::sites_text(terminal), terminal_words(m.sites, true));
   }
 }
 TEST(ShippedModifications, EveryReferenceModificationWithItsSites) {

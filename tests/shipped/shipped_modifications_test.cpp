@@ -287,6 +287,24 @@ TEST(ShippedSilac, VariableModificationsBuildOnTheLabelledResidues) {
   }
 }
 
+// Carbamidomethyl, the fixed modification nearly every search names, alkylates C and leaves
+// every peptide's N-terminal group alone; its N-terminal specificity is a definition of its own,
+// for a variable search of over-alkylation or a fixed one where a lab wants it.
+TEST(ShippedCarbamidomethyl, FixedChangesCysteineOnly) {
+  EXPECT_TRUE(ptxtest::in_fresh_process([] {
+    load({"Carbamidomethyl"}, {});
+    EXPECT_STREQ(get_n_term(), "Hydrogen");
+    EXPECT_STREQ(get_n_term_formula(), "H");
+    EXPECT_STREQ(get_aa_composition('C'), "C5 H8 N2 O2 S1");
+    EXPECT_STREQ(get_cys_mod(), "Carbamidomethyl");
+  }));
+  EXPECT_TRUE(ptxtest::in_fresh_process([] {
+    load({}, {"Carbamidomethyl", shipped::kTerminalParts[0].id});
+    EXPECT_STREQ(aaSymbols, "ABCDEFGHIKLMNPQRSTVWXYZc");
+    EXPECT_NEAR(variableNTermMass, kH1 + mono("H3 C2 N1 O1"), 1e-9);
+  }));
+}
+
 // 15N metabolic labelling, named last of the fixed modifications and applied first: the
 // residues' own nitrogen weighs as 15N; a reagent's nitrogen (carbamidomethyl) stays natural;
 // a formula used as written weighs its nitrogen as 15N (deamidation loses the protein's own)
