@@ -40,8 +40,8 @@ openms_config=$(find /usr/include/OpenMS/build -path '*/src/openms/config.h' -pr
 [ -n "$openms_config" ] || { echo "OpenMS's config.h not found (is libopenms-dev installed?)"; exit 1; }
 mkdir -p "$work/openms-include/OpenMS"
 ln -sf "$(dirname "$openms_config")"/*.h "$work/openms-include/OpenMS/"
-openms_flags=(-O2 -std=c++17 -fPIC -I"$work/openms-include" -I/usr/include/x86_64-linux-gnu/qt5
-              -I/usr/include/x86_64-linux-gnu/qt5/QtCore)
+qt5=/usr/include/$(gcc -print-multiarch)/qt5
+openms_flags=(-O2 -std=c++17 -fPIC -I"$work/openms-include" -I"$qt5" -I"$qt5/QtCore")
 for p in openms_formula_mass openms_peptide_mass; do
   [ "$work/$p" -nt "bench/$p.cpp" ] ||
     c++ "${openms_flags[@]}" -o "$work/$p" "bench/$p.cpp" -lOpenMS -lQt5Core

@@ -24,9 +24,8 @@ constexpr char kParseReport[] = "<br>&nbsp;&nbsp;XML ErrorInfo: line#%ld positio
 // "<br><b>ERROR:</b> Failed to open DIR/pxconfig.xml.\n" and the parse report, then exit 1.
 // A long directory is cut so that the report and the system line still fit the message.
 [[noreturn]] void fail_to_open(const char* report) {
-  const size_t fixed = sizeof kOpenFailure - 1 - 4 + std::strlen(report) + system_text_length();
-  const size_t room = fixed < kErrorMessageSize - 1 ? kErrorMessageSize - 1 - fixed : 0;
-  const std::string dir = escape_for_message(configuration_directory(), room);
+  const std::string dir =
+      configuration_directory_in_message(sizeof kOpenFailure - 1 - 4 + std::strlen(report));
   fatal_error(format_error_message(kOpenFailure, dir.c_str(), report));
 }
 
@@ -44,6 +43,12 @@ void format_parse_report(const CXmlParseError& error, char (&report)[kReportSize
 }
 
 }  // namespace
+
+std::string configuration_directory_in_message(size_t others) {
+  const size_t fixed = others + system_text_length();
+  const size_t room = fixed < kErrorMessageSize - 1 ? kErrorMessageSize - 1 - fixed : 0;
+  return escape_for_message(configuration_directory(), room);
+}
 
 const char* configuration_directory() {
   return params_dir != nullptr && params_dir[0] != '\0' ? params_dir : ".";

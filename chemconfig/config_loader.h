@@ -1,6 +1,9 @@
 // Loading pxconfig.xml from the parameters directory, once per process.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 // Set when a load starts; cleared only when the build sequence reports a negative status.
 extern char config_loaded;
 
@@ -16,6 +19,11 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
 // The directory the configuration path is formed with: params_dir, or "." (the working
 // directory) when params_dir is empty.
 const char* configuration_directory();
+
+// configuration_directory() escaped for a fatal message holding others characters besides it
+// (and the system line fatal_error may add): a long directory is cut at a whole character
+// reference, so that the rest of the message still fits.
+std::string configuration_directory_in_message(size_t others);
 
 // The fatal message of a document object that could not be created, for the status given.
 void format_document_creation_failure(int status);

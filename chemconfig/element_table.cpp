@@ -50,9 +50,11 @@ T* table_array(int count) {
 // A table the formula arithmetic cannot use: a fatal message naming the place in the section
 // (subject, "Element 2 (C)", with its values escaped) and what is wrong with it.
 [[noreturn]] void reject_table(const std::string& subject, const std::string& problem) {
-  fatal_error(format_error_message(
-      "<br><b>ERROR:</b> %s of the &lt;elements&gt; section in %s/pxconfig.xml %s.\n",
-      subject.c_str(), escape_for_message(configuration_directory()).c_str(), problem.c_str()));
+  static const char kFormat[] =
+      "<br><b>ERROR:</b> %s of the &lt;elements&gt; section in %s/pxconfig.xml %s.\n";
+  const std::string dir = configuration_directory_in_message(sizeof kFormat - 1 - 6 +
+                                                             subject.size() + problem.size());
+  fatal_error(format_error_message(kFormat, subject.c_str(), dir.c_str(), problem.c_str()));
 }
 
 // "Element 3 (C)": the place of element index (from 0) and its symbol, when it has one.

@@ -189,8 +189,10 @@ class CXmlDocument {
   bool empty() const { return state_ == nullptr; }
   explicit operator bool() const { return !empty(); }
 
-  // Settings read by load. Loading is always complete when load returns; nothing is validated
-  // against a document type or schema; white-space-only text is dropped unless preserved.
+  // Settings for load. Only the white-space one changes anything: white-space-only text is
+  // dropped unless preserved. Loading is always complete when load returns (async is taken and
+  // ignored), and nothing is validated against a document type or schema (validateOnParse
+  // likewise).
   void put_async(bool value);
   void put_preserveWhiteSpace(bool value);
   void put_validateOnParse(bool value);

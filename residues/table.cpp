@@ -37,9 +37,11 @@ char* new_list(const char* initial) {
                                          const char* problem) {
   std::string place = "Amino acid " + std::to_string(index + 1);
   if (symbol != nullptr) place += " (" + escape_for_message(narrow_text(*symbol).c_str()) + ")";
-  fatal_error(format_error_message(
-      "<br><b>ERROR:</b> %s of the &lt;aminoAcids&gt; section in %s/pxconfig.xml %s.\n",
-      place.c_str(), escape_for_message(configuration_directory()).c_str(), problem));
+  static const char kFormat[] =
+      "<br><b>ERROR:</b> %s of the &lt;aminoAcids&gt; section in %s/pxconfig.xml %s.\n";
+  const std::string dir = configuration_directory_in_message(sizeof kFormat - 1 - 6 +
+                                                             place.size() + std::strlen(problem));
+  fatal_error(format_error_message(kFormat, place.c_str(), dir.c_str(), problem));
 }
 
 // The accessors' table; a load whose build never made one gives a document error here rather

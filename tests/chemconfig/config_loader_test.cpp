@@ -228,6 +228,47 @@ TEST(LoadConfiguration, LongDirectoryInTheMessage) {
   }
 }
 
+// The element table's and the amino-acid table's messages name the directory too: a long one
+// is cut there as well, and what is wrong still ends the message.
+TEST(LoadConfiguration, LongDirectoryInTheTableMessages) {
+  const std::string bad_isotope = std::string(R"(<?xml version="1.0"?>
+<pxconfig><elements>
+  <element symbol="H"><isotope mass="-1" abund="1"/></element>
+</elements>)") + ptxtest::kPlainAminoAcids + "</pxconfig>\n";
+  const std::string nameless_residue = std::string(R"(<?xml version="1.0"?>
+<pxconfig><elements>
+  <element symbol="H"><isotope mass="1.0078250319" abund="1"/></element>
+</elements><aminoAcids><aa formula="H1"/></aminoAcids></pxconfig>
+)");
+  const struct {
+    const char* name;
+    std::string xml;
+    std::string tail;
+  } cases[] = {
+      {"element table", bad_isotope,
+       "/pxconfig.xml has an invalid mass (-1): a mass is a finite number above 0.\n"},
+      {"amino-acid table", nameless_residue, "/pxconfig.xml has no symbol.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two components of 200 '&' each: 2,000 characters escaped, more than the message holds.
+    ptxtest::ConfigDir base(c.xml);
+    const std::string part(200, '&');
+    std::string dir = base.path() + "/" + part;
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    dir += "/" + part;
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(std::rename((base.path() + "/pxconfig.xml").c_str(), (dir + "/pxconfig.xml").c_str()),
+              0);
+    ptxtest::ChildResult r = load_in_child(dir);
+    EXPECT_EQ(r.exit_status, 1);
+    ASSERT_GT(r.out.size(), c.tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << r.out.substr(0, 200);
+    EXPECT_NE(r.out.find(base.path() + "/&amp;&amp;"), std::string::npos);
+    EXPECT_LE(r.out.size() - kErrorBanner.size(), static_cast<size_t>(kErrorMessageSize - 1));
+  }
+}
+
 // The default directory "msparams_ptx\" forms msparams_ptx\/pxconfig.xml, which opens
 // msparams_ptx/pxconfig.xml below the working directory; an empty directory is the working
 // directory itself. Messages show the path as formed.
