@@ -35,6 +35,12 @@ void measure_formula(const char* text, int* term_count, int* name_chars);
 // text weighs exactly what its first formula_read_length characters weigh.
 size_t formula_read_length(const char* text);
 
+// formula_read_length in the same reading that also looks up each symbol it reads: returns the
+// read length, and sets *undefined to the offset of the first symbol read that the formula
+// element list lacks, with *undefined_length its number of letters (0 when every symbol read is
+// defined). The formula element list must be valid.
+size_t formula_read_extent(const char* text, size_t* undefined, size_t* undefined_length);
+
 // Whether the length letters at symbol name an element of the formula element list, as the
 // weighing resolves a term's symbol. The formula element list must be valid.
 bool formula_symbol_defined(const char* symbol, size_t length);

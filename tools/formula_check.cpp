@@ -8,37 +8,17 @@
 
 namespace pxchem {
 
-namespace {
-
-// The letters of formula text: A-Z and a-z, as the default C locale's isalpha has them.
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
-
 FormulaProblem check_formula(const char* text, size_t length) {
   FormulaProblem problem;
-  const size_t read = formula_read_length(text);
+  size_t undefined = 0, undefined_length = 0;
+  const size_t read = formula_read_extent(text, &undefined, &undefined_length);
   if (read < length) {
     problem.kind = FormulaProblem::kReadInPart;
     problem.stop = read;
-    return problem;
-  }
-  // A formula read whole is terms of letters and counts between single spaces: every run of
-  // letters in it is the symbol of a term, which the weighing looks up.
-  const char* const end = text + length;
-  for (const char* p = text; p < end;) {
-    if (!is_letter(*p)) {
-      ++p;
-      continue;
-    }
-    const char* symbol = p;
-    while (p < end && is_letter(*p)) ++p;
-    const size_t n = static_cast<size_t>(p - symbol);
-    if (!formula_symbol_defined(symbol, n)) {
-      problem.kind = FormulaProblem::kUndefinedElement;
-      problem.symbol.assign(symbol, n);
-      return problem;
-    }
+  } else if (undefined_length != 0) {
+    // Read whole: every symbol of the text was read, and this one is not in the table.
+    problem.kind = FormulaProblem::kUndefinedElement;
+    problem.symbol.assign(text + undefined, undefined_length);
   }
   return problem;
 }

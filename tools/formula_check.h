@@ -1,5 +1,5 @@
 // Whether the library reads a formula whole and knows its elements: what mass refuses and
-// check reports, decided by the library's own reading (formula_read_length, parse_formula).
+// check reports, decided by the library's own reading (formula_read_extent).
 #pragma once
 
 #include <cstddef>

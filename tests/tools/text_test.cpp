@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "chemconfig/element_table.h"
 #include "formula/formula.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
@@ -141,6 +142,37 @@ TEST(FormulaReadLength, WhatTheWeighingReads) {
       SCOPED_TRACE(c.text);
       const std::string prefix(c.text, c.read);
       EXPECT_EQ(formula_monoisotopic_mass(c.text), formula_monoisotopic_mass(prefix.c_str()));
+    }
+    // The reading that looks up its symbols reads as far.
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      size_t undefined = 0, undefined_length = 0;
+      EXPECT_EQ(formula_read_extent(c.text, &undefined, &undefined_length), c.read);
+    }
+  }));
+}
+
+// The first symbol read that the table lacks, by offset and length; symbols past where the
+// reading stops are not looked at.
+TEST(FormulaReadExtent, FirstUndefinedSymbolRead) {
+  const struct {
+    const char* text;
+    size_t read, undefined, undefined_length;
+  } cases[] = {
+      {"C2 H4", 5, 0, 0},       {"C2 Xx1 Qq2", 10, 3, 2}, {"c2", 2, 0, 1},
+      {"C2,Xx", 2, 0, 0},       {"Xx- C", 3, 0, 2},       {"H Abcdefghijk2", 14, 2, 11},
+      {"Hx2 H2", 6, 0, 2},      {"", 0, 0, 0},
+  };
+  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
+    ptxtest::ConfigDir dir(pxtest::config_with());
+    dir.use();
+    ensure_elements_loaded();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text);
+      size_t undefined = 99, undefined_length = 99;
+      EXPECT_EQ(formula_read_extent(c.text, &undefined, &undefined_length), c.read);
+      EXPECT_EQ(undefined, c.undefined);
+      EXPECT_EQ(undefined_length, c.undefined_length);
     }
   }));
 }
