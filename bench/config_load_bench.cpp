@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -33,6 +32,7 @@
 #include "chemconfig/config_loader.h"
 #include "common/settings.h"
 #include "residues/amino_acids.h"
+#include "summary_reporter.h"
 
 namespace {
 
@@ -183,28 +183,6 @@ void BM_PugixmlParse(benchmark::State& state) {
 BENCHMARK(BM_LoadAndBuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PugixmlParse)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Keeps the mean time per iteration of each benchmark for the summary (with manual time, the
-// real time is the sum of the children's figures).
-class CSummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-        us_[run.run_name.function_name] =
-            run.real_accumulated_time * 1e6 / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double us(const std::string& name) const {
-    auto found = us_.find(name);
-    return found == us_.end() ? NAN : found->second;
-  }
-
- private:
-  std::map<std::string, double> us_;
-};
-
 // One load in a child, checked before anything is timed: the selection was applied.
 void check_load(int modifications) {
   const double unused = time_in_child([modifications] {
@@ -247,8 +225,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   remove_configuration();
 
-  const double load = reporter.us("BM_LoadAndBuild");
-  const double parse = reporter.us("BM_PugixmlParse");
+  const double load = 1e6 * reporter.seconds("BM_LoadAndBuild");
+  const double parse = 1e6 * reporter.seconds("BM_PugixmlParse");
   if (!std::isnan(load) && !std::isnan(parse)) {
     const double ratio = load / parse;
     std::printf(

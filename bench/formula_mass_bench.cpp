@@ -25,6 +25,7 @@
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "shipped/reference_tables.h"
+#include "summary_reporter.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ constexpr int kElements = 80;
 using shipped::Isotope;
 using shipped::kIsotopes;
 
-// The residue formulas of the residue reference, 'o' included.
-std::vector<const char*> residue_formulas() {
-  std::vector<const char*> out;
-  for (const shipped::Residue& r : shipped::kResidues) out.push_back(r.formula);
-  out.push_back(shipped::kHomoserineLactone.formula);
+// The residues of the residue reference, 'o' included.
+std::vector<const shipped::Residue*> reference_residues() {
+  std::vector<const shipped::Residue*> out;
+  for (const shipped::Residue& r : shipped::kResidues) out.push_back(&r);
+  out.push_back(&shipped::kHomoserineLactone);
   return out;
 }
 
@@ -93,11 +94,9 @@ std::string configuration_xml() {
     xml += "</element>\n";
   }
   xml += "</elements>\n<aminoAcids>\n";
-  auto add_residue = [&xml](const shipped::Residue& r) {
-    xml += std::string("  <aa symbol=\"") + r.symbol + "\" formula=\"" + r.formula + "\"/>\n";
-  };
-  for (const shipped::Residue& r : shipped::kResidues) add_residue(r);
-  add_residue(shipped::kHomoserineLactone);
+  for (const shipped::Residue* r : reference_residues()) {
+    xml += std::string("  <aa symbol=\"") + r->symbol + "\" formula=\"" + r->formula + "\"/>\n";
+  }
   xml += "</aminoAcids>\n</pxconfig>\n";
   return xml;
 }
@@ -133,9 +132,9 @@ int term_count(const char* formula) {
 std::vector<std::string> compositions() {
   std::set<std::string> seen;
   std::vector<std::string> out;
-  for (const char* residue : residue_formulas()) {
+  for (const shipped::Residue* r : reference_residues()) {
     for (const shipped::ReferenceModification& m : shipped::kReferenceModifications) {
-      const std::string sum = combine_formulas(residue, m.formula);
+      const std::string sum = combine_formulas(r->formula, m.formula);
       const int n = term_count(sum.c_str());
       if (n >= 4 && n <= 6 && seen.insert(sum).second) out.push_back(sum);
     }
@@ -195,27 +194,6 @@ BENCHMARK(BM_FormulaMonoisotopicMass);
 BENCHMARK(BM_FloorParseOnly);
 BENCHMARK(BM_ListPerCall);
 
-// Keeps the time per call of each benchmark for the summary.
-class CSummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) {
-        ns_[run.benchmark_name()] =
-            run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double ns(const std::string& name) const {
-    auto found = ns_.find(name);
-    return found == ns_.end() ? NAN : found->second;
-  }
-
- private:
-  std::map<std::string, double> ns_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,9 +225,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const double mass = reporter.ns("BM_FormulaMonoisotopicMass");
-  const double floor = reporter.ns("BM_FloorParseOnly");
-  const double per_call = reporter.ns("BM_ListPerCall");
+  const double mass = 1e9 * reporter.seconds("BM_FormulaMonoisotopicMass");
+  const double floor = 1e9 * reporter.seconds("BM_FloorParseOnly");
+  const double per_call = 1e9 * reporter.seconds("BM_ListPerCall");
   if (!std::isnan(mass)) {
     std::printf("\nformula_monoisotopic_mass: %.1f ns per composition (target %.0f ns: %s)\n", mass,
                 kTargetNs, mass <= kTargetNs ? "met" : "MISSED");

@@ -41,10 +41,6 @@ size_t formula_read_length(const char* text);
 // defined). The formula element list must be valid.
 size_t formula_read_extent(const char* text, size_t* undefined, size_t* undefined_length);
 
-// Whether the length letters at symbol name an element of the formula element list, as the
-// weighing resolves a term's symbol. The formula element list must be valid.
-bool formula_symbol_defined(const char* symbol, size_t length);
-
 // ---- Element multiplier lists ----------------------------------------------------------------
 
 // One count per element of the formula element list, in the table's order: entry i is the count

@@ -1,8 +1,6 @@
 // The symbol index of the formula module.
 #include "formula/symbol_index.h"
 
-#include "formula/formula.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -118,15 +116,3 @@ SymbolIndex& current_symbol_index() {
 }
 
 }  // namespace formula_index
-
-bool formula_symbol_defined(const char* symbol, size_t length) {
-  // Only letters can make a term's symbol; the key is made as scan_symbol makes it.
-  if (length == 0) return false;
-  uint64_t key = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (!formula_text::is_letter(symbol[i])) return false;
-    if (i < 8) key |= static_cast<uint64_t>(static_cast<unsigned char>(symbol[i])) << (8 * i);
-  }
-  if (length > 8) key = formula_index::long_key(symbol, length);
-  return formula_index::current_symbol_index().find(symbol, length, key) >= 0;
-}

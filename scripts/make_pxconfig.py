@@ -309,8 +309,8 @@ def main():
             pairs.append(("useMetabolicIsotope", "1"))
         sites = sites_of(m["sites"])
         part = TERMINAL_PARTS.get(m["title"])
-        terminal = [(site, spec) for site, spec in sites if dict(site).get("aa") == "*"]
         if part:
+            terminal = [(site, spec) for site, spec in sites if dict(site).get("aa") == "*"]
             sites = [(site, spec) for site, spec in sites if dict(site).get("aa") != "*"]
         write_mod(w, pairs, sites, m["title"], by_symbol)
         if part:

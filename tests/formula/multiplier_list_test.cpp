@@ -130,24 +130,26 @@ TEST(MultiplierList, LongSymbolsAreComparedWhole) {
   }
 }
 
-// formula_symbol_defined answers as the weighing resolves: whole runs of letters, compared
-// whole and case-sensitively, at any length.
-TEST(MultiplierList, SymbolDefinedAsTheWeighingResolvesIt) {
+// formula_read_extent looks symbols up as the weighing resolves them: whole runs of letters,
+// compared whole and case-sensitively, at any length (packed keys up to 8 letters, hashed keys
+// beyond).
+TEST(MultiplierList, ReadExtentResolvesSymbolsAsTheWeighingDoes) {
   CTestElementTable table({{"C", 12.0, 12.0}, {"Xaa", 1.0, 1.0}, {"Abcdefghi", 4.0, 4.0}});
   table.publish();
   const struct {
     const char* text;
-    size_t length;
-    bool defined;
+    size_t undefined, undefined_length;  // 0, 0: every symbol read is defined
   } cases[] = {
-      {"C", 1, true},          {"C2", 1, true},   {"Xaa", 3, true},  {"Abcdefghi", 9, true},
-      {"Xa", 2, false},        {"Xaaa", 4, false}, {"c", 1, false},   {"Abcdefgh", 8, false},
-      {"C2", 2, false},        {"", 0, false},     {"Xaa", 2, false}, {"CH", 1, true},
-      {"Abcdefghij", 9, true},
+      {"C", 0, 0},          {"C2 Xaa3", 0, 0},   {"Abcdefghi1", 0, 0}, {"C2 Xa", 3, 2},
+      {"Xaaa4", 0, 4},      {"c", 0, 1},         {"C Abcdefgh", 2, 8}, {"Abcdefghij2", 0, 10},
+      {"CH", 0, 2},         {"Xaa Xa C", 4, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text, c.length));
-    EXPECT_EQ(formula_symbol_defined(c.text, c.length), c.defined);
+    SCOPED_TRACE(c.text);
+    size_t undefined = 99, undefined_length = 99;
+    EXPECT_EQ(formula_read_extent(c.text, &undefined, &undefined_length), std::strlen(c.text));
+    EXPECT_EQ(undefined, c.undefined);
+    EXPECT_EQ(undefined_length, c.undefined_length);
   }
 }
 
