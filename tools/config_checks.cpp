@@ -437,7 +437,15 @@ CheckScope CheckScope::used_by(std::vector<std::string> ids) {
   return scope;
 }
 
-std::string configuration_path() { return std::string(configuration_directory()) + "/pxconfig.xml"; }
+std::string configuration_path() {
+  // Written with '/' only: the library's default directory ends in a backslash.
+  std::string dir = configuration_directory();
+  for (char& c : dir) {
+    if (c == '\\') c = '/';
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + (dir == "/" ? "" : "/") + "pxconfig.xml";
+}
 
 CXmlDocument read_configuration_document() {
   CXmlDocument document;

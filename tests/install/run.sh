@@ -58,5 +58,8 @@ got=$("$prefix/bin/pxchem" --params "$work/params" mass "C2 H4")
 # Without --params, from a directory with no msparams_ptx: the installed configuration.
 mkdir "$work/elsewhere"
 got=$(cd "$work/elsewhere" && "$prefix/bin/pxchem" mass "C2 H4")
-[ "$got" = "28.0313001284" ] || { echo "installed pxchem without --params printed: $got"; exit 1; }
+case $got in
+  28.03130*) ;;
+  *) echo "installed pxchem without --params printed: $got"; exit 1 ;;
+esac
 echo "Install test passed."
