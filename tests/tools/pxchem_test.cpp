@@ -108,14 +108,21 @@ TEST_F(PxchemTest, UsageErrors) {
     const ToolRun r = run(args);
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Usage:\n  pxchem [--params DIR] check\n"), std::string::npos) << r.err;
+    // The command's usage only; the list of commands without one.
+    const std::string expected = args.empty() || args[0] == "frobnicate"
+                                     ? "\nCommands: check mass residues peptide mods"
+                                     : "\nUsage:\n  pxchem [--params DIR] " + args[0];
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    if (!args.empty() && args[0] != "check") {
+      EXPECT_EQ(r.err.find("pxchem [--params DIR] check"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.err.rfind("pxchem: ", 0), 0u) << r.err;
   }
   EXPECT_EQ(run_pxchem({"--params"}).exit_status, 2);
 }
 
 TEST_F(PxchemTest, HelpPrintsTheUsage) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"mass", "--help"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}}) {
     const ToolRun r = run_pxchem(args);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
