@@ -18,6 +18,7 @@
 #include "platform/xml_document.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
+#include "tools/input_hints.h"
 
 namespace pxchem {
 
@@ -62,7 +63,9 @@ void load_with_selection(const Selection& selection) {
     const FormulaProblem problem = check_formula(selection.user_aa, std::strlen(selection.user_aa));
     if (problem.kind == FormulaProblem::kReadInPart) {
       throw InputError("--user-aa '" + printable(selection.user_aa) +
-                       "': " + describe(problem, selection.user_aa));
+                       "': " + describe(problem, selection.user_aa) +
+                       formula_hint(selection.user_aa, std::strlen(selection.user_aa), problem,
+                                    loaded_elements()));
     }
   }
 }
