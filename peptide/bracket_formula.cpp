@@ -6,6 +6,7 @@
 
 #include "chemconfig/config_document.h"
 #include "formula/formula.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "peptide/chemistry.h"
 #include "residues/amino_acids.h"

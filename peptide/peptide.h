@@ -41,7 +41,8 @@ constexpr double kProtonMass = 1.007276466621;
 enum class PeptideStatus {
   kOk,
   kEmptySequence,         // no residue
-  kUnknownResidue,        // a character that is no letter of aaSymbols, or out of place
+  kUnknownResidue,        // a character that is no letter of aaSymbols
+  kAfterCTerminus,        // anything after the C-terminal brackets
   kMisplacedBracket,      // a bracket before the first residue not followed by '-'
   kUnclosedBracket,       // '[' without its ']'
   kEmptyBracket,          // "[]"

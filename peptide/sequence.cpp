@@ -155,7 +155,7 @@ PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
       PeptideError error = read_brackets(text, length, &end, '\0', 'c', &run);
       if (!error.ok()) return error;
       if (end < length) {
-        return refusal(PeptideStatus::kUnknownResidue, end,
+        return refusal(PeptideStatus::kAfterCTerminus, end,
                        describe_byte(text[end]) +
                            " follows the C-terminal modification, which ends the sequence");
       }

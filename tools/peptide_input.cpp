@@ -2,6 +2,7 @@
 #include "tools/peptide_input.h"
 
 #include "tools/error_text.h"
+#include "tools/input_hints.h"
 #include "tools/pxchem.h"
 
 namespace pxchem {
@@ -32,8 +33,12 @@ void PeptideInput::refuse(size_t i, const PeptideError& error) const {
   if (error.status == PeptideStatus::kEmptySequence) {
     throw InputError(where + ": empty sequence");
   }
+  // A letter that is no residue gets pxchem's hint (a lower-case one names a modified residue).
+  const std::string hint = error.status == PeptideStatus::kUnknownResidue
+                               ? residue_letter_hint(line.text[error.offset])
+                               : std::string();
   throw InputError(where + ": position " + std::to_string(error.offset + 1) + ": " +
-                   error.message);
+                   error.message + hint);
 }
 
 std::string tsv_field(const char* text, size_t length) {

@@ -154,7 +154,7 @@ TEST_F(PeptideMassTest, RefusesBadInputWithItsOffset) {
        "a space is not a residue symbol (aaSymbols: ABCDEFGHIKLMNPQRSTVWXYZm)"},
       {"PEPK-", PeptideStatus::kUnknownResidue, 4,
        "'-' is not a residue symbol (aaSymbols: ABCDEFGHIKLMNPQRSTVWXYZm)"},
-      {"PEPK-[Amidated]G", PeptideStatus::kUnknownResidue, 15,
+      {"PEPK-[Amidated]G", PeptideStatus::kAfterCTerminus, 15,
        "'G' follows the C-terminal modification, which ends the sequence"},
       {"[Acetyl]PEPK", PeptideStatus::kMisplacedBracket, 0,
        "a modification before the first residue needs '-' after it ([NAME]-PEPTIDE for the "
