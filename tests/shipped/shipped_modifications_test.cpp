@@ -211,8 +211,9 @@ bool names_label_isotope(const std::string& id) {
 }
 
 // Under 15N metabolic labelling every modification still applies, fixed and variable, except
-// those whose formulas name Nx as written (the SILAC ones): the labelling cannot rewrite them,
-// and the load stops with the message naming the modification, the labelling and the isotope.
+// those whose formulas name Nx as written (the 15N labels, SILAC or not): the labelling cannot
+// rewrite them, and the load stops with the message naming the modification, the labelling
+// and the isotope.
 TEST_P(ShippedModification, AppliesUnderNitrogen15Labelling) {
   const std::string id = GetParam();
   if (id == shipped::kNitrogen15) return;
@@ -243,10 +244,11 @@ TEST_P(ShippedModification, AppliesUnderNitrogen15Labelling) {
   }
 }
 
-// The SILAC definitions are the ones the labelling refuses.
-TEST(ShippedNitrogen15, RefusesTheSilacFormulas) {
+// The 15N labels, SILAC or not, are the ones the labelling refuses.
+TEST(ShippedNitrogen15, RefusesTheNitrogenLabels) {
   for (const char* id :
-       {shipped::kSilacLysine, shipped::kSilacArginine, shipped::kSilacLysineArginine}) {
+       {shipped::kSilacLysine, shipped::kSilacArginine, shipped::kSilacLysineArginine,
+        "Label:13C(6)15N(2)", "Label:13C(6)15N(4)"}) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(names_label_isotope(id));
   }
@@ -323,6 +325,31 @@ TEST(ShippedSilac, VariableModificationsBuildOnTheLabelledResidues) {
       EXPECT_NEAR(residue_mono('K'), c.lysine, 1e-6);
       EXPECT_NEAR(residue_mono('R'), c.arginine, 1e-6);
       EXPECT_NEAR(residue_mono('k'), c.acetyl_lysine, 1e-6);
+    }));
+  }
+}
+
+// The Unimod labels, which Unimod lists with hidden specificities only, carry the sites labs
+// search with: a fixed heavy label weighs its residue heavier by the label's delta mass
+// (Unimod's, to 1e-4 Da) and leaves the other residues alone.
+TEST(ShippedLabels, FixedLabelWeighsOnItsResidue) {
+  const struct {
+    const char* id;
+    char residue;
+    double delta;
+  } cases[] = {
+      {"Label:13C(6)15N(2)", 'K', 8.0142},
+      {"Label:13C(6)15N(4)", 'R', 10.0083},
+      {"Label:13C(6)", 'R', 6.0201},
+      {"Label:2H(4)", 'K', 4.0251},
+      {"GG", 'K', 114.0429},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " on " + c.residue);
+    EXPECT_TRUE(ptxtest::in_fresh_process([&c] {
+      load({c.id}, {});
+      EXPECT_NEAR(residue_mono(c.residue) - base(c.residue).mono, c.delta, 1e-4);
+      EXPECT_NEAR(residue_mono('G'), base('G').mono, 1e-9);
     }));
   }
 }
