@@ -11,6 +11,7 @@
 #include "formula/formula.h"
 #include "modifications/labelling.h"
 #include "modifications/modification_messages.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "residues/residue_letters.h"
