@@ -9,6 +9,7 @@
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
 #include "modifications/modification_messages.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 
