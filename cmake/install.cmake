@@ -36,7 +36,7 @@ install(EXPORT ptxcommonTargets NAMESPACE ptxcommon:: DESTINATION ${PTX_INSTALL_
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ptxcommonConfig.cmake.in
   ${CMAKE_BINARY_DIR}/ptxcommonConfig.cmake INSTALL_DESTINATION ${PTX_INSTALL_CMAKEDIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/ptxcommonConfigVersion.cmake
-  VERSION 1.0 COMPATIBILITY SameMajorVersion)
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/ptxcommonConfig.cmake
   ${CMAKE_BINARY_DIR}/ptxcommonConfigVersion.cmake DESTINATION ${PTX_INSTALL_CMAKEDIR})
 
