@@ -16,9 +16,14 @@
 namespace {
 
 void weigh_group(const char* formula, PeptideChemistry::Group* group) {
-  group->ok = formula_weighable(formula, 0, &group->error);
+  size_t undefined = 0, undefined_length = 0;
+  formula_read_extent(formula, &undefined, &undefined_length);
+  group->ok = undefined_length == 0;
   if (!group->ok) {
-    group->error.message = "fragment ions need " + group->error.message;
+    group->error.status = PeptideStatus::kUnknownElement;
+    group->error.offset = 0;
+    group->error.message = "fragment ions need " + std::string(formula) + ", but the element table lacks '" +
+                           std::string(formula + undefined, undefined_length) + "'";
     return;
   }
   group->mono = formula_monoisotopic_mass(formula);
