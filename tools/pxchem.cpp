@@ -33,7 +33,11 @@ const char kUsage[] =
     "SEQUENCE...\n"
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
     "--file PATH\n"
-    "  pxchem [--params DIR] mods [--json]\n"
+    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
+    "SEQUENCE...\n"
+    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
+    "--file PATH\n"
+    "  pxchem [--params DIR] mods [--long] [--json]\n"
     "  pxchem --help | --version\n"
     "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
     "             [--enzyme NAME] [--user-aa FORMULA]\n"
@@ -46,11 +50,16 @@ const char kUsage[] =
     "                library would refuse, read only in part or use otherwise than meant\n"
     "  mass          formula masses, one %.10f line each (monoisotopic unless --average)\n"
     "  residues      the residue table after the selection\n"
-    "  peptide       peptide masses, or with --charge the m/z of [M+ZH]Z+ at each charge\n"
-    "  CHARGES       Z, a range A-B or a comma list (1,2,3), whole numbers from 1\n"
-    "  SEQUENCE      residue letters, modifications in brackets: PEPM[Oxidation]K,\n"
-    "                [Acetyl]-PEPTIDE, PEPTIDE-[Amidated], PEPM[+15.9949]K\n"
-    "  mods          the modification ids in document order\n"
+    "  peptide       peptide masses, or with --charge the m/z of [M+ZH]Z+ at each charge;\n"
+    "                CHARGES: Z, a range A-B or a comma list (1,2,4), whole numbers from 1;\n"
+    "                --tsv: a table with a header. SEQUENCE: residue letters, modifications\n"
+    "                in brackets: PEPM[Oxidation]K, [Acetyl]-PEPTIDE, PEPTIDE-[Amidated],\n"
+    "                PEPM[+15.9949]K\n"
+    "  fragments     fragment ion m/z, one a row: --ions LIST a comma list of a, b, c, x, y,\n"
+    "                z (default b,y); --charge CHARGES (default 1); z is the even-electron\n"
+    "                ion (z-dot is z + H); SEQUENCE and CHARGES as for peptide\n"
+    "  mods          the modification ids in document order; --long the definitions in\n"
+    "                detail (formula, deltas, type, sites, labelling, SILAC, as written)\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 void load_with_selection(const Selection& selection) {
@@ -222,6 +231,7 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "mass") return run_mass(args);
   if (command == "residues") return run_residues(args);
   if (command == "peptide") return run_peptide(args);
+  if (command == "fragments") return run_fragments(args);
   if (command == "mods") return run_mods(args);
   throw UsageError("unknown command '" + printable(command) + "'");
 }
