@@ -108,6 +108,8 @@ struct CIsotopePatternCalculator::State {
   std::vector<ElementPowers> elements;
   size_t kept_entries = 0;
   Distribution combined[2];
+  std::vector<double> final_p;
+  std::vector<const Distribution*> powers;
 
   // Takes element i's isotopes from the table: its distribution (squares[0]) or its error.
   void take_element(const FormulaElementList& table, int i) {
@@ -240,11 +242,89 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_formula(const char* formula
   return result;
 }
 
+IsotopePattern CIsotopePatternCalculator::check_counts(const int* counts) {
+  IsotopePattern result;
+  double nucleons = 0.0;
+  prepare(counts, result, nucleons);
+  return result;
+}
+
 IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
   IsotopePattern result;
+  double nucleons = 0.0;
+  if (!prepare(counts, result, nucleons)) return result;
+  const FormulaElementList& table = formula_elements;
+  State& s = *state_;
+  // The elements' powers, the longest last: it joins in the listing below, where only the
+  // listed peaks get their defects. The others are combined into acc.
+  std::vector<const Distribution*>& powers = s.powers;
+  powers.clear();
+  for (int i = 0; i < table.count; ++i) {
+    if (counts[i] != 0) powers.push_back(&s.power(s.elements[static_cast<size_t>(i)], counts[i]));
+  }
+  const Distribution* last = nullptr;
+  const Distribution* acc = nullptr;
+  if (!powers.empty()) {
+    const auto longest = std::max_element(
+        powers.begin(), powers.end(),
+        [](const Distribution* x, const Distribution* y) { return x->size() < y->size(); });
+    last = *longest;
+    powers.erase(longest);
+  }
+  int which = 0;
+  for (const Distribution* power : powers) {
+    if (acc == nullptr) {
+      acc = power;
+      continue;
+    }
+    convolve(*acc, *power, s.budget, s.combined[which]);
+    acc = &s.combined[which];
+    which ^= 1;
+  }
+  if (last == nullptr) {  // the empty formula: one peak of mass 0
+    result.peaks.push_back(IsotopePeak{0, 0.0, 1.0});
+    return result;
+  }
+  auto list = [&](int64_t peak, double p, double d) {
+    result.peaks.push_back(
+        IsotopePeak{peak, nucleons + static_cast<double>(peak) + d / p, p * result.whole});
+  };
+  if (acc == nullptr) {
+    for (size_t k = 0; k < last->size(); ++k) {
+      const double p = last->p[k];
+      if (p > 0.0 && p >= threshold_) list(last->origin + static_cast<int64_t>(k), p, last->d[k]);
+    }
+    return result;
+  }
+  // The last step: every probability, then the defects of the listed peaks alone (two thirds
+  // of the step's work is the defects, and most peaks are not listed).
+  const Distribution& a = *acc;
+  const Distribution& b = *last;
+  const size_t na = a.size();
+  const size_t nb = b.size();
+  std::vector<double>& p = s.final_p;
+  p.assign(na + nb - 1, 0.0);
+  for (size_t i = 0; i < na; ++i) {
+    const double ap = a.p[i];
+    double* out = p.data() + i;
+    for (size_t j = 0; j < nb; ++j) out[j] += ap * b.p[j];
+  }
+  for (size_t k = 0; k < p.size(); ++k) {
+    if (!(p[k] > 0.0 && p[k] >= threshold_)) continue;
+    const size_t i_first = k >= nb - 1 ? k - (nb - 1) : 0;
+    const size_t i_end = std::min(k + 1, na);
+    double d = 0.0;
+    for (size_t i = i_first; i < i_end; ++i) d += a.p[i] * b.d[k - i] + a.d[i] * b.p[k - i];
+    list(a.origin + b.origin + static_cast<int64_t>(k), p[k], d);
+  }
+  return result;
+}
+
+bool CIsotopePatternCalculator::prepare(const int* counts, IsotopePattern& result,
+                                        double& nucleons) {
   if (!(threshold_ >= 0.0 && threshold_ <= 1.0)) {
     result.error = IsotopeError::kBadThreshold;
-    return result;
+    return false;
   }
   const FormulaElementList& table = formula_elements;
   State& s = *state_;
@@ -252,9 +332,8 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
     s.elements.assign(static_cast<size_t>(std::max(table.count, 0)), ElementPowers{});
     s.kept_entries = 0;
   }
-  // Every element's data and count first: a refused formula costs no convolution.
   double whole = 1.0;
-  double nucleons = 0.0;  // the monoisotopic combination's nucleon number
+  nucleons = 0.0;  // the monoisotopic combination's nucleon number
   for (int i = 0; i < table.count; ++i) {
     const int n = counts[i];
     if (n == 0) continue;
@@ -262,13 +341,13 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
     if (n < 0) {
       result.error = IsotopeError::kNegativeCount;
       result.count = n;
-      return result;
+      return false;
     }
     ElementPowers& e = s.elements[static_cast<size_t>(i)];
     if (!e.made_from(table, i)) s.take_element(table, i);
     if (e.error != IsotopeError::kNone) {
       result.error = e.error;
-      return result;
+      return false;
     }
     whole *= std::pow(e.abundance_sum, n);
     nucleons += static_cast<double>(n) * e.first_nucleon;
@@ -289,35 +368,10 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
         whole <= std::numeric_limits<double>::max()) ||
       !std::isfinite(nucleons)) {
     result.error = IsotopeError::kOutOfRange;
-    return result;
+    return false;
   }
   result.whole = whole;
-
-  const Distribution* acc = nullptr;
-  int which = 0;
-  for (int i = 0; i < table.count; ++i) {
-    if (counts[i] == 0) continue;
-    const Distribution& power = s.power(s.elements[static_cast<size_t>(i)], counts[i]);
-    if (acc == nullptr) {
-      acc = &power;
-      continue;
-    }
-    convolve(*acc, power, s.budget, s.combined[which]);
-    acc = &s.combined[which];
-    which ^= 1;
-  }
-  if (acc == nullptr) {  // the empty formula: one peak of mass 0
-    result.peaks.push_back(IsotopePeak{0, 0.0, 1.0});
-    return result;
-  }
-  for (size_t k = 0; k < acc->size(); ++k) {
-    const double p = acc->p[k];
-    if (p <= 0.0 || p < threshold_) continue;
-    const int64_t peak = acc->origin + static_cast<int64_t>(k);
-    result.peaks.push_back(
-        IsotopePeak{peak, nucleons + static_cast<double>(peak) + acc->d[k] / p, p * whole});
-  }
-  return result;
+  return true;
 }
 
 IsotopePattern isotope_pattern(const char* formula, double threshold) {

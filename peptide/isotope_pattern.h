@@ -76,11 +76,17 @@ class CIsotopePatternCalculator {
   // list, as formula_to_multiplier_list gives it. The table must be valid (it is after any
   // formula mass or load_configuration).
   IsotopePattern pattern_of_counts(const int* counts);
+  // What pattern_of_counts would refuse, and the whole, without computing the peaks: a caller
+  // can check a batch before it writes any pattern.
+  IsotopePattern check_counts(const int* counts);
 
   double threshold() const { return threshold_; }
 
  private:
   struct State;
+  // Checks the threshold and every element counted, and sets the whole: false (with the error
+  // in result) for a pattern that cannot be made. nucleons: the monoisotopic nucleon number.
+  bool prepare(const int* counts, IsotopePattern& result, double& nucleons);
   double threshold_;
   std::unique_ptr<State> state_;
 };
