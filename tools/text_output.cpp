@@ -110,9 +110,9 @@ Scaled scale_by_ten(double magnitude, int k) {
 
 char* put_scientific10(char* out, double v) {
   const double magnitude = std::fabs(v);
-  // The exact form covers what pxchem prints (abundances) in about a fifth of std::to_chars's
-  // time: normal values from 1e-12 to below 1e10.
-  if (!(magnitude >= 1e-12 && magnitude < 1e10)) {
+  // The exact form covers what pxchem prints (abundances) in about half of std::to_chars's
+  // time: values from 1e-11 to below 1e10 (so that 10^(10 - e) stays within 10^22).
+  if (!(magnitude >= 1e-11 && magnitude < 1e10)) {
     return std::to_chars(out, out + kMaxScientificText, v, std::chars_format::scientific, 10).ptr;
   }
   // 11 significant digits: magnitude x 10^(10 - e) in [10^10, 10^11), e the decimal exponent.
