@@ -21,6 +21,7 @@
 #include "peptide/isotope_pattern.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
+#include "tools/input_hints.h"
 #include "tools/input_lines.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
@@ -171,7 +172,10 @@ int run_isotopes(const std::vector<std::string>& args) {
   };
   for (size_t i = 0; i < lines.size(); ++i) {
     const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
-    if (problem.kind != FormulaProblem::kNone) refuse(i, pxchem::describe(problem, lines[i].text));
+    if (problem.kind != FormulaProblem::kNone) {
+      refuse(i, pxchem::describe(problem, lines[i].text) +
+                    formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
+    }
     read_counts(lines[i].text);
     const IsotopePattern check = calculator.check_counts(counts.data());
     if (!check.ok()) refuse(i, describe(check, counts));
