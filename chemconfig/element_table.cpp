@@ -12,6 +12,7 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "common/fatal_error.h"
+#include "common/text_conversion.h"
 
 int element_count = 0;
 char** element_symbols = nullptr;

@@ -8,6 +8,7 @@
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
+#include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "modifications/modification_messages.h"
 #include "modifications/modifications.h"

@@ -56,8 +56,3 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
 // variable ones when the program and search mode let them take part. Returns 0.
 int InitializeModifications(const char* const* fixedNames, int fixedCount,
                             const char* const* variableNames, int variableCount);
-
-// The caller's narrow name as wide text (the C library's conversion, a byte it cannot convert
-// kept as its own code), and back.
-std::wstring widen_name(const char* name);
-std::string narrow_name(const wchar_t* name);

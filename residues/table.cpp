@@ -8,6 +8,7 @@
 #include "chemconfig/config_loader.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
+#include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
 #include "residues/residue_letters.h"
