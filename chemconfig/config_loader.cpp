@@ -56,6 +56,9 @@ const char* configuration_directory() {
 }
 
 void format_document_creation_failure(int status) {
+  // "%0x" is the status in lower-case hexadecimal (the 0 is a flag with no width, so it pads
+  // nothing) and "lx" are plain letters after it: E_FAIL reads "hr=80004005lx". The bytes are
+  // the suite's own message, kept as they are.
   format_error_message(
       "<br><b>ERROR:</b> Failed to create xml dom object - cannot read pxconfig.xml. "
       "hr=%0xlx\n",
