@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/text_conversion.h"  // narrow_text, narrow_name, widen_name, for its callers
 #include "platform/xml_document.h"
 
 // The loaded pxconfig.xml; empty until load_configuration creates the document.
