@@ -11,8 +11,10 @@
 #include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "modifications/modification_messages.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
 bool silacLabelling = false;

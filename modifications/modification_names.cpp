@@ -5,6 +5,7 @@
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
 #include "common/text_conversion.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 
 CXmlElement SelectModification(const wchar_t* name) {

@@ -9,8 +9,10 @@
 #include "common/settings.h"
 #include "common/text_conversion.h"
 #include "modifications/modification_messages.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 
 const char* const* fixedModNames = nullptr;
 int fixedModCount = 0;

@@ -12,6 +12,7 @@
 #include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "modification_fixture.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "support/child_process.h"
