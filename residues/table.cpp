@@ -19,6 +19,7 @@ namespace {
 
 AminoAcid* aaTableRef = nullptr;
 bool aaTableReady = false;
+bool aaTableBuilt = false;  // InitAminoAcids has completed
 
 const char kListTag[] = "CChemConfig";
 
@@ -56,6 +57,8 @@ AminoAcid* ready_table() {
 }  // namespace
 
 int InitAminoAcids() {
+  // Built once: a second call would leave the accessors on the first table.
+  if (aaTableBuilt) return 0;
   // Lists of an earlier build stay reachable: a caller may still hold them.
   keep_replaced_text(aaSymbols);
   keep_replaced_text(aaSymbolSources);
@@ -125,6 +128,7 @@ int InitAminoAcids() {
   }
 
   UpdateAminoAcidValues();
+  aaTableBuilt = true;
   return 0;
 }
 
@@ -135,6 +139,10 @@ int GetAminoAcidTable(AminoAcid** table) {
 }
 
 void ensure_aa_table() {
+  if (aaTableReady) return;
+  // A residue asked for before anything else loads the configuration first, as a formula mass
+  // does; the build inside the load makes the accessors ready.
+  if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
   if (aaTableReady) return;
   aaTableReady = true;
   GetAminoAcidTable(&aaTableRef);
