@@ -51,7 +51,8 @@ char* CReadBuffer::release() {
   return data;
 }
 
-ReadOutcome read_all(int fd, size_t expected, size_t limit, CReadBuffer* buffer) {
+ReadOutcome read_all(int fd, size_t expected, size_t limit, CReadBuffer* buffer,
+                     const ReadWatch& watch) {
   // The buffer holds at most limit + 1 bytes of data (one more shows the input too large) and
   // one byte of room after them; the bound keeps the sums below from overflowing.
   limit = std::min(limit, SIZE_MAX / 4);
@@ -73,6 +74,7 @@ ReadOutcome read_all(int fd, size_t expected, size_t limit, CReadBuffer* buffer)
     if (n == 0) return ReadOutcome::kComplete;
     buffer->set_size(used + static_cast<size_t>(n));
     if (buffer->size() > limit) return ReadOutcome::kTooLarge;
+    if (watch && !watch(*buffer, used)) return ReadOutcome::kStopped;
   }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 // Owns a file descriptor and closes it when it goes, leaving errno as it was. A negative
 // descriptor (such as -1, or one the guard must not close) is held and never closed.
@@ -62,14 +63,21 @@ enum class ReadOutcome {
   kFailed,       // a read failed: errno says why; the buffer is emptied
   kOutOfMemory,  // the buffer could not grow; what was read stays
   kTooLarge,     // more than limit bytes came; the first of them stay
+  kStopped,      // the watch stopped the reading; what was read stays
 };
+
+// Called after every read with the buffer and the offset at which that read's bytes start;
+// returning false stops the reading. For a rule over what comes in that must hold while it is
+// read, such as a bound on the length of a line.
+using ReadWatch = std::function<bool(const CReadBuffer& buffer, size_t start)>;
 
 // Reads fd from its current offset to its end, appending to *buffer. expected is the size the
 // caller expects (a regular file's, from fstat; 0 when unknown): the buffer is sized for it at
 // once, and grows by doubling when more comes. After kComplete the buffer holds at least one
-// byte of room past the data, for a terminating NUL. Stops with kTooLarge as soon as more than
-// limit bytes have been read.
-ReadOutcome read_all(int fd, size_t expected, size_t limit, CReadBuffer* buffer);
+// byte of room past the data, for a terminating NUL. Stops with kTooLarge as soon as the
+// buffer holds more than limit bytes, and with kStopped when watch (if given) says so.
+ReadOutcome read_all(int fd, size_t expected, size_t limit, CReadBuffer* buffer,
+                     const ReadWatch& watch = nullptr);
 
 // Writes size bytes from data to fd, in as many calls as it takes. False when a write fails,
 // with errno saying why (EIO when the host wrote nothing and gave no reason).

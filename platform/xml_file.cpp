@@ -51,6 +51,7 @@ bool read_document_file(const char* path, CReadBuffer* text, pugi::xml_parse_res
       text->set_size(0);
       return false;
     case ReadOutcome::kFailed:
+    case ReadOutcome::kStopped:  // no watch: not given
       break;
   }
   return false;

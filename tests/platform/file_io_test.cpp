@@ -1,5 +1,6 @@
 // The descriptor helpers: the guard closes once and keeps errno, read_all reads to the end
-// whatever the size it was told, within its bound, and write_all writes everything.
+// whatever the size it was told, within its bound, under a watch that may stop it, and
+// write_all writes everything.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,6 +79,25 @@ TEST(ReadAll, ReadsToTheEndWithinTheBound) {
       EXPECT_EQ(std::string(buffer.data(), buffer.size()), bytes.substr(0, buffer.size()));
     }
   }
+}
+
+// The watch sees every read, from where its bytes start, and can stop the reading.
+TEST(ReadAll, TheWatchSeesEachReadAndCanStopIt) {
+  const ConfigDir dir("");
+  const std::string bytes = pattern(size_t{9} << 16);
+  const CFdGuard fd(::open(write_file(dir, "input", bytes).c_str(), O_RDONLY | O_CLOEXEC));
+  size_t seen = 0;
+  int reads = 0;
+  const auto watch = [&](const CReadBuffer& buffer, size_t start) {
+    EXPECT_EQ(start, seen);  // each read's bytes follow the last one's
+    seen = buffer.size();
+    return ++reads < 2;
+  };
+  CReadBuffer buffer;
+  EXPECT_EQ(read_all(fd.get(), 0, SIZE_MAX, &buffer, watch), ReadOutcome::kStopped);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(buffer.size(), seen);
+  EXPECT_EQ(std::string(buffer.data(), buffer.size()), bytes.substr(0, seen));
 }
 
 TEST(ReadAll, ReportsAFailedReadAndExhaustedMemory) {
