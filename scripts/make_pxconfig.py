@@ -216,65 +216,57 @@ def write_mod(w, pairs, sites, ident, by_symbol):
     w("    </mod>")
 
 
-def main():
-    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
-        print(__doc__.strip())
-        return
-    reference = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared",
-                                                                    "reference")
-    output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "msparams_ptx",
-                                                                 "pxconfig.xml")
-    _, isotopes = read_table(os.path.join(reference, "isotopes.tsv"))
-    _, residues = read_table(os.path.join(reference, "residues.tsv"))
-    _, modifications = read_table(os.path.join(reference, "modifications.tsv"))
+HEADER = """\
+<?xml version="1.0" encoding="UTF-8"?>
+<!--
+  pxconfig.xml: the chemistry configuration of Corvane Peptorix as the suite ships it.
+  Written by scripts/make_pxconfig.py from the suite's reference tables; change the tables
+  or the script and run it again rather than editing this file by hand.
 
+  Sources
+  - Isotope masses (u) and abundances (fractions): NIST, Atomic Weights and Isotopic
+    Compositions (AME2016 masses, representative IUPAC/CIAAW abundances) for H, C, N, O,
+    S, P and the labels; the element table of OpenMS 2.6 (Elements.xml, older IUPAC
+    values) for the other elements. The comment over each element names its source.
+    Each element lists its isotopes most abundant first; the first one gives the
+    monoisotopic mass, the abundances give the average mass. Cx, Nx, Ox and Hx are the
+    single-isotope labels 13C, 15N, 18O and 2H.
+  - Valencies: the usual valency of each element (labels as their element).
+  - Amino-acid residues (the residue within a chain, the free amino acid less H2O): the
+    standard compositions, weighed with the isotopes above. pK values: the set of
+    Bjellqvist et al. (Electrophoresis 14, 1993) for isoelectric-point estimation: C- and
+    N-terminal pK by residue, acidic side chain (pkAside), basic side chain (pkBside);
+    absent where the residue has no such group. 'o' is homoserine lactone, the C-terminal
+    residue left by cyanogen bromide (CNBr) cleavage after M; the library defines it for
+    the enzyme CNBr only.
+  - Modifications: the compositions, names and specificities published by the Unimod
+    database (unimod.org); the comment over each gives its full name and Unimod's mono and
+    average delta masses (older element masses: values computed from the isotopes here
+    differ in the 5th to 6th decimal). A terminus of any residue is a site with aa "*"
+    and term 'n' or 'c'; a residue at a terminus keeps both its aa and its term. Where
+    Unimod marks every specificity of a definition hidden (the SILAC and 2H labels,
+    Dimethyl, Trimethyl, Nitro, GG, Met-loss, Biotin, HexNAc, Hex), the sites are those labs
+    search with: every definition but the 15N labelling has a site, since one without
+    changes nothing. Carbamidomethyl holds its cysteine site only, so that as a fixed
+    modification it alkylates C and leaves the N-terminal group alone; its N-terminal
+    specificity (an over-alkylation, searched as a variable modification) is
+    Carbamidomethyl (N-term).
+    Each residue site carries the pK values of the modified residue: the residue's own,
+    but -98 (no such group) for a side chain the modification takes away (an alkylated
+    thiol, an acylated amine, an esterified phenol or carboxyl), and the acid's for a
+    deamidated N or Q. The last definitions (SILAC, 15N labelling, Disulfide) are the
+    suite's own.
+-->"""
+
+
+def write_elements(w, isotopes):
+    """The elements section: every element of VALENCY with its isotopes, commented."""
     by_element = OrderedDict()
     for row in isotopes:
         by_element.setdefault(row["symbol"], []).append(row)
     missing = [s for s in VALENCY if s not in by_element]
     if missing:
         raise SystemExit("the isotope table lacks " + " ".join(missing))
-
-    out = []
-    w = out.append
-    w('<?xml version="1.0" encoding="UTF-8"?>')
-    w("<!--")
-    w("  pxconfig.xml: the chemistry configuration of Corvane Peptorix as the suite ships it.")
-    w("  Written by scripts/make_pxconfig.py from the suite's reference tables; change the tables")
-    w("  or the script and run it again rather than editing this file by hand.")
-    w("")
-    w("  Sources")
-    w("  - Isotope masses (u) and abundances (fractions): NIST, Atomic Weights and Isotopic")
-    w("    Compositions (AME2016 masses, representative IUPAC/CIAAW abundances) for H, C, N, O,")
-    w("    S, P and the labels; the element table of OpenMS 2.6 (Elements.xml, older IUPAC")
-    w("    values) for the other elements. The comment over each element names its source.")
-    w("    Each element lists its isotopes most abundant first; the first one gives the")
-    w("    monoisotopic mass, the abundances give the average mass. Cx, Nx, Ox and Hx are the")
-    w("    single-isotope labels 13C, 15N, 18O and 2H.")
-    w("  - Valencies: the usual valency of each element (labels as their element).")
-    w("  - Amino-acid residues (the residue within a chain, the free amino acid less H2O): the")
-    w("    standard compositions, weighed with the isotopes above. pK values: the set of")
-    w("    Bjellqvist et al. (Electrophoresis 14, 1993) for isoelectric-point estimation: C- and")
-    w("    N-terminal pK by residue, acidic side chain (pkAside), basic side chain (pkBside);")
-    w("    absent where the residue has no such group. 'o' is homoserine lactone, the C-terminal")
-    w("    residue left by cyanogen bromide (CNBr) cleavage after M; the library defines it for")
-    w("    the enzyme CNBr only.")
-    w("  - Modifications: the compositions, names and specificities published by the Unimod")
-    w("    database (unimod.org); the comment over each gives its full name and Unimod's mono and")
-    w("    average delta masses (older element masses: values computed from the isotopes here")
-    w("    differ in the 5th to 6th decimal). A terminus of any residue is a site with aa \"*\"")
-    w("    and term 'n' or 'c'; a residue at a terminus keeps both its aa and its term.")
-    w("    Carbamidomethyl holds its cysteine site only, so that as a fixed modification it")
-    w("    alkylates C and leaves the N-terminal group alone; its N-terminal specificity (an")
-    w("    over-alkylation, searched as a variable modification) is Carbamidomethyl (N-term).")
-    w("    Each residue site carries the pK values of the modified residue: the residue's own,")
-    w("    but -98 (no such group) for a side chain the modification takes away (an alkylated")
-    w("    thiol, an acylated amine, an esterified phenol or carboxyl), and the acid's for a")
-    w("    deamidated N or Q. The last definitions (SILAC, 15N labelling, Disulfide) are the")
-    w("    suite's own.")
-    w("-->")
-    w("<pxconfig>")
-
     w("  <elements>")
     for symbol, valency in VALENCY.items():
         rows = by_element[symbol]
@@ -288,47 +280,93 @@ def main():
         w("    </element>")
     w("  </elements>")
 
+
+def write_residues(w, by_symbol):
+    """The aminoAcids section: the residues of RESIDUES with their pK values."""
     w("  <aminoAcids>")
-    by_symbol = {r["symbol"]: r for r in residues}
     for symbol in RESIDUES:
         r = by_symbol[symbol]
         pairs = [("symbol", symbol), ("id", r["name"]), ("formula", r["formula"])]
-        for pk in ("pkCterm", "pkNterm", "pkAside", "pkBside"):
+        for pk in PK_NAMES:
             if r[pk]:
                 pairs.append((pk, r[pk]))
         w("    <aa %s/>" % attributes(pairs))
     w("  </aminoAcids>")
 
+
+def write_reference_modification(w, m, by_symbol):
+    """One row of the modification table as its definition (and the definition of its
+    terminal sites, for the modifications TERMINAL_PARTS names)."""
+    for line in comment_lines(4, "%s: %s; Unimod mono %s, average %s" % (
+            m["title"], m["full_name"], m["mono"], m["average"])):
+        w(line)
+    pairs = [("id", m["title"]), ("formula", m["formula"]), ("type", "standard")]
+    if m["title"] in AS_WRITTEN:
+        for line in comment_lines(4, "useMetabolicIsotope: " + AS_WRITTEN[m["title"]]):
+            w(line)
+        pairs.append(("useMetabolicIsotope", "1"))
+    sites = sites_of(m["sites"])
+    part = TERMINAL_PARTS.get(m["title"])
+    if part:
+        terminal = [(site, spec) for site, spec in sites if dict(site).get("aa") == "*"]
+        sites = [(site, spec) for site, spec in sites if dict(site).get("aa") != "*"]
+    write_mod(w, pairs, sites, m["title"], by_symbol)
+    if part:
+        for line in comment_lines(4, "%s: the terminal sites of %s, as a definition of their "
+                                     "own (see %s above)" % (part, m["title"], m["title"])):
+            w(line)
+        write_mod(w, [("id", part)] + pairs[1:], terminal, part, by_symbol)
+
+
+def write_extra_modification(w, extra, by_symbol):
+    """One of the suite's own definitions (EXTRA_MODIFICATIONS)."""
+    ident, comment, pairs, sites = extra
+    for line in comment_lines(4, "%s: %s" % (ident, comment)):
+        w(line)
+    if not sites:
+        w("    <mod %s/>" % attributes([("id", ident)] + pairs))
+        return
+    w("    <mod %s>" % attributes([("id", ident)] + pairs))
+    for site in sites:
+        w("      <site %s/>" % attributes(with_pk_values(site, ident, by_symbol)))
+    w("    </mod>")
+
+
+def write_modifications(w, modifications, by_symbol):
+    """The modifications section: the reference's definitions, then the suite's own."""
     w("  <modifications>")
     for m in modifications:
-        out.extend(comment_lines(4, "%s: %s; Unimod mono %s, average %s" % (
-            m["title"], m["full_name"], m["mono"], m["average"])))
-        pairs = [("id", m["title"]), ("formula", m["formula"]), ("type", "standard")]
-        if m["title"] in AS_WRITTEN:
-            out.extend(comment_lines(4, "useMetabolicIsotope: " + AS_WRITTEN[m["title"]]))
-            pairs.append(("useMetabolicIsotope", "1"))
-        sites = sites_of(m["sites"])
-        part = TERMINAL_PARTS.get(m["title"])
-        if part:
-            terminal = [(site, spec) for site, spec in sites if dict(site).get("aa") == "*"]
-            sites = [(site, spec) for site, spec in sites if dict(site).get("aa") != "*"]
-        write_mod(w, pairs, sites, m["title"], by_symbol)
-        if part:
-            out.extend(comment_lines(4, "%s: the terminal sites of %s, as a definition of their "
-                                        "own (see %s above)" % (part, m["title"], m["title"])))
-            write_mod(w, [("id", part)] + pairs[1:], terminal, part, by_symbol)
-    for ident, comment, pairs, sites in EXTRA_MODIFICATIONS:
-        out.extend(comment_lines(4, "%s: %s" % (ident, comment)))
-        if not sites:
-            w("    <mod %s/>" % attributes([("id", ident)] + pairs))
-            continue
-        w("    <mod %s>" % attributes([("id", ident)] + pairs))
-        for site in sites:
-            w("      <site %s/>" % attributes(with_pk_values(site, ident, by_symbol)))
-        w("    </mod>")
+        write_reference_modification(w, m, by_symbol)
+    for extra in EXTRA_MODIFICATIONS:
+        write_extra_modification(w, extra, by_symbol)
     w("  </modifications>")
-    w("</pxconfig>")
 
+
+def configuration_lines(reference):
+    """The lines of pxconfig.xml written from the reference tables in the folder reference."""
+    _, isotopes = read_table(os.path.join(reference, "isotopes.tsv"))
+    _, residues = read_table(os.path.join(reference, "residues.tsv"))
+    _, modifications = read_table(os.path.join(reference, "modifications.tsv"))
+    by_symbol = {r["symbol"]: r for r in residues}
+    out = HEADER.split("\n")
+    w = out.append
+    w("<pxconfig>")
+    write_elements(w, isotopes)
+    write_residues(w, by_symbol)
+    write_modifications(w, modifications, by_symbol)
+    w("</pxconfig>")
+    return out
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(__doc__.strip())
+        return
+    reference = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared",
+                                                                    "reference")
+    output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "msparams_ptx",
+                                                                 "pxconfig.xml")
+    out = configuration_lines(reference)
     os.makedirs(os.path.dirname(output), exist_ok=True)
     with open(output, "w", encoding="ascii", newline="\n") as f:
         f.write("\n".join(out) + "\n")

@@ -171,10 +171,10 @@ TEST(ShippedModifications, EveryReferenceModificationWithItsSites) {
   EXPECT_TRUE(ptxtest::in_fresh_process(check_reference_modifications));
 }
 
-// What every definition needs to be read as the library reads it: a unique id, a type, a
-// formula on the mod or on each of its sites (labelling modifications excepted, whose sites
-// and formula are never read), an aa on every site, and only formulas the element table can
-// weigh in full. The set of definitions is the reference's plus the suite's own, no more.
+// What every definition needs to be read as the library reads it: a unique id, a type, at
+// least one site and a formula on the mod or on each of its sites (labelling modifications
+// excepted, whose sites and formula are never read), an aa on every site, and only formulas
+// the element table can weigh in full. The set of definitions is the reference's plus the suite's own, no more.
 void check_definitions() {
   load_shipped();
   std::set<std::string> expected;
@@ -204,8 +204,10 @@ void check_definitions() {
         EXPECT_TRUE(own_formula) << "a site without a formula in a mod without one";
       }
     }
+    // A definition without a site changes nothing when it is selected; a labelling one is
+    // the exception, since it works on the element table.
     if (!labelling) {
-      EXPECT_TRUE(own_formula || sites.length() > 0);
+      EXPECT_GT(sites.length(), 0) << "no site";
     }
   }
   EXPECT_EQ(seen, expected);

@@ -183,13 +183,15 @@ TEST_P(ShippedModification, AppliesAsVariable) {
 }
 
 // Under 15N metabolic labelling every modification still applies, fixed and variable, except
-// the SILAC ones: their formulas name Nx, which the labelling rewrites to "Nxx", and the two
-// labellings do not combine, so the load stops with the undefined-element message.
+// the 15N labels, SILAC or not: their formulas name Nx, which the labelling rewrites to "Nxx"
+// (they carry no useMetabolicIsotope, since the two labellings do not combine), so the load
+// stops with the undefined-element message.
 TEST_P(ShippedModification, AppliesUnderNitrogen15Labelling) {
   const std::string id = GetParam();
   if (id == shipped::kNitrogen15) return;
   const bool silac = id == shipped::kSilacLysine || id == shipped::kSilacArginine ||
-                     id == shipped::kSilacLysineArginine;
+                     id == shipped::kSilacLysineArginine || id == "Label:13C(6)15N(2)" ||
+                     id == "Label:13C(6)15N(4)";
   const ptxtest::ChildResult child = ptxtest::run_in_child([&id] {
     put_params_dir(shipped::params_dir());
     put_search_mode("variable");
@@ -283,6 +285,31 @@ TEST(ShippedSilac, VariableModificationsBuildOnTheLabelledResidues) {
       EXPECT_NEAR(residue_mono('K'), c.lysine, 1e-6);
       EXPECT_NEAR(residue_mono('R'), c.arginine, 1e-6);
       EXPECT_NEAR(residue_mono('k'), c.acetyl_lysine, 1e-6);
+    }));
+  }
+}
+
+// The Unimod labels, which Unimod lists with hidden specificities only, carry the sites labs
+// search with: a fixed heavy label weighs its residue heavier by the label's delta mass
+// (Unimod's, to 1e-4 Da) and leaves the other residues alone.
+TEST(ShippedLabels, FixedLabelWeighsOnItsResidue) {
+  const struct {
+    const char* id;
+    char residue;
+    double delta;
+  } cases[] = {
+      {"Label:13C(6)15N(2)", 'K', 8.0142},
+      {"Label:13C(6)15N(4)", 'R', 10.0083},
+      {"Label:13C(6)", 'R', 6.0201},
+      {"Label:2H(4)", 'K', 4.0251},
+      {"GG", 'K', 114.0429},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " on " + c.residue);
+    EXPECT_TRUE(ptxtest::in_fresh_process([&c] {
+      load({c.id}, {});
+      EXPECT_NEAR(residue_mono(c.residue) - base(c.residue).mono, c.delta, 1e-4);
+      EXPECT_NEAR(residue_mono('G'), base('G').mono, 1e-9);
     }));
   }
 }
