@@ -17,8 +17,6 @@ namespace {
 // A text column: the text, or "-" when there is none.
 std::string column(const char* text) { return text == nullptr ? "-" : text; }
 
-std::string pk_text(double v) { return json_number(v); }
-
 struct ListEntry {
   const char* name;
   const char* const* list;
@@ -39,10 +37,12 @@ void print_text(Output& out) {
     const unsigned char s = static_cast<unsigned char>(aaSymbols[i]);
     const unsigned char r = static_cast<unsigned char>(aaSymbolSources[i]);
     const AminoAcid& record = aaTable[r];
+    // The pK values as the JSON form writes them: the shortest text that reads back.
     out.write(std::string(1, static_cast<char>(s)) + "\t" + std::string(1, static_cast<char>(r)) +
               "\t" + column(record.id) + "\t" + column(record.formula) + "\t" +
-              fixed10(aaMass[s]) + "\t" + pk_text(aaPkCterm[s]) + "\t" + pk_text(aaPkNterm[s]) +
-              "\t" + pk_text(aaPkAside[s]) + "\t" + pk_text(aaPkBside[s]) + "\n");
+              fixed10(aaMass[s]) + "\t" + json_number(aaPkCterm[s]) + "\t" +
+              json_number(aaPkNterm[s]) + "\t" + json_number(aaPkAside[s]) + "\t" +
+              json_number(aaPkBside[s]) + "\n");
   }
   out.write("\n");
   out.write("N-term\t" + column(get_n_term()) + "\t" + column(get_n_term_formula()) + "\n");
