@@ -11,5 +11,6 @@
 #include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "modifications/modifications.h"
+#include "peptide/isotope_pattern.h"
 #include "platform/xml_document.h"
 #include "residues/amino_acids.h"
