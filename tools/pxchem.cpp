@@ -15,7 +15,9 @@
 #include "common/settings.h"
 #include "platform/xml_document.h"
 #include "tools/error_text.h"
+#include "tools/configuration_file.h"
 #include "tools/formula_check.h"
+#include "tools/selection_check.h"
 
 namespace pxchem {
 
@@ -43,6 +45,9 @@ const char kUsage[] =
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 void load_with_selection(const Selection& selection) {
+  // Refused before anything is applied; the warnings are printed once the load has gone
+  // through, before any output.
+  const std::vector<std::string> warnings = check_selection(selection);
   if (selection.program != nullptr) put_program_id(selection.program);
   if (selection.mode != nullptr) put_search_mode(selection.mode);
   if (selection.enzyme != nullptr) put_enzyme(selection.enzyme);
@@ -60,6 +65,7 @@ void load_with_selection(const Selection& selection) {
                        "': " + describe(problem, selection.user_aa));
     }
   }
+  print_warnings(warnings);
 }
 
 namespace {
@@ -148,6 +154,7 @@ int run(int argc, char** argv) {
     } else {
       choose_default_params();
     }
+    name_configuration_file();
     return dispatch(command, args);
   } catch (const UsageError& e) {
     print_usage_error(e.what());
