@@ -252,14 +252,17 @@ TEST_F(PxchemTest, LibraryFailuresArePlainText) {
       {{"--params", no_residues.path(), "mods"},
        "pxchem: configuration document error 0x80004003: the configuration has no <aminoAcids> "
        "element\n"},
+      // An unknown name is pxchem's own refusal, before the library looks it up.
       {{"--params", config_.path(), "residues", "--fixed", "Nope"},
-       "pxchem: Error: Modification 'Nope' is not defined in pxconfig.\nPlease see Peptorix Help "
-       "for assistance on how to define custom modifications.\n"},
+       "pxchem: no modification 'Nope' in " + config_.path() +
+           "/pxconfig.xml (pxchem mods lists them)\n"},
       {{"--params", config_.path(), "peptide", "--mode", "variable", "--variable", "Nope", "A"},
-       "pxchem: Modification Nope is not defined in pxconfig.xml\n"},
+       "pxchem: no modification 'Nope' in " + config_.path() +
+           "/pxconfig.xml (pxchem mods lists them)\n"},
       {{"--params", undefined.path(), "peptide", "PEPTIDE"},
-       "pxchem: The element: Zz is not defined in the file . The element was present in the "
-       "formula: C6 Zz2.\nPlease notify the server administrator about this error message.\n"},
+       "pxchem: The element: Zz is not defined in the file " + undefined.path() +
+           "/pxconfig.xml. The element was present in the formula: C6 Zz2.\nPlease notify the "
+           "server administrator about this error message.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
