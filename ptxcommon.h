@@ -1,7 +1,6 @@
 // The suite's common library, ptxcommon: every public header in one include.
 #pragma once
 
-#include "chemconfig/build_sequence.h"
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"

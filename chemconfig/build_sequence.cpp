@@ -4,16 +4,13 @@
 #include "chemconfig/build_sequence.h"
 
 #include "chemconfig/config_document.h"
-#include "chemconfig/config_loader.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 
-int run_build_sequence(const char* const* fixed_names, int fixed_count,
-                       const char* const* variable_names, int variable_count) {
+void run_build_sequence(const char* const* fixed_names, int fixed_count,
+                        const char* const* variable_names, int variable_count) {
   InitAminoAcids();
   modificationsElement = configDocument.getElementsByTagName(L"modifications").item(0).asElement();
-  const int status =
-      InitializeModifications(fixed_names, fixed_count, variable_names, variable_count);
-  if (status < 0) config_loaded = 0;
-  return status;
+  // The setup returns 0 in every case that comes back here, so the load stays made.
+  InitializeModifications(fixed_names, fixed_count, variable_names, variable_count);
 }

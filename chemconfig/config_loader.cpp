@@ -7,6 +7,7 @@
 
 #include "chemconfig/build_sequence.h"
 #include "chemconfig/config_document.h"
+#include "chemconfig/config_messages.h"
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
@@ -18,15 +19,11 @@ namespace {
 constexpr int kPathSize = 512;
 constexpr int kReportSize = 512;
 
-constexpr char kOpenFailure[] = "<br><b>ERROR:</b> Failed to open %s/pxconfig.xml.\n%s";
 constexpr char kParseReport[] = "<br>&nbsp;&nbsp;XML ErrorInfo: line#%ld position %ld : %s\n";
 
 // "<br><b>ERROR:</b> Failed to open DIR/pxconfig.xml.\n" and the parse report, then exit 1.
-// A long directory is cut so that the report and the system line still fit the message.
 [[noreturn]] void fail_to_open(const char* report) {
-  const std::string dir =
-      configuration_directory_in_message(sizeof kOpenFailure - 1 - 4 + std::strlen(report));
-  fatal_error(format_error_message(kOpenFailure, dir.c_str(), report));
+  reject_configuration("Failed to open ", std::string(".\n") + report);
 }
 
 // The parse report for the record of a failed load, "" without one. A long reason is cut at a
@@ -44,21 +41,8 @@ void format_parse_report(const CXmlParseError& error, char (&report)[kReportSize
 
 }  // namespace
 
-std::string configuration_directory_in_message(size_t others) {
-  const size_t fixed = others + system_text_length();
-  const size_t room = fixed < kErrorMessageSize - 1 ? kErrorMessageSize - 1 - fixed : 0;
-  return escape_for_message(configuration_directory(), room);
-}
-
 const char* configuration_directory() {
   return params_dir != nullptr && params_dir[0] != '\0' ? params_dir : ".";
-}
-
-void format_document_creation_failure(int status) {
-  format_error_message(
-      "<br><b>ERROR:</b> Failed to create xml dom object - cannot read pxconfig.xml. "
-      "hr=%0xlx\n",
-      static_cast<unsigned>(status));
 }
 
 int load_configuration(const char* const* fixed_names, int fixed_count,
@@ -66,7 +50,6 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
                        char flag) {
   if (config_loaded) return 0;
   config_loaded = 1;
-  // This host has no component library to initialise for the thread.
 
   const int32_t status = CXmlDocument::create(&configDocument);
   if (status < 0) {
@@ -93,5 +76,6 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
   }
 
   if (text == nullptr || text[0] == '\0') lowercase_hydrogen = flag;
-  return run_build_sequence(fixed_names, fixed_count, variable_names, variable_count);
+  run_build_sequence(fixed_names, fixed_count, variable_names, variable_count);
+  return 0;
 }

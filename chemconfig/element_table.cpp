@@ -7,10 +7,12 @@
 #include <cwctype>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
+#include "chemconfig/config_messages.h"
 #include "common/fatal_error.h"
 
 int element_count = 0;
@@ -45,16 +47,6 @@ T* table_array(int count) {
   const int64_t bytes = static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(T));
   const int size = bytes <= INT32_MAX ? static_cast<int>(bytes) : -1;
   return static_cast<T*>(checked_calloc(size, kTag));
-}
-
-// A table the formula arithmetic cannot use: a fatal message naming the place in the section
-// (subject, "Element 2 (C)", with its values escaped) and what is wrong with it.
-[[noreturn]] void reject_table(const std::string& subject, const std::string& problem) {
-  static const char kFormat[] =
-      "<br><b>ERROR:</b> %s of the &lt;elements&gt; section in %s/pxconfig.xml %s.\n";
-  const std::string dir = configuration_directory_in_message(sizeof kFormat - 1 - 6 +
-                                                             subject.size() + problem.size());
-  fatal_error(format_error_message(kFormat, subject.c_str(), dir.c_str(), problem.c_str()));
 }
 
 // "Element 3 (C)": the place of element index (from 0) and its symbol, when it has one.
@@ -96,17 +88,88 @@ void read_isotope(const CXmlAttributeMap& isotope, int index, const char* symbol
                             std::to_string(index + 1) + " (" + escape_for_message(symbol) + ")";
   std::string text;
   const Number m = read_isotope_number(isotope, L"mass", mass, &text);
-  if (m == Number::kAbsent || m == Number::kBlank) reject_table(place, "has no mass");
+  if (m == Number::kAbsent || m == Number::kBlank) reject_section("elements", place, "has no mass");
   if (m != Number::kRead || !std::isfinite(*mass) || !(*mass > 0.0)) {
-    reject_table(place, "has an invalid mass (" + escape_for_message(text.c_str()) +
+    reject_section("elements", place, "has an invalid mass (" + escape_for_message(text.c_str()) +
                             "): a mass is a finite number above 0");
   }
   const Number a = read_isotope_number(isotope, L"abund", abundance, &text);
   if (a == Number::kAbsent) return;
   if (a != Number::kRead || !std::isfinite(*abundance) || *abundance < 0.0) {
-    reject_table(place, "has an invalid abundance (" + escape_for_message(text.c_str()) +
+    reject_section("elements", place, "has an invalid abundance (" + escape_for_message(text.c_str()) +
                             "): an abundance is a finite number of 0 or more");
   }
+}
+
+// The arrays of one build: count entries each, zero-filled, in the order the table is made.
+FormulaElementList allocate_table(int n) {
+  FormulaElementList table{};
+  table.count = n;
+  table.symbols = table_array<char*>(n);
+  table.valency = table_array<int>(n);
+  table.isotope_mass = table_array<double*>(n);
+  table.isotope_abundance = table_array<double*>(n);
+  table.isotope_count = table_array<int>(n);
+  table.monoisotopic_mass = table_array<double>(n);
+  table.nominal_mass = table_array<double>(n);
+  table.average_mass = table_array<double>(n);
+  return table;
+}
+
+// Reads element e, index i of the section, into entry i of table. defined_at holds where each
+// symbol was first defined: a formula names an element by its symbol, so a symbol defined
+// twice would weigh one of them wrongly.
+void read_element(const CXmlElement& e, int i, const FormulaElementList& table,
+                  std::unordered_map<std::string, int>* defined_at) {
+  CXmlAttributeMap attributes = e.attributes();
+  getAllocatedStringAttribute(attributes, L"symbol", &table.symbols[i]);
+  // A formula names an element by its symbol, and weighs it by its first isotope: an
+  // element without either cannot be used, so the configuration must be mended.
+  const char* symbol = table.symbols[i];
+  if (symbol == nullptr || symbol[0] == '\0') {
+    reject_section("elements", element_place(i, nullptr), "has no symbol");
+  }
+  const auto first = defined_at->emplace(symbol, i);
+  if (!first.second) {
+    reject_section(
+        "elements",
+        "Elements " + std::to_string(first.first->second + 1) + " and " + std::to_string(i + 1),
+        "have the same symbol (" + escape_for_message(symbol) + ")");
+  }
+  getIntAttribute(attributes, L"valency", &table.valency[i]);
+
+  CXmlNodeList list = e.getElementsByTagName(L"isotope");
+  const int m = list.length();
+  if (m == 0) reject_section("elements", element_place(i, symbol), "has no isotope");
+  table.isotope_count[i] = m;
+  table.isotope_mass[i] = table_array<double>(m);
+  table.isotope_abundance[i] = table_array<double>(m);
+  table.average_mass[i] = 0.0;
+  for (int j = 0; j < m; ++j) {
+    read_isotope(list.item(j).asElement().attributes(), i, symbol, j, &table.isotope_mass[i][j],
+                 &table.isotope_abundance[i][j]);
+    table.average_mass[i] += table.isotope_abundance[i][j] * table.isotope_mass[i][j];
+  }
+  table.monoisotopic_mass[i] = table.isotope_mass[i][0];
+  table.nominal_mass[i] = std::floor(table.isotope_mass[i][0] + 0.5);
+}
+
+// Makes table the builder's own references; the table they held stays reachable.
+void keep_as_builder_table(const FormulaElementList& table) {
+  if (element_symbols != nullptr || element_count != 0) {
+    earlier_tables->push_back(FormulaElementList{element_count, element_symbols, element_valency,
+                                                 isotope_count, isotope_mass, isotope_abundance,
+                                                 monoisotopic_mass, nominal_mass, average_mass});
+  }
+  element_count = table.count;
+  element_symbols = table.symbols;
+  element_valency = table.valency;
+  isotope_count = table.isotope_count;
+  isotope_mass = table.isotope_mass;
+  isotope_abundance = table.isotope_abundance;
+  monoisotopic_mass = table.monoisotopic_mass;
+  nominal_mass = table.nominal_mass;
+  average_mass = table.average_mass;
 }
 
 }  // namespace
@@ -114,112 +177,40 @@ void read_isotope(const CXmlAttributeMap& isotope, int index, const char* symbol
 int initialise_mass_calculations(char*** symbols, int* count, int** valency, int** isotopes,
                                  double*** masses, double*** abundances, double** mono,
                                  double** nominal, double** average) {
-  if (!config_loaded) {
-    const int status = load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
-    if (status < 0) return status;
-  }
+  if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
 
   // Local references only: a build nested inside the load above finishes before this one
   // goes on, and each build fills arrays of its own.
   CXmlElement section = configDocument.getElementsByTagName(L"elements").item(0).asElement();
   CXmlNodeList elements = section.getElementsByTagName(L"element");
-  const int n = elements.length();
-
-  char** new_symbols = table_array<char*>(n);
-  int* new_valency = table_array<int>(n);
-  double** new_masses = table_array<double*>(n);
-  double** new_abundances = table_array<double*>(n);
-  int* new_isotopes = table_array<int>(n);
-  double* new_mono = table_array<double>(n);
-  double* new_nominal = table_array<double>(n);
-  double* new_average = table_array<double>(n);
-
-  // Where each symbol was first defined: a formula names an element by its symbol, so a
-  // symbol defined twice would weigh one of them wrongly.
+  const FormulaElementList table = allocate_table(elements.length());
   std::unordered_map<std::string, int> defined_at;
-  for (int i = 0; i < n; ++i) {
-    CXmlElement e = elements.item(i).asElement();
-    CXmlAttributeMap attributes = e.attributes();
-    getAllocatedStringAttribute(attributes, L"symbol", &new_symbols[i]);
-    // A formula names an element by its symbol, and weighs it by its first isotope: an
-    // element without either cannot be used, so the configuration must be mended.
-    const char* symbol = new_symbols[i];
-    if (symbol == nullptr || symbol[0] == '\0') {
-      reject_table(element_place(i, nullptr), "has no symbol");
-    }
-    const auto first = defined_at.emplace(symbol, i);
-    if (!first.second) {
-      reject_table(
-          "Elements " + std::to_string(first.first->second + 1) + " and " + std::to_string(i + 1),
-          "have the same symbol (" + escape_for_message(symbol) + ")");
-    }
-    getIntAttribute(attributes, L"valency", &new_valency[i]);
-
-    CXmlNodeList list = e.getElementsByTagName(L"isotope");
-    const int m = list.length();
-    if (m == 0) reject_table(element_place(i, symbol), "has no isotope");
-    new_isotopes[i] = m;
-    new_masses[i] = table_array<double>(m);
-    new_abundances[i] = table_array<double>(m);
-    new_average[i] = 0.0;
-    for (int j = 0; j < m; ++j) {
-      read_isotope(list.item(j).asElement().attributes(), i, symbol, j, &new_masses[i][j],
-                   &new_abundances[i][j]);
-      new_average[i] += new_abundances[i][j] * new_masses[i][j];
-    }
-    new_mono[i] = new_masses[i][0];
-    new_nominal[i] = std::floor(new_masses[i][0] + 0.5);
+  for (int i = 0; i < table.count; ++i) {
+    read_element(elements.item(i).asElement(), i, table, &defined_at);
   }
 
   hydrogen_symbol = lowercase_hydrogen ? "h" : "H";
-
-  if (element_symbols != nullptr || element_count != 0) {
-    earlier_tables->push_back(FormulaElementList{element_count, element_symbols, element_valency,
-                                                 isotope_count, isotope_mass, isotope_abundance,
-                                                 monoisotopic_mass, nominal_mass, average_mass});
-  }
-  element_count = n;
-  element_symbols = new_symbols;
-  element_valency = new_valency;
-  isotope_count = new_isotopes;
-  isotope_mass = new_masses;
-  isotope_abundance = new_abundances;
-  monoisotopic_mass = new_mono;
-  nominal_mass = new_nominal;
-  average_mass = new_average;
-
-  *symbols = new_symbols;
-  *count = n;
-  *valency = new_valency;
-  *isotopes = new_isotopes;
-  *masses = new_masses;
-  *abundances = new_abundances;
-  *mono = new_mono;
-  *nominal = new_nominal;
-  *average = new_average;
+  keep_as_builder_table(table);
+  *symbols = table.symbols;
+  *count = table.count;
+  *valency = table.valency;
+  *isotopes = table.isotope_count;
+  *masses = table.isotope_mass;
+  *abundances = table.isotope_abundance;
+  *mono = table.monoisotopic_mass;
+  *nominal = table.nominal_mass;
+  *average = table.average_mass;
   return 0;
 }
 
 void ensure_elements_loaded() {
   if (elements_loaded) return;
-  const int status = initialise_mass_calculations(
+  initialise_mass_calculations(
       &formula_elements.symbols, &formula_elements.count, &formula_elements.valency,
       &formula_elements.isotope_count, &formula_elements.isotope_mass,
       &formula_elements.isotope_abundance, &formula_elements.monoisotopic_mass,
       &formula_elements.nominal_mass, &formula_elements.average_mass);
-  if (status != 0) {
-    format_error_message(
-        "%s", "\nFailure while reading <elements> section in msparams_dir_/pxconfig.xml");
-    fatal_error(g_errorMessage);
-  }
   elements_loaded = 1;
-}
-
-template <typename T>
-static void swap_entries(T* array, int a, int b) {
-  T kept = array[a];
-  array[a] = array[b];
-  array[b] = kept;
 }
 
 int swap_element_data(const char* name1, const char* name2) {
@@ -236,12 +227,12 @@ int swap_element_data(const char* name1, const char* name2) {
     }
   }
   if (first < 0 || second < 0) return -1;
-  swap_entries(element_valency, first, second);
-  swap_entries(isotope_count, first, second);
-  swap_entries(isotope_mass, first, second);
-  swap_entries(isotope_abundance, first, second);
-  swap_entries(monoisotopic_mass, first, second);
-  swap_entries(nominal_mass, first, second);
-  swap_entries(average_mass, first, second);
+  std::swap(element_valency[first], element_valency[second]);
+  std::swap(isotope_count[first], isotope_count[second]);
+  std::swap(isotope_mass[first], isotope_mass[second]);
+  std::swap(isotope_abundance[first], isotope_abundance[second]);
+  std::swap(monoisotopic_mass[first], monoisotopic_mass[second]);
+  std::swap(nominal_mass[first], nominal_mass[second]);
+  std::swap(average_mass[first], average_mass[second]);
   return 0;
 }

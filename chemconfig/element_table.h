@@ -35,7 +35,7 @@ extern char lowercase_hydrogen;      // set by the loader from its arguments
 
 // Builds the table from the configuration document, loading the configuration first when it
 // is not loaded, and stores the count and the eight arrays through the nine destinations.
-// Returns 0, or the loader's negative status (storing nothing) when the load failed.
+// Returns 0.
 // A table that would weigh formulas wrongly ends the process with a fatal message naming the
 // place (from 1) in the section: an element without a symbol or without an isotope, a symbol
 // defined twice, an isotope whose mass is absent, blank, not a number, not finite or not above
@@ -45,8 +45,8 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
                                  double*** masses, double*** abundances, double** mono,
                                  double** nominal, double** average);
 
-// Makes the formula element list valid; ends the process with a fatal error when the build
-// fails. Every formula operation that needs the table calls it first.
+// Makes the formula element list valid, building the table once; a table the build refuses
+// ends the process there. Every formula operation that needs the table calls it first.
 void ensure_elements_loaded();
 
 // Exchanges all per-element data but the symbols of the elements name1 and name2. Returns 0,

@@ -32,6 +32,18 @@ char* format_error_message(const char* format, ...) {
   return g_errorMessage;
 }
 
+char* format_prefixed_error(const char* format, ...) {
+  constexpr size_t kPrefixLength = sizeof kErrorPrefix - 1;
+  static_assert(kPrefixLength < sizeof g_errorMessage, "the prefix fits the message buffer");
+  std::memcpy(g_errorMessage, kErrorPrefix, kPrefixLength);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_errorMessage + kPrefixLength, sizeof g_errorMessage - kPrefixLength, format,
+                 args);
+  va_end(args);
+  return g_errorMessage;
+}
+
 void* checked_malloc(int size, const char* tag) {
   if (size == 0) return nullptr;
   // A negative size is a failed request, never a huge allocation.

@@ -20,6 +20,11 @@ char* format_bounded(char* out, size_t out_size, const char* format, ...)
 // buffer (it always ends in a NUL). Returns g_errorMessage.
 char* format_error_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The prefix of the library's own HTML error messages, typed here only.
+constexpr char kErrorPrefix[] = "<br><b>ERROR:</b> ";
+// format_error_message of kErrorPrefix followed by the formatted text. Returns g_errorMessage.
+char* format_prefixed_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 using ErrorPreHook = void (*)();
 using ErrorOutputHook = void (*)(const char* text);
 extern ErrorPreHook g_errorPreHook;        // called first on every report; null at start

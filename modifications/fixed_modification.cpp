@@ -134,7 +134,7 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
       }
     } else if (aa == 'C') {
       // The setting holds the newest copy; the ones it held before stay reachable.
-      char* cys_name = checked_strdup(narrow.c_str(), "InitializeModifications");
+      char* cys_name = checked_strdup(narrow.c_str(), "ApplyFixedModification");
       keep_replaced_text(cys_name);
       put_cys_mod(cys_name);
       if (!cyclic) DefineAminoAcidSymbol('C', site, added());

@@ -6,8 +6,8 @@
 #include "modifications/modifications.h"
 
 void reject_modification(const wchar_t* name, const std::string& detail) {
-  fatal_error(format_error_message(
-      "<br><b>ERROR:</b> The modification '%s' cannot be applied: %s.\n",
+  fatal_error(format_prefixed_error(
+      "The modification '%s' cannot be applied: %s.\n",
       escape_for_message(narrow_name(name).c_str()).c_str(), detail.c_str()));
 }
 
@@ -18,7 +18,7 @@ void reject_site_without_formula(const wchar_t* name, int site_index) {
 }
 
 void reject_formula(const char* what, const char* formula, size_t limit) {
-  fatal_error(format_error_message("<br><b>ERROR:</b> %s '%s' is longer than %zu characters.\n",
+  fatal_error(format_prefixed_error("%s '%s' is longer than %zu characters.\n",
                                    what, escape_for_message(formula).c_str(),
                                    limit));
 }

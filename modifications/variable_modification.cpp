@@ -21,6 +21,9 @@ namespace {
 // Bytes of the base-formula copy: at most 127 characters.
 constexpr size_t kBaseFormulaSize = 128;
 
+// The tag of the modified residues' texts (id, formula, chains).
+const char kTag[] = "DefineVariableModification";
+
 // The symbol of the next modified form of base, by the number of forms made already; '\0'
 // when the site is skipped (four forms made, or the lower-case record already defined).
 char next_variant_symbol(AminoAcid* base, char aa) {
@@ -179,15 +182,15 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     if (!reference.empty()) {
       getAllocatedStringAttribute(reference.attributes(), L"id", &id);
     } else {
-      id = checked_strdup(narrow_name(name).c_str(), "DefineAminoAcid");
+      id = checked_strdup(narrow_name(name).c_str(), kTag);
     }
     char* a_chain = nullptr;
     char* b_chain = nullptr;
     if (!getAllocatedStringAttribute(source, L"AChain", &a_chain)) {
-      a_chain = copy_or_null(base->AChain, "InitAminoAcids");
+      a_chain = copy_or_null(base->AChain, kTag);
     }
     if (!getAllocatedStringAttribute(source, L"BChain", &b_chain)) {
-      b_chain = copy_or_null(base->BChain, "InitAminoAcids");
+      b_chain = copy_or_null(base->BChain, kTag);
     }
     double pk[4] = {base->pkCterm, base->pkNterm, base->pkAside, base->pkBside};
     getDoubleAttribute(source, L"pkCterm", &pk[0]);
@@ -200,7 +203,7 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     keep_replaced_text(record->BChain);
     record->id = id;
     record->symbol = symbol;
-    replace_record_formula(record, combined.c_str(), "InitializeModifications");
+    replace_record_formula(record, combined.c_str(), kTag);
     record->AChain = a_chain;
     record->BChain = b_chain;
     record->pkCterm = pk[0];

@@ -29,8 +29,8 @@ void append_residue_letter(char* list, const char* list_name, char letter) {
   const size_t length = std::strlen(list);
   if (length + 1 >= static_cast<size_t>(kResidueListSize)) {
     const char text[2] = {letter, '\0'};
-    fatal_error(format_error_message(
-        "<br><b>ERROR:</b> The residue list %s is full (%d letters): the residue '%s' cannot "
+    fatal_error(format_prefixed_error(
+        "The residue list %s is full (%d letters): the residue '%s' cannot "
         "be added.\n",
         list_name, kResidueListSize - 1, escape_for_message(text).c_str()));
   }
@@ -40,8 +40,8 @@ void append_residue_letter(char* list, const char* list_name, char letter) {
 
 void reject_residue_letter(char letter) {
   const char text[2] = {letter, '\0'};
-  fatal_error(format_error_message(
-      "<br><b>ERROR:</b> The residue letter '%s' (character code %d) is not a 7-bit character: "
+  fatal_error(format_prefixed_error(
+      "The residue letter '%s' (character code %d) is not a 7-bit character: "
       "the amino-acid table holds the letters 0 to 127 only.\n",
       escape_for_message(text).c_str(), static_cast<unsigned char>(letter)));
 }

@@ -87,8 +87,7 @@ void ReadSiteResidues(const CXmlElement& element);
 // residue 'u' when get_user_aa() is not empty, and fills the per-letter arrays. Returns 0; a
 // document without <aminoAcids> raises ConfigDocumentError (E_POINTER).
 int InitAminoAcids();
-// Runs InitAminoAcids when config_loaded is clear; stores aaTable in *table. Returns 0 or the
-// build's result.
+// Runs InitAminoAcids when config_loaded is clear; stores aaTable in *table. Returns 0.
 int GetAminoAcidTable(AminoAcid** table);
 // Makes the accessors' table reference valid, once per process.
 void ensure_aa_table();

@@ -163,8 +163,8 @@ void ReadSiteResidues(const CXmlElement& element) {
         site.attributes(), L"aa", &letter, [&](const std::wstring& value) {
           std::wstring id;
           getStringAttribute(element.attributes(), L"id", &id);
-          fatal_error(format_error_message(
-              "<br><b>ERROR:</b> Site %d of the modification '%s' names the residue '%s', which "
+          fatal_error(format_prefixed_error(
+              "Site %d of the modification '%s' names the residue '%s', which "
               "is not a 7-bit character.\n",
               i + 1, escape_for_message(narrow_text(id).c_str()).c_str(),
               escape_for_message(narrow_text(value).c_str()).c_str()));
@@ -174,8 +174,8 @@ void ReadSiteResidues(const CXmlElement& element) {
       siteResidues[length] = '\0';
       std::wstring id;
       getStringAttribute(element.attributes(), L"id", &id);
-      fatal_error(format_error_message(
-          "<br><b>ERROR:</b> The SILAC modification '%s' names more than %d site residues.\n",
+      fatal_error(format_prefixed_error(
+          "The SILAC modification '%s' names more than %d site residues.\n",
           escape_for_message(narrow_text(id).c_str()).c_str(),
           static_cast<int>(sizeof siteResidues) - 1));
     }

@@ -6,6 +6,7 @@
 
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
+#include "chemconfig/config_messages.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
 #include "formula/formula.h"
@@ -37,11 +38,7 @@ char* new_list(const char* initial) {
                                          const char* problem) {
   std::string place = "Amino acid " + std::to_string(index + 1);
   if (symbol != nullptr) place += " (" + escape_for_message(narrow_text(*symbol).c_str()) + ")";
-  static const char kFormat[] =
-      "<br><b>ERROR:</b> %s of the &lt;aminoAcids&gt; section in %s/pxconfig.xml %s.\n";
-  const std::string dir = configuration_directory_in_message(sizeof kFormat - 1 - 6 +
-                                                             place.size() + std::strlen(problem));
-  fatal_error(format_error_message(kFormat, place.c_str(), dir.c_str(), problem));
+  reject_section("aminoAcids", place, problem);
 }
 
 // The accessors' table; a load whose build never made one gives a document error here rather
@@ -130,19 +127,15 @@ int InitAminoAcids() {
 }
 
 int GetAminoAcidTable(AminoAcid** table) {
-  int result = 0;
-  if (!config_loaded) result = InitAminoAcids();
+  if (!config_loaded) InitAminoAcids();
   *table = aaTable;
-  return result;
+  return 0;
 }
 
 void ensure_aa_table() {
   if (aaTableReady) return;
   aaTableReady = true;
-  if (GetAminoAcidTable(&aaTableRef) != 0) {
-    fatal_error(format_error_message(
-        "%s", "\nFailure while reading <aminoAcids> section in msparams_dir/pxconfig.xml\n"));
-  }
+  GetAminoAcidTable(&aaTableRef);
 }
 
 const char* get_aa_composition(char c) {

@@ -1,86 +1,58 @@
 // pxchem check: the administrators' linter of the configuration.
-#include <cstdio>
-#include <optional>
+//
+// The file is read as a document first and every check runs on it, so that one run reports
+// also what would stop the library's build; the configuration is built only when nothing
+// would, and the built residue lists are checked then.
 #include <string>
 #include <vector>
 
+#include "chemconfig/config_document.h"
 #include "chemconfig/element_table.h"
 #include "residues/amino_acids.h"
+#include "tools/config_checks.h"
 #include "tools/config_walk.h"
-#include "tools/error_text.h"
-#include "tools/formula_check.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
 
 namespace pxchem {
 
-namespace {
-
-class Linter {
- public:
-  // The formula attribute of an element, when it has one.
-  void formula_of(const CXmlElement& element, const std::string& who) {
-    const std::optional<std::string> formula = attribute_text(element, L"formula");
-    if (!formula) return;
-    const FormulaProblem problem = check_formula(formula->c_str(), formula->size());
-    if (problem.kind != FormulaProblem::kNone) {
-      report(who + ": formula '" + printable(*formula) + "': " + describe(problem, formula->c_str()));
-    }
-  }
-
-  void report(const std::string& line) { problems_.push_back(line); }
-  const std::vector<std::string>& problems() const { return problems_; }
-  int element_count() const { return formula_elements.count; }
-
- private:
-  std::vector<std::string> problems_;
-};
-
-std::string quoted(const std::optional<std::string>& text) {
-  return text ? "'" + printable(*text) + "'" : std::string("(none)");
-}
-
-}  // namespace
-
 int run_check(const std::vector<std::string>& args) {
   const ParsedOptions options = parse_options(args, {});
   if (!options.operands.empty()) throw UsageError("check takes no operands");
+  CXmlDocument document = read_configuration_document();
+  if (document.empty()) {
+    // The library's load reports why the file cannot be read, as every command does.
+    load_plain();
+    document = configDocument;
+  }
+  const CheckScope scope = CheckScope::everything();
+  std::vector<Finding> findings = check_document(document, scope);
+  bool stops_build = false;
+  Output out;
+  for (const Finding& f : findings) {
+    out.write(f.line() + "\n");
+    stops_build = stops_build || f.stops_build;
+  }
+  // Written before the build: should the library stop it all the same, what was found stays.
+  out.flush();
+  if (stops_build) return kExitFailure;
+
   load_plain();
   ensure_elements_loaded();
-  Linter lint;
-
-  for (const CXmlElement& aa : residue_elements()) {
-    lint.formula_of(aa, "aa " + quoted(attribute_text(aa, L"symbol")));
-  }
-  const std::vector<CXmlElement> mods = modification_elements();
-  for (const CXmlElement& mod : mods) {
-    const std::string who = "mod " + quoted(attribute_text(mod, L"id"));
-    if (!mod.getAttribute(L"type")) lint.report(who + ": no type");
-    lint.formula_of(mod, who);
-    const std::vector<CXmlElement> sites = site_elements(mod);
-    for (size_t i = 0; i < sites.size(); ++i) {
-      const std::optional<std::string> aa = attribute_text(sites[i], L"aa");
-      const std::string site = "site " + std::to_string(i + 1) + (aa ? " " + quoted(aa) : "") +
-                               " of " + who;
-      if (!aa) lint.report(site + ": no aa");
-      lint.formula_of(sites[i], site);
-    }
-  }
+  ensure_aa_table();
+  const std::vector<Finding> built = check_built_tables(scope);
+  for (const Finding& f : built) out.write(f.line() + "\n");
+  if (!findings.empty() || !built.empty()) return kExitFailure;
 
   int residues = 0;
   for (int c = 0; aaTable != nullptr && c < kAminoAcidCount; ++c) {
     if (aaTable[c].symbol != '\0') ++residues;
   }
-
-  Output out;
-  if (lint.problems().empty()) {
-    out.write(std::to_string(lint.element_count()) + " elements, " + std::to_string(residues) +
-              " residues defined, " + std::to_string(mods.size()) + " modifications\n");
-    return kExitOk;
-  }
-  for (const std::string& line : lint.problems()) out.write(line + "\n");
-  return kExitFailure;
+  out.write(configuration_path() + ": " + std::to_string(formula_elements.count) +
+            " elements, " + std::to_string(residues) + " residues defined, " +
+            std::to_string(modification_elements().size()) + " modifications\n");
+  return kExitOk;
 }
 
 }  // namespace pxchem

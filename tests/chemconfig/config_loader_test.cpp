@@ -12,6 +12,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemconfig/config_messages.h"
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"

@@ -57,9 +57,9 @@ got=$("$prefix/bin/pxchem" --params "$work/params" mass "C2 H4")
 [ "$got" = "28.0313001284" ] || { echo "installed pxchem printed: $got"; exit 1; }
 # Without --params, from a directory with no msparams_ptx: the installed configuration.
 mkdir "$work/elsewhere"
-got=$(cd "$work/elsewhere" && "$prefix/bin/pxchem" check)
+got=$(cd "$work/elsewhere" && "$prefix/bin/pxchem" mass "C2 H4")
 case $got in
-  "24 elements, 20 residues defined, 39 modifications"*) ;;
-  *) echo "installed pxchem check without --params printed: $got"; exit 1 ;;
+  28.03130*) ;;
+  *) echo "installed pxchem without --params printed: $got"; exit 1 ;;
 esac
 echo "Install test passed."

@@ -286,7 +286,8 @@ TEST_F(PxchemTest, CheckOfACleanConfiguration) {
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // 'o' is not defined by the build without CNBr: twenty residues.
-  EXPECT_EQ(r.out, "6 elements, 20 residues defined, 5 modifications\n");
+  EXPECT_EQ(r.out,
+            config_.path() + "/pxconfig.xml: 6 elements, 20 residues defined, 5 modifications\n");
 }
 
 // Every fault, one line each, in document order: formulas read only in part or naming an
@@ -313,7 +314,11 @@ TEST_F(PxchemTest, CheckListsEveryFault) {
             "table lacks\n"
             "site 2 of mod 'Comma': no aa\n"
             "site 2 'T' of mod 'Sited': formula 'H O3 Q2': names the element 'Q', which the "
-            "element table lacks\n");
+            "element table lacks\n"
+            "mod 9: no id, so no selection can name it\n"
+            "mod 9: no site, so selecting it changes nothing\n"
+            "aa 'J': defined, but no residue list holds 'J', so no peptide can use it\n"
+            "aa 'U': defined, but no residue list holds 'U', so no peptide can use it\n");
 }
 
 // ---- mods -----------------------------------------------------------------------------------

@@ -1,0 +1,492 @@
+// The configuration checks: the document's sections read as the library reads them, and the
+// built residue lists.
+#include "tools/config_checks.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "chemconfig/config_document.h"
+#include "chemconfig/config_loader.h"
+#include "formula/formula.h"
+#include "residues/amino_acids.h"
+#include "tools/config_walk.h"
+#include "tools/error_text.h"
+#include "tools/formula_check.h"
+
+namespace pxchem {
+
+namespace {
+
+// The letters the residue build weighs: the sources of the base aaSymbols list
+// (residues/amino_acids.h). A residue among them without a usable formula stops the build.
+constexpr char kWeighedLetters[] = "ACDEFGHIKLMNPQRSTVWY";
+
+// The text said of a finding that the library refuses at build time.
+constexpr char kRefused[] = "; the library refuses the configuration";
+
+std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
+
+std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
+  std::vector<CXmlElement> elements;
+  const int n = list.length();
+  for (int i = 0; i < n; ++i) {
+    CXmlElement element = list.item(i).asElement();
+    if (!element.empty()) elements.push_back(element);
+  }
+  return elements;
+}
+
+// The first element of that name in the document, and how many there are.
+CXmlElement first_section(const CXmlDocument& document, const wchar_t* name, int* count) {
+  const CXmlNodeList list = document.getElementsByTagName(name);
+  *count = list.length();
+  return *count > 0 ? list.item(0).asElement() : CXmlElement();
+}
+
+// A formula's problem as the library reads it, its symbols looked up among the given ones:
+// read whole first (formula_read_length), then the first symbol (a run of letters) of the
+// text that is not among them.
+FormulaProblem formula_problem(const std::string& text, const std::set<std::string>& symbols) {
+  FormulaProblem problem;
+  const size_t read = formula_read_length(text.c_str());
+  if (read < text.size()) {
+    problem.kind = FormulaProblem::kReadInPart;
+    problem.stop = read;
+    return problem;
+  }
+  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  for (size_t i = 0; i < text.size();) {
+    if (!is_letter(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && is_letter(text[end])) ++end;
+    const std::string symbol = text.substr(i, end - i);
+    if (symbols.count(symbol) == 0) {
+      problem.kind = FormulaProblem::kUndefinedElement;
+      problem.symbol = symbol;
+      return problem;
+    }
+    i = end;
+  }
+  return problem;
+}
+
+// What an isotope's number attribute holds, as the element table reads it.
+enum class Number { kAbsent, kBlank, kInvalid, kRead };
+
+Number read_number(const CXmlElement& isotope, const wchar_t* name, double* value,
+                   std::string* text) {
+  const std::optional<std::wstring> written = isotope.getAttribute(name);
+  if (!written) return Number::kAbsent;
+  *text = narrow_text(*written);
+  const wchar_t* start = written->c_str();
+  while (std::iswspace(*start)) ++start;
+  if (*start == L'\0') return Number::kBlank;
+  const int kept = errno;
+  wchar_t* end = nullptr;
+  const double number = std::wcstod(start, &end);
+  errno = kept;
+  if (end == start) return Number::kInvalid;
+  while (std::iswspace(*end)) ++end;
+  if (*end != L'\0') return Number::kInvalid;
+  *value = number;
+  return Number::kRead;
+}
+
+std::string number_text(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
+// Whether a text differs from expected only in case (and is not expected itself).
+bool differs_in_case_only(const std::string& text, const char* expected) {
+  if (text == expected || text.size() != std::strlen(expected)) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(expected[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether an attribute value reads as false to a person: "0", "no", "false" in any case.
+bool reads_as_false(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t a = text.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return false;
+  text = text.substr(a, text.find_last_not_of(" \t\r\n") - a + 1);
+  return text == "0" || text == "no" || text == "false";
+}
+
+class DocumentChecks {
+ public:
+  DocumentChecks(const CXmlDocument& document, const CheckScope& scope)
+      : document_(document), scope_(scope) {}
+
+  std::vector<Finding> run() {
+    read_element_symbols();
+    if (scope_.elements) check_elements();
+    read_residue_letters();
+    if (scope_.residues) check_residues();
+    check_modifications();
+    return std::move(findings_);
+  }
+
+ private:
+  void report(std::string place, std::string text, bool stops_build = false) {
+    findings_.push_back(Finding{std::move(place), std::move(text), stops_build});
+  }
+
+  // The formula attribute of an element, when it has one; stops tells whether the build
+  // fails on an undefined element in it.
+  void formula_of(const CXmlElement& element, const std::string& place, bool stops = false) {
+    const std::optional<std::string> formula = attribute_text(element, L"formula");
+    if (!formula) return;
+    const FormulaProblem problem = formula_problem(*formula, symbols_);
+    if (problem.kind == FormulaProblem::kNone) return;
+    report(place, "formula " + quoted(*formula) + ": " + describe(problem, formula->c_str()),
+           stops && problem.kind == FormulaProblem::kUndefinedElement);
+  }
+
+  // ---- elements ----
+
+  void read_element_symbols() {
+    int sections = 0;
+    elements_section_ = first_section(document_, L"elements", &sections);
+    element_sections_ = sections;
+    if (elements_section_.empty()) return;
+    elements_ = elements_of(elements_section_.getElementsByTagName(L"element"));
+    for (const CXmlElement& e : elements_) {
+      const std::optional<std::string> symbol = attribute_text(e, L"symbol");
+      if (symbol && !symbol->empty()) symbols_.insert(*symbol);
+    }
+  }
+
+  void check_elements() {
+    if (elements_section_.empty()) {
+      report(configuration_path(), "no <elements> section, so no formula can be weighed" +
+                                       std::string(kRefused), true);
+      return;
+    }
+    if (element_sections_ > 1) {
+      report(configuration_path(), std::to_string(element_sections_) +
+                                       " <elements> sections; the library reads the first only");
+    }
+    std::map<std::string, size_t> defined_at;
+    for (size_t i = 0; i < elements_.size(); ++i) {
+      const std::optional<std::string> symbol = attribute_text(elements_[i], L"symbol");
+      if (!symbol || symbol->empty()) {
+        report("element " + std::to_string(i + 1), std::string("no symbol") + kRefused, true);
+        continue;
+      }
+      const std::string place = "element " + quoted(*symbol);
+      const auto first = defined_at.emplace(*symbol, i);
+      if (!first.second) {
+        report(place, "defined again (elements " + std::to_string(first.first->second + 1) +
+                          " and " + std::to_string(i + 1) + ")" + kRefused, true);
+      }
+      check_isotopes(elements_[i], place);
+    }
+  }
+
+  void check_isotopes(const CXmlElement& element, const std::string& place) {
+    const std::vector<CXmlElement> isotopes =
+        elements_of(element.getElementsByTagName(L"isotope"));
+    if (isotopes.empty()) {
+      report(place, std::string("no isotope") + kRefused, true);
+      return;
+    }
+    bool usable = true;
+    double sum = 0.0, first_abundance = 0.0, most = 0.0;
+    size_t most_at = 0;
+    for (size_t j = 0; j < isotopes.size(); ++j) {
+      const std::string where = "isotope " + std::to_string(j + 1) + " of " + place;
+      std::string text;
+      double mass = 0.0, abundance = 0.0;
+      const Number m = read_number(isotopes[j], L"mass", &mass, &text);
+      if (m == Number::kAbsent || m == Number::kBlank) {
+        report(where, std::string("no mass") + kRefused, true);
+        usable = false;
+      } else if (m != Number::kRead || !std::isfinite(mass) || !(mass > 0.0)) {
+        report(where, "mass " + quoted(text) + " is no finite number above 0" + kRefused, true);
+        usable = false;
+      }
+      const Number a = read_number(isotopes[j], L"abund", &abundance, &text);
+      if (a == Number::kAbsent) {
+        abundance = 0.0;
+      } else if (a != Number::kRead || !std::isfinite(abundance) || abundance < 0.0) {
+        report(where, "abundance " + quoted(text) + " is no finite number of 0 or more" +
+                          kRefused, true);
+        usable = false;
+        continue;
+      }
+      sum += abundance;
+      if (j == 0) first_abundance = abundance;
+      if (abundance > most) {
+        most = abundance;
+        most_at = j;
+      }
+    }
+    if (!usable) return;
+    if (sum == 0.0) {
+      report(place, "no isotope has an abundance above 0, so its average mass is 0");
+      return;
+    }
+    if (sum < 0.98 || sum > 1.02) {
+      report(place, "abundances sum to " + number_text(sum) +
+                        ", far from 1: an abundance is a fraction (0.9893, not 98.93)");
+    }
+    if (most_at != 0) {
+      report(place, "isotope " + std::to_string(most_at + 1) + " (abundance " +
+                        number_text(most) + ") is more abundant than isotope 1 (" +
+                        number_text(first_abundance) +
+                        "), but the monoisotopic mass is the first isotope's");
+    }
+  }
+
+  // ---- residues ----
+
+  void read_residue_letters() {
+    int sections = 0;
+    residues_section_ = first_section(document_, L"aminoAcids", &sections);
+    residue_sections_ = sections;
+    if (residues_section_.empty()) return;
+    residues_ = elements_of(residues_section_.getElementsByTagName(L"aa"));
+    for (const CXmlElement& aa : residues_) {
+      const std::optional<std::wstring> symbol = aa.getAttribute(L"symbol");
+      if (symbol && !symbol->empty()) residue_letters_.insert((*symbol)[0]);
+    }
+  }
+
+  void check_residues() {
+    if (residues_section_.empty()) {
+      report(configuration_path(), "no <aminoAcids> section, so no residue can be weighed" +
+                                       std::string(kRefused), true);
+    } else if (residue_sections_ > 1) {
+      report(configuration_path(), std::to_string(residue_sections_) +
+                                       " <aminoAcids> sections; the library reads the first only");
+    }
+    for (const CXmlElement& aa :
+         elements_of(document_.selectNodes(L"//aa[not(ancestor::aminoAcids)]"))) {
+      const std::optional<std::string> symbol = attribute_text(aa, L"symbol");
+      report("aa " + (symbol ? quoted(*symbol) : std::string("(no symbol)")),
+             "outside <aminoAcids>, so the residue table does not use it");
+    }
+    // The last definition of a letter is the one the table keeps.
+    std::map<wchar_t, size_t> last_at;
+    for (size_t i = 0; i < residues_.size(); ++i) {
+      const std::optional<std::wstring> symbol = residues_[i].getAttribute(L"symbol");
+      if (symbol && !symbol->empty()) last_at[(*symbol)[0]] = i;
+    }
+    std::map<wchar_t, size_t> first_at;
+    for (size_t i = 0; i < residues_.size(); ++i) {
+      const CXmlElement& aa = residues_[i];
+      const std::optional<std::wstring> wide = aa.getAttribute(L"symbol");
+      if (!wide) {
+        report("aa " + std::to_string(i + 1), std::string("no symbol") + kRefused, true);
+        continue;
+      }
+      const std::string symbol = narrow_text(*wide);
+      const std::string place = "aa " + quoted(symbol);
+      if (wide->empty()) {
+        report(place, "empty symbol, so it defines no residue letter");
+        continue;
+      }
+      const wchar_t letter = (*wide)[0];
+      if (static_cast<uint32_t>(letter) >= kAminoAcidCount) {
+        report(place, std::string("symbol is not a 7-bit character") + kRefused, true);
+        continue;
+      }
+      const auto first = first_at.emplace(letter, i);
+      if (!first.second) {
+        report(place, "defined again (aa " + std::to_string(first.first->second + 1) + " and aa " +
+                          std::to_string(i + 1) + " of <aminoAcids>); the last is used");
+      }
+      const bool weighed =
+          last_at[letter] == i && std::strchr(kWeighedLetters, static_cast<char>(letter)) != nullptr;
+      if (!aa.getAttribute(L"formula")) {
+        report(place, "no formula", weighed);
+        continue;
+      }
+      formula_of(aa, place, weighed);
+    }
+  }
+
+  // ---- modifications ----
+
+  bool in_scope(const std::optional<std::string>& id) const {
+    if (scope_.all_modifications) return true;
+    if (!id) return false;
+    for (const std::string& wanted : scope_.modification_ids) {
+      if (wanted == *id) return true;
+    }
+    return false;
+  }
+
+  void check_modifications() {
+    int sections = 0;
+    const CXmlElement section = first_section(document_, L"modifications", &sections);
+    if (section.empty()) return;
+    if (sections > 1 && scope_.all_modifications) {
+      report(configuration_path(), std::to_string(sections) +
+                                       " <modifications> sections; the library reads the first "
+                                       "only");
+    }
+    const std::vector<CXmlElement> mods = elements_of(section.selectNodes(L"mod"));
+    std::map<std::string, size_t> first_at;
+    for (size_t i = 0; i < mods.size(); ++i) {
+      const CXmlElement& mod = mods[i];
+      const std::optional<std::string> id = attribute_text(mod, L"id");
+      if (!in_scope(id)) continue;
+      if (!id) {
+        report("mod " + std::to_string(i + 1), "no id, so no selection can name it");
+      }
+      const std::string who = id ? "mod " + quoted(*id) : "mod " + std::to_string(i + 1);
+      if (id) {
+        const auto first = first_at.emplace(*id, i);
+        if (!first.second) {
+          report(who, "defined again (mods " + std::to_string(first.first->second + 1) + " and " +
+                          std::to_string(i + 1) + " of <modifications>); the first is used");
+        }
+      }
+      check_definition(mod, who);
+    }
+  }
+
+  void check_definition(const CXmlElement& mod, const std::string& who) {
+    const std::optional<std::string> type = attribute_text(mod, L"type");
+    if (!type) {
+      report(who, "no type");
+    } else if (differs_in_case_only(*type, "cyclic")) {
+      report(who, "type " + quoted(*type) +
+                      " is not 'cyclic': the library compares it exactly, so the definition is "
+                      "not cyclic");
+    }
+    const std::optional<std::string> deq = attribute_text(mod, L"DEQType");
+    if (deq && differs_in_case_only(*deq, "SILAC")) {
+      report(who, "DEQType " + quoted(*deq) +
+                      " is not 'SILAC': the library compares it exactly, so it labels no residues");
+    }
+    const std::optional<std::string> as_written = attribute_text(mod, L"useMetabolicIsotope");
+    if (as_written && reads_as_false(*as_written)) {
+      report(who, "useMetabolicIsotope " + quoted(*as_written) +
+                      " reads as false, but the library counts the attribute by its presence: "
+                      "the formulas are used as written under metabolic labelling");
+    }
+    const bool labelling = mod.getAttribute(L"isotope") && !(type && *type == "cyclic");
+    if (labelling) {
+      for (const wchar_t* name : {L"element", L"isotope"}) {
+        const std::optional<std::string> symbol = attribute_text(mod, name);
+        const std::string attribute = narrow_text(name);
+        if (!symbol) {
+          report(who, "a labelling definition without " + attribute);
+        } else if (symbols_.count(*symbol) == 0) {
+          report(who, attribute + " " + quoted(*symbol) + " is no symbol of the element table");
+        }
+      }
+    }
+    formula_of(mod, who);
+    const std::vector<CXmlElement> sites = elements_of(mod.selectNodes(L"./site"));
+    if (sites.empty() && !labelling) report(who, "no site, so selecting it changes nothing");
+    for (size_t i = 0; i < sites.size(); ++i) {
+      const std::optional<std::wstring> aa = sites[i].getAttribute(L"aa");
+      const std::string site = "site " + std::to_string(i + 1) +
+                               (aa ? " " + quoted(narrow_text(*aa)) : "") + " of " + who;
+      if (!aa) {
+        report(site, "no aa");
+      } else if (*aa != L"*" && (aa->empty() || residue_letters_.count((*aa)[0]) == 0)) {
+        report(site, "aa " + quoted(narrow_text(*aa)) +
+                         " is neither a residue of <aminoAcids> nor '*'");
+      }
+      formula_of(sites[i], site);
+    }
+  }
+
+  const CXmlDocument& document_;
+  const CheckScope& scope_;
+  std::vector<Finding> findings_;
+
+  CXmlElement elements_section_;
+  int element_sections_ = 0;
+  std::vector<CXmlElement> elements_;
+  std::set<std::string> symbols_;
+
+  CXmlElement residues_section_;
+  int residue_sections_ = 0;
+  std::vector<CXmlElement> residues_;
+  std::set<wchar_t> residue_letters_;
+};
+
+}  // namespace
+
+CheckScope CheckScope::used_by(std::vector<std::string> ids) {
+  CheckScope scope;
+  scope.all_modifications = false;
+  scope.modification_ids = std::move(ids);
+  return scope;
+}
+
+std::string configuration_path() {
+  // Written with '/' only: the library's default directory ends in a backslash.
+  std::string dir = configuration_directory();
+  for (char& c : dir) {
+    if (c == '\\') c = '/';
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + (dir == "/" ? "" : "/") + "pxconfig.xml";
+}
+
+CXmlDocument read_configuration_document() {
+  CXmlDocument document;
+  if (CXmlDocument::create(&document) < 0) return CXmlDocument();
+  document.put_async(false);
+  document.put_preserveWhiteSpace(false);
+  document.put_validateOnParse(false);
+  const int kept = errno;
+  const bool loaded = document.load(configuration_path().c_str());
+  errno = kept;
+  return loaded ? document : CXmlDocument();
+}
+
+std::vector<Finding> check_document(const CXmlDocument& document, const CheckScope& scope) {
+  return DocumentChecks(document, scope).run();
+}
+
+std::vector<Finding> check_built_tables(const CheckScope& scope) {
+  std::vector<Finding> findings;
+  if (!scope.residues || aaTable == nullptr) return findings;
+  const char* const lists[] = {aaSymbols, aaSymbolsNoBZ, aaSymbolsNoIKX};
+  for (int c = 1; c < kAminoAcidCount; ++c) {
+    if (aaTable[c].symbol == '\0') continue;
+    bool listed = false;
+    for (const char* list : lists) {
+      if (list != nullptr && std::strchr(list, c) != nullptr) listed = true;
+    }
+    if (listed) continue;
+    const std::string letter(1, static_cast<char>(c));
+    findings.push_back(Finding{"aa " + quoted(letter),
+                               "defined, but no residue list holds " + quoted(letter) +
+                                   ", so no peptide can use it",
+                               false});
+  }
+  return findings;
+}
+
+std::vector<Finding> check_loaded_configuration(const CheckScope& scope) {
+  std::vector<Finding> findings = check_document(configDocument, scope);
+  for (Finding& f : check_built_tables(scope)) findings.push_back(std::move(f));
+  return findings;
+}
+
+}  // namespace pxchem
