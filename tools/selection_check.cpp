@@ -25,7 +25,7 @@
 
 #include "chemconfig/config_document.h"
 #include "modifications/modifications.h"
-#include "tools/configuration_file.h"
+#include "tools/config_checks.h"
 #include "tools/error_text.h"
 
 namespace pxchem {
@@ -232,7 +232,7 @@ void check_names(const ConfigurationView& view, const char* option,
                  const std::vector<const char*>& names) {
   for (const char* name : names) {
     if (!view.find(name).empty()) continue;
-    std::string message = "no modification " + quoted(name) + " in " + configuration_file_text();
+    std::string message = "no modification " + quoted(name) + " in " + configuration_path();
     if (!view.has_modifications()) {
       throw InputError(message + ": the file has no modifications section (" + option +
                        " names a definition there)");
@@ -275,10 +275,7 @@ class SelectionWarnings {
     for (const char* name : selection_.fixed) {
       const Definition d = view_.definition(name);
       if (d.labelling) continue;  // applied first and once, to the element table
-      if (d.sites.empty()) {
-        warn("fixed modification " + quoted(d.name) + " has no site: it changes nothing");
-        continue;
-      }
+      if (d.sites.empty()) continue;  // check's findings name a definition without a site
       if (d.silac) {
         effects_.silac_residues.clear();
         for (const Site& site : d.sites) {
@@ -396,7 +393,12 @@ class SelectionWarnings {
     for (const char* name : selection_.variable) {
       const Definition d = view_.definition(name);
       if (d.sites.empty()) {
-        warn("variable modification " + quoted(d.name) + " has no site: it changes nothing");
+        // check's findings name a definition without a site, but for a labelling one.
+        if (d.labelling) {
+          warn("variable modification " + quoted(d.name) +
+               " is a labelling definition without a site: only as a fixed modification does "
+               "it label, as a variable one it changes nothing");
+        }
         continue;
       }
       variable_sites(d, configured);

@@ -15,7 +15,7 @@
 #include "support/child_process.h"
 #include "support/config_fixture.h"
 #include "tool_fixture.h"
-#include "tools/configuration_file.h"
+#include "tools/config_checks.h"
 #include "tools/selection_check.h"
 
 namespace ptxtest {
@@ -237,11 +237,16 @@ TEST_F(SelectionTest, WarnedSelections) {
        {"fixed modification 'PyroGlu' changes every peptide's N-terminal group: its terminal "
         "site names Q, but a fixed terminal site does not look at its residue (peptides that do "
         "not start with Q change too)"}},
-      // Definitions that change nothing.
-      {{{"Empty"}, {}}, "PEPCK", {"fixed modification 'Empty' has no site: it changes nothing"}},
+      // Definitions that change nothing: one without a site is one of check's findings on
+      // what the command uses.
+      {{{"Empty"}, {}}, "PEPCK", {"mod 'Empty': no site, so selecting it changes nothing"}},
       {{{}, {"Empty"}, "variable"},
        "PEPCK",
-       {"variable modification 'Empty' has no site: it changes nothing"}},
+       {"mod 'Empty': no site, so selecting it changes nothing"}},
+      {{{}, {"Label15N"}, "variable"},
+       "PEPCK",
+       {"variable modification 'Label15N' is a labelling definition without a site: only as a "
+        "fixed modification does it label, as a variable one it changes nothing"}},
       {{{"Caret"}, {}},
        "PEPCK",
        {"fixed modification 'Caret': site 1 has term '^', which a fixed modification does not "
@@ -297,6 +302,8 @@ TEST_F(SelectionTest, WarnsWhenAConfiguredLetterHidesAVariant) {
   const ToolRun r = run(own_m, {"residues", "--mode", "variable", "--variable", "Oxidation"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.err,
+            "pxchem: warning: aa 'm': defined, but no residue list holds 'm', so no peptide can "
+            "use it\n"
             "pxchem: warning: variable modification 'Oxidation' on M gets no letter: the "
             "configuration defines 'm' as a residue of its own, so M has no modified form by it\n");
   EXPECT_NE(r.out.find("\naaSymbols\tABCDEFGHIKLMNPQRSTVWXYZ\n"), std::string::npos) << r.out;
@@ -317,6 +324,43 @@ TEST_F(SelectionTest, EveryWeighingCommandWarns) {
         << r.err;
     EXPECT_FALSE(r.out.empty());
   }
+}
+
+// ---- A faulty configuration named while weighing --------------------------------------------
+
+// Before it weighs, a command runs check's checks on what it uses (the element table, the
+// residues, the selected definitions) and prints each finding as a warning: a residue formula
+// the library reads only in part is weighed in part, as the library does, but not quietly. A
+// fault of a definition the selection leaves out is not the command's concern.
+TEST_F(SelectionTest, FindingsInWhatIsUsedAreWarnings) {
+  std::string xml = selection_config();
+  const std::string k = R"(<aa symbol="K" formula="C6 H12 N2 O1"/>)";
+  xml.replace(xml.find(k), k.size(), R"(<aa symbol="K" formula="C6 H12 N2,O1"/>)");
+  xml.insert(xml.find("</modifications>"),
+             R"(<mod id="Comma" formula="C2,H4" type="fixed"><site aa="C"/></mod>)");
+  ConfigDir faulty(xml);
+  const std::string k_finding =
+      "pxchem: warning: aa 'K': formula 'C6 H12 N2,O1': reading stops at position 10, at ','; "
+      "only 'C6 H12 N2' is weighed\n";
+  for (const auto& command : kWeighingCommands) {
+    for (const bool select : {false, true}) {
+      std::vector<std::string> args =
+          command_with(command, select ? std::vector<std::string>{"--fixed", "Comma"}
+                                       : std::vector<std::string>{});
+      SCOPED_TRACE(joined(args));
+      const ToolRun r = run(faulty, args);
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_FALSE(r.out.empty());
+      const std::string comma =
+          select ? "pxchem: warning: mod 'Comma': formula 'C2,H4': reading stops at position 3, "
+                   "at ','; only 'C2' is weighed\n"
+                 : "";
+      EXPECT_EQ(r.err, k_finding + comma);
+    }
+  }
+  // Weighed as the library weighs it: K in part.
+  const ToolRun r = run(faulty, {"peptide", "GK"});
+  EXPECT_EQ(r.out, library_mass(faulty.path(), {}, "GK"));
 }
 
 // ---- The letters a peptide may use ----------------------------------------------------------
@@ -378,27 +422,6 @@ TEST(NearName, Table) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pxchem::near_name(c.name, ids), c.near);
-  }
-}
-
-// Messages name the file the library reads, with '/' between its parts.
-TEST(ConfigurationFileText, AsMessagesNameIt) {
-  const struct {
-    const char* params;  // null: the library's default
-    const char* text;
-  } cases[] = {
-      {nullptr, "msparams_ptx/pxconfig.xml"}, {"a\\b\\", "a/b/pxconfig.xml"},
-      {"dir", "dir/pxconfig.xml"},            {"dir/", "dir/pxconfig.xml"},
-      {"", "./pxconfig.xml"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_TRUE(in_fresh_process([&c] {
-      if (c.params != nullptr) put_params_dir(c.params);
-      EXPECT_EQ(pxchem::configuration_file_text(), c.text);
-      pxchem::name_configuration_file();
-      EXPECT_STREQ(element_file_name, c.text);
-    }));
   }
 }
 
