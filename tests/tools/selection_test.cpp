@@ -40,6 +40,7 @@ const char kSelectionMods[] = R"(
 <mod id="MethylEster" formula="C1 H2" type="variable"><site aa="*" term="c"/></mod>
 <mod id="Label15N" type="standard" isotope="Nx" element="N"/>
 <mod id="Tab&#9;Id" formula="O1" type="variable"><site aa="M"/></mod>
+<mod id="Line&#10;Feed" formula="O1" type="variable"><site aa="M"/></mod>
 )";
 
 const char kLabelElement[] =
@@ -395,11 +396,14 @@ TEST_F(SelectionTest, AddedLettersAreListedAndWeighable) {
   EXPECT_NE(user.out.find("\nu\tu\tUserAA\tC2 H2\t"), std::string::npos) << user.out;
 }
 
-// A tab or line feed in an id does not break a row of the text output.
+// A tab or line feed in an id does not break a row or a line of the text output.
 TEST_F(SelectionTest, ControlCharactersInIdsAreEscaped) {
   const ToolRun r = run({"residues", "--mode", "variable", "--variable", "Tab\tId"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_NE(r.out.find("\nm\tm\tTab\\tId\tC5 H9 N1 O2 S1\t"), std::string::npos) << r.out;
+  const ToolRun mods = run({"mods"});
+  ASSERT_EQ(mods.exit_status, 0) << mods.err;
+  EXPECT_NE(mods.out.find("\nTab\\tId\nLine\\nFeed\n"), std::string::npos) << mods.out;
 }
 
 // ---- In process -----------------------------------------------------------------------------
