@@ -4,6 +4,7 @@
 #include "chemconfig/build_sequence.h"
 
 #include "chemconfig/config_document.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 

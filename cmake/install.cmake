@@ -15,22 +15,8 @@ set_property(TARGET ptxcommon PROPERTY INTERFACE_INCLUDE_DIRECTORIES
   $<INSTALL_INTERFACE:${PTX_INSTALL_INCLUDEDIR}>)
 target_compile_features(ptxcommon PUBLIC cxx_std_17)
 
-# The public headers: the umbrella header and, transitively, every header of the tree it
-# includes with quotes.
-set(ptx_public_headers ptxcommon.h)
-set(ptx_pending ptxcommon.h)
-while(ptx_pending)
-  list(POP_FRONT ptx_pending ptx_header)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/${ptx_header} ptx_lines REGEX "^#include \"")
-  foreach(ptx_line IN LISTS ptx_lines)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" ptx_included "${ptx_line}")
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${ptx_included} AND NOT ptx_included IN_LIST ptx_public_headers)
-      list(APPEND ptx_public_headers ${ptx_included})
-      list(APPEND ptx_pending ${ptx_included})
-    endif()
-  endforeach()
-endwhile()
-foreach(ptx_header IN LISTS ptx_public_headers)
+# The public headers, as the top-level CMakeLists.txt computed them (PTX_PUBLIC_HEADERS).
+foreach(ptx_header IN LISTS PTX_PUBLIC_HEADERS)
   get_filename_component(ptx_dir ${ptx_header} DIRECTORY)
   install(FILES ${CMAKE_SOURCE_DIR}/${ptx_header} DESTINATION ${PTX_INSTALL_INCLUDEDIR}/${ptx_dir})
 endforeach()
@@ -50,7 +36,7 @@ install(EXPORT ptxcommonTargets NAMESPACE ptxcommon:: DESTINATION ${PTX_INSTALL_
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ptxcommonConfig.cmake.in
   ${CMAKE_BINARY_DIR}/ptxcommonConfig.cmake INSTALL_DESTINATION ${PTX_INSTALL_CMAKEDIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/ptxcommonConfigVersion.cmake
-  VERSION 1.0 COMPATIBILITY SameMajorVersion)
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/ptxcommonConfig.cmake
   ${CMAKE_BINARY_DIR}/ptxcommonConfigVersion.cmake DESTINATION ${PTX_INSTALL_CMAKEDIR})
 

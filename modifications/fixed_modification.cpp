@@ -10,8 +10,10 @@
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "modifications/modification_messages.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
 bool silacLabelling = false;

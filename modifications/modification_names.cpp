@@ -10,6 +10,7 @@
 
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 
 std::wstring widen_name(const char* name) {

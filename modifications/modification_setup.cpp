@@ -8,8 +8,10 @@
 #include "common/fatal_error.h"
 #include "common/settings.h"
 #include "modifications/modification_messages.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 
 const char* const* fixedModNames = nullptr;
 int fixedModCount = 0;

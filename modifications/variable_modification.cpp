@@ -9,6 +9,7 @@
 #include "common/fatal_error.h"
 #include "formula/formula.h"
 #include "modifications/modification_messages.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "residues/residue_letters.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/fatal_error.h"
+#include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
 AminoAcid* aaTable = nullptr;

@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
 namespace {

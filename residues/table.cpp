@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
 namespace {

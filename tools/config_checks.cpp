@@ -19,6 +19,7 @@
 #include "tools/config_walk.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
+#include "tools/input_hints.h"
 
 namespace pxchem {
 
@@ -155,7 +156,9 @@ class DocumentChecks {
     if (!formula) return;
     const FormulaProblem problem = formula_problem(*formula, symbols_);
     if (problem.kind == FormulaProblem::kNone) return;
-    report(place, "formula " + quoted(*formula) + ": " + describe(problem, formula->c_str()),
+    report(place,
+           "formula " + quoted(*formula) + ": " + describe(problem, formula->c_str()) +
+               formula_hint(formula->c_str(), formula->size(), problem, table_),
            stops && problem.kind == FormulaProblem::kUndefinedElement);
   }
 
@@ -169,7 +172,14 @@ class DocumentChecks {
     elements_ = elements_of(elements_section_.getElementsByTagName(L"element"));
     for (const CXmlElement& e : elements_) {
       const std::optional<std::string> symbol = attribute_text(e, L"symbol");
-      if (symbol && !symbol->empty()) symbols_.insert(*symbol);
+      if (!symbol || symbol->empty()) continue;
+      symbols_.insert(*symbol);
+      // The first isotope's mass, as the table weighs it (0 when it cannot be read).
+      double mass = 0.0;
+      std::string text;
+      const std::vector<CXmlElement> isotopes = elements_of(e.getElementsByTagName(L"isotope"));
+      if (!isotopes.empty()) read_number(isotopes[0], L"mass", &mass, &text);
+      table_.push_back(ElementEntry{*symbol, mass});
     }
   }
 
@@ -421,6 +431,7 @@ class DocumentChecks {
   int element_sections_ = 0;
   std::vector<CXmlElement> elements_;
   std::set<std::string> symbols_;
+  std::vector<ElementEntry> table_;  // for the hints
 
   CXmlElement residues_section_;
   int residue_sections_ = 0;

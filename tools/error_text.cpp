@@ -133,13 +133,26 @@ std::string plain_text(const char* html) {
   return out;
 }
 
+namespace {
+std::string& missing_configuration_note() {
+  static std::string* const note = new std::string;  // never destroyed: a fatal exit may use it
+  return *note;
+}
+}  // namespace
+
+void set_missing_configuration_note(const std::string& note) { missing_configuration_note() = note; }
+
 void write_error_plain(const char* text) {
 #ifdef PXCHEM_HAVE_FPURGE
   // The tool writes its own results straight to the file descriptor; what waits in the stdio
   // stream is the library's diagnostic output, which the message below repeats.
   __fpurge(stdout);
 #endif
-  std::string message = "pxchem: " + plain_text(text) + "\n";
+  std::string plain = plain_text(text);
+  if (!missing_configuration_note().empty() && plain.rfind("ERROR: Failed to open ", 0) == 0) {
+    plain = missing_configuration_note();
+  }
+  std::string message = "pxchem: " + plain + "\n";
   std::fputs(message.c_str(), stderr);
   std::fflush(stderr);
 }

@@ -14,8 +14,12 @@ std::string plain_text(const char* html);
 
 // The output hook the tool installs: drops what the library has written to its own stdout
 // stream since the last flush (the diagnostic line of an undefined element), then writes
-// "pxchem: " and the plain text to standard error.
+// "pxchem: " and the plain text to standard error (or the missing-configuration note, below).
 void write_error_plain(const char* text);
+
+// What write_error_plain says in place of the library's failure to open the configuration,
+// when pxchem found no configuration where it looked (empty: the library's message).
+void set_missing_configuration_note(const std::string& note);
 
 // Installs write_error_plain as g_errorOutputHook and keeps the library's stdout writes in the
 // stream's buffer, so that the hook can drop them.

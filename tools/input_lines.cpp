@@ -15,28 +15,73 @@ namespace pxchem {
 
 namespace {
 
+std::string input_name(const std::string& path) {
+  return path == "-" ? std::string("standard input") : path;
+}
+
 [[noreturn]] void refuse(const std::string& path, int error) {
-  throw InputError("cannot read " + (path == "-" ? std::string("standard input") : path) + ": " +
-                   std::strerror(error));
+  throw InputError("cannot read " + input_name(path) + ": " + std::strerror(error));
+}
+
+// What a file of that mode is, when it is not one the tool reads (a regular file or a pipe
+// whose lines end).
+const char* refused_kind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return nullptr;
+}
+
+// The number (from 1) of the line that starts at line_start in data.
+size_t line_number(const char* data, size_t line_start) {
+  size_t n = 1;
+  const char* const end = data + line_start;
+  for (const char* p = data;; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (p == nullptr) return n;
+    ++n;
+  }
+}
+
+[[noreturn]] void refuse_long_line(const std::string& path, size_t number) {
+  throw InputError("cannot read " + input_name(path) + ": line " + std::to_string(number) +
+                   " is longer than 1 MiB (" +
+                   std::to_string(kMaxLineBytes) + " bytes)");
 }
 
 }  // namespace
 
 InputLines::InputLines(const std::string& path) {
   int fd = STDIN_FILENO;
+  struct stat info;
   if (path != "-") {
+    // Refused before opening: opening a device may block or act.
+    if (::stat(path.c_str(), &info) != 0) refuse(path, errno);
+    if (const char* kind = refused_kind(info.st_mode)) {
+      throw InputError("cannot read " + path + ": it is " + kind +
+                       "; --file takes a file, a pipe or - for standard input");
+    }
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) refuse(path, errno);
   }
-  struct stat info;
   size_t size = 0;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    size = static_cast<size_t>(info.st_size);
+  if (fstat(fd, &info) == 0) {
+    const char* kind = S_ISDIR(info.st_mode) ? "a directory" : nullptr;
+    if (path != "-" && kind == nullptr) kind = refused_kind(info.st_mode);
+    if (kind != nullptr) {
+      if (fd != STDIN_FILENO) ::close(fd);
+      throw InputError("cannot read " + input_name(path) + ": it is " + kind +
+                       "; --file takes a file, a pipe or - for standard input");
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0) size = static_cast<size_t>(info.st_size);
   }
   size_t capacity = size + 1 + (1 << 16);
   data_.reset(static_cast<char*>(std::malloc(capacity)));
   if (!data_) throw std::bad_alloc();
   size_t used = 0;
+  // Where the line being read starts: a line that grows past the limit ends the reading, so
+  // that an endless input without line ends (a terminal left open, /dev/zero as standard
+  // input) cannot fill the memory.
+  size_t line_start = 0;
   for (;;) {
     if (capacity - used < (1 << 16)) {
       char* grown = static_cast<char*>(std::realloc(data_.get(), capacity * 2));
@@ -53,7 +98,15 @@ InputLines::InputLines(const std::string& path) {
       refuse(path, error);
     }
     if (n == 0) break;
+    const char* last = static_cast<const char*>(
+        memrchr(data_.get() + used, '\n', static_cast<size_t>(n)));
     used += static_cast<size_t>(n);
+    if (last != nullptr) line_start = static_cast<size_t>(last - data_.get()) + 1;
+    // A "\r" before the line end is not part of the line.
+    if (used - line_start > kMaxLineBytes + 1) {
+      if (fd != STDIN_FILENO) ::close(fd);
+      refuse_long_line(path, line_number(data_.get(), line_start));
+    }
   }
   if (fd != STDIN_FILENO) ::close(fd);
   data_.get()[used] = '\0';
@@ -69,6 +122,9 @@ InputLines::InputLines(const std::string& path) {
     char* line_end = stop;
     if (line_end > p && line_end[-1] == '\r') --line_end;
     *line_end = '\0';
+    if (static_cast<size_t>(line_end - p) > kMaxLineBytes) {
+      refuse_long_line(path, lines_.size() + 1);
+    }
     lines_.push_back(Line{p, static_cast<size_t>(line_end - p)});
     p = stop + 1;
   }

@@ -15,10 +15,15 @@ struct Line {
   size_t length;  // bytes of the line, without its line end
 };
 
+// The longest line an input may hold, without its line end: 1 MiB.
+constexpr size_t kMaxLineBytes = size_t{1} << 20;
+
 class InputLines {
  public:
-  // Reads path, or standard input for "-". A file that cannot be read is an InputError naming
-  // it and the system's reason.
+  // Reads path, or standard input for "-": a regular file or a pipe (standard input may also be
+  // a terminal). A file that cannot be read is an InputError naming it and the system's
+  // reason; so is a directory, a device given by name, and a line longer than kMaxLineBytes
+  // (naming its number).
   explicit InputLines(const std::string& path);
   // Lines end at "\n" or "\r\n"; the last line needs no line end, and a final line end makes no
   // empty line.

@@ -8,6 +8,7 @@
 #include "formula/formula.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
+#include "tools/input_hints.h"
 #include "tools/input_lines.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
@@ -27,7 +28,8 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
     const FormulaProblem problem = check_formula(f.text, f.length);
     if (problem.kind != FormulaProblem::kNone) {
       throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                       printable(f.text, f.length) + "': " + describe(problem, f.text));
+                       printable(f.text, f.length) + "': " + describe(problem, f.text) +
+                       formula_hint(f.text, f.length, problem, loaded_elements()));
     }
   }
   double (*const mass)(const char*) = average ? formula_average_mass : formula_monoisotopic_mass;

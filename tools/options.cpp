@@ -17,9 +17,19 @@ const std::vector<std::string>& ParsedOptions::values(const char* name) const {
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& args,
-                            const std::vector<OptionSpec>& specs) {
+                            const std::vector<OptionSpec>& command_specs) {
+  // The tool's global options, taken by every command.
+  std::vector<OptionSpec> specs = command_specs;
+  specs.push_back({"--params", OptionKind::kValue});
+  specs.push_back({"--help", OptionKind::kFlag});
+  specs.push_back({"-h", OptionKind::kFlag});
+
   ParsedOptions parsed;
   bool options_end = false;
+  bool help = false;
+  // The first fault is reported once every option has been read, so that --help anywhere
+  // still prints the usage.
+  std::string fault;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_end || arg.size() < 2 || arg[0] != '-') {
@@ -36,22 +46,39 @@ ParsedOptions parse_options(const std::vector<std::string>& args,
     for (const OptionSpec& s : specs) {
       if (name == s.name) spec = &s;
     }
-    if (spec == nullptr) throw UsageError("unknown option '" + printable(name) + "'");
+    if (spec == nullptr) {
+      if (fault.empty()) fault = "unknown option '" + printable(name) + "'";
+      continue;
+    }
     std::string value;
     if (spec->kind == OptionKind::kFlag) {
-      if (equals != std::string::npos) throw UsageError(name + " takes no value");
+      if (equals != std::string::npos) {
+        if (fault.empty()) fault = name + " takes no value";
+        continue;
+      }
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else {
-      if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+      if (i + 1 >= args.size()) {
+        if (fault.empty()) fault = name + " needs a value";
+        continue;
+      }
       value = args[++i];
+    }
+    if (name == "--help" || name == "-h") {
+      help = true;
+      continue;
     }
     std::vector<std::string>& slot = parsed.given[name];
     if (!slot.empty() && spec->kind != OptionKind::kRepeated) {
-      throw UsageError(name + " is given more than once");
+      if (fault.empty()) fault = name + " is given more than once";
+      continue;
     }
     slot.push_back(value);
   }
+  if (help) throw HelpRequest();
+  if (!fault.empty()) throw UsageError(fault);
+  settle_params_dir(parsed.value("--params"));
   return parsed;
 }
 

@@ -28,7 +28,9 @@ struct ParsedOptions {
 
 // Reads args against the specs: "--name VALUE" or "--name=VALUE" for options with a value, the
 // rest operands; "--" ends the options. An unknown option, a missing value, a value for a flag
-// or a single option given twice is a UsageError.
+// or a single option given twice is a UsageError. Every command also takes the tool's global
+// options: --help (or -h) anywhere among the options raises HelpRequest, and --params DIR is
+// handed to settle_params_dir, which sets the parameters directory before the command loads.
 ParsedOptions parse_options(const std::vector<std::string>& args,
                             const std::vector<OptionSpec>& specs);
 

@@ -15,6 +15,7 @@
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
 #include "tools/error_text.h"
+#include "tools/input_hints.h"
 #include "tools/input_lines.h"
 #include "tools/options.h"
 #include "tools/peptide_letters.h"
@@ -102,7 +103,8 @@ int run_peptide(const std::vector<std::string>& args) {
                                       : "sequence '" + printable(sequences[i].text, n) + "'";
         throw InputError(where + ": position " + std::to_string(k + 1) + ": " +
                          describe_char(static_cast<char>(p[k])) +
-                         " is not a residue symbol (aaSymbols: " + aaSymbols + ")");
+                         " is not a residue symbol (aaSymbols: " + aaSymbols + ")" +
+                         residue_letter_hint(static_cast<char>(p[k])));
       }
       m += table.mass[p[k]];
     }

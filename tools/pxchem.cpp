@@ -4,20 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "chemconfig/config_loader.h"
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "platform/xml_document.h"
-#include "tools/error_text.h"
 #include "tools/config_checks.h"
+#include "tools/error_text.h"
 #include "tools/formula_check.h"
+#include "tools/input_hints.h"
 #include "tools/selection_check.h"
 
 namespace pxchem {
@@ -32,13 +35,16 @@ const char kUsage[] =
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] SEQUENCE...\n"
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] --file PATH\n"
     "  pxchem [--params DIR] mods [--json]\n"
+    "  pxchem --help | --version\n"
     "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
     "             [--enzyme NAME] [--user-aa FORMULA]\n"
     "\n"
-    "  --params DIR  the parameters directory holding pxconfig.xml (default: msparams_ptx in\n"
-    "                the working directory, else the configuration installed with pxchem)\n"
-    "  check         lints the configuration: formulas read only in part or naming undefined\n"
-    "                elements, mod elements without type, site elements without aa\n"
+    "  --params DIR  the parameters directory holding pxconfig.xml, before or after the command\n"
+    "                (\"\" is the working directory; default: msparams_ptx in the working\n"
+    "                directory, else the configuration installed with pxchem)\n"
+    "  --help        this usage; after a command, that command's usage\n"
+    "  check         lints the configuration, one line a finding naming its place: what the\n"
+    "                library would refuse, read only in part or use otherwise than meant\n"
     "  mass          formula masses, one %.10f line each (monoisotopic unless --average)\n"
     "  residues      the residue table after the selection\n"
     "  peptide       peptide masses, or with --charge Z (Z >= 1) the m/z of [M+ZH]Z+\n"
@@ -64,7 +70,9 @@ void load_with_selection(const Selection& selection) {
     const FormulaProblem problem = check_formula(selection.user_aa, std::strlen(selection.user_aa));
     if (problem.kind == FormulaProblem::kReadInPart) {
       throw InputError("--user-aa '" + printable(selection.user_aa) +
-                       "': " + describe(problem, selection.user_aa));
+                       "': " + describe(problem, selection.user_aa) +
+                       formula_hint(selection.user_aa, std::strlen(selection.user_aa), problem,
+                                    loaded_elements()));
     }
   }
   std::vector<std::string> ids(selection.fixed.begin(), selection.fixed.end());
@@ -91,32 +99,139 @@ bool holds_configuration(std::string dir) {
   for (char& c : dir) {
     if (c == '\\') c = '/';
   }
+  if (dir.empty()) dir = ".";
   struct stat st;
   return ::stat((dir + "/pxconfig.xml").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The parameters directory when --params is not given: the library's own (msparams_ptx in
-// the working directory) where it holds a configuration; otherwise the configuration installed
-// beside this program (PXCHEM_INSTALLED_PARAMS, relative to the program's folder), so that an
-// installed pxchem works from any directory. Neither there: the library's own, whose load then
-// reports the missing file.
-void choose_default_params() {
-  if (holds_configuration(configuration_directory())) return;
+// The configuration installed beside this program (PXCHEM_INSTALLED_PARAMS, relative to the
+// program's folder), or "" when this build has none or the program's path is unknown.
+std::string installed_params() {
 #ifdef PXCHEM_INSTALLED_PARAMS
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return;
+  if (n <= 0) return "";
   self[n] = '\0';
   std::string dir(self);
   const size_t slash = dir.rfind('/');
-  if (slash == std::string::npos) return;
-  dir = dir.substr(0, slash + 1) + PXCHEM_INSTALLED_PARAMS;
-  if (holds_configuration(dir)) put_params_dir(dir.c_str());
+  if (slash == std::string::npos) return "";
+  return dir.substr(0, slash + 1) + PXCHEM_INSTALLED_PARAMS;
+#else
+  return "";
 #endif
 }
 
+// A directory for a message: '\' written as '/', no separator at the end.
+std::string shown_dir(std::string dir) {
+  for (char& c : dir) {
+    if (c == '\\') c = '/';
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return printable(dir);
+}
+
+// The parameters directory when --params is not given: the library's own (msparams_ptx in
+// the working directory) where it holds a configuration; otherwise the configuration installed
+// beside this program, so that an installed pxchem works from any directory. Neither there:
+// the library's default stays, and its failure to open the file is reported as where pxchem
+// looked (so that the command's usage errors still come first).
+void choose_default_params() {
+  const std::string own = configuration_directory();
+  if (holds_configuration(own)) return;
+  const std::string installed = installed_params();
+  if (!installed.empty() && holds_configuration(installed)) {
+    put_params_dir(installed.c_str());
+    return;
+  }
+  char cwd[4096];
+  const std::string here = ::getcwd(cwd, sizeof cwd) != nullptr ? shown_dir(cwd) : ".";
+  std::string looked = shown_dir(own) + "/pxconfig.xml in the working directory (" + here + ")";
+  if (!installed.empty()) looked += " nor " + shown_dir(installed) + "/pxconfig.xml";
+  set_missing_configuration_note(
+      "no configuration found: no " + looked +
+      "; run pxchem from the suite's directory (the one holding msparams_ptx), or give "
+      "--params DIR");
+}
+
+// The parameters directory as the command line gives it: before the command name, or among
+// the command's options; the default once the command's options are read.
+struct ParamsChoice {
+  bool given = false;
+  std::string dir;
+  bool settled = false;
+};
+ParamsChoice params_choice;
+
+// The command being run, for its usage; empty before the command name is read.
+std::string current_command;
+
+// Writes text to standard output; a write that fails ends the tool with exit 1.
+int print_out(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    const int error = errno;
+    std::fprintf(stderr, "pxchem: cannot write the output: %s\n", std::strerror(error));
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+// The lines of the usage, without their line ends.
+std::vector<std::string> usage_lines() {
+  std::vector<std::string> lines;
+  const std::string text = kUsage;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The block of the usage that starts with the line whose text (after two spaces) begins with
+// word and a space: that line and the lines indented further that follow it.
+std::string usage_block(const std::vector<std::string>& lines, const std::string& word) {
+  std::string block;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!starts_with(lines[i], "  " + word + " ")) continue;
+    block += lines[i] + "\n";
+    for (size_t k = i + 1; k < lines.size() && starts_with(lines[k], "    "); ++k) {
+      block += lines[k] + "\n";
+    }
+    break;
+  }
+  return block;
+}
+
+// Every command name the usage lists, in its order.
+std::vector<std::string> command_names() {
+  std::vector<std::string> names;
+  const std::string prefix = "  pxchem [--params DIR] ";
+  for (const std::string& line : usage_lines()) {
+    if (!starts_with(line, prefix)) continue;
+    const std::string rest = line.substr(prefix.size());
+    const std::string name = rest.substr(0, rest.find(' '));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+// What a usage error without a known command prints after its message.
+std::string commands_text() {
+  std::string text = "Commands:";
+  for (const std::string& name : command_names()) text += " " + name;
+  return text + "\n`pxchem --help` prints the usage; `pxchem COMMAND --help` a command's.\n";
+}
+
 void print_usage_error(const std::string& message) {
-  std::fprintf(stderr, "pxchem: %s\n%s", message.c_str(), kUsage);
+  const std::string usage =
+      current_command.empty() ? commands_text() : command_usage(current_command);
+  std::fprintf(stderr, "pxchem: %s\n%s", message.c_str(), usage.c_str());
 }
 
 int dispatch(const std::string& command, const std::vector<std::string>& args) {
@@ -130,48 +245,72 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
 
 }  // namespace
 
+std::string command_usage(const std::string& command) {
+  const std::vector<std::string> lines = usage_lines();
+  const std::string synopsis = "  pxchem [--params DIR] " + command;
+  std::string text = "Usage:\n";
+  bool selection = false;
+  for (const std::string& line : lines) {
+    if (line == synopsis || starts_with(line, synopsis + " ")) {
+      text += line + "\n";
+      selection = selection || line.find("[SELECTION]") != std::string::npos;
+    }
+  }
+  if (selection) text += usage_block(lines, "SELECTION:");
+  text += "\n" + usage_block(lines, "--params") + usage_block(lines, command);
+  for (const std::string& line : lines) {
+    if (starts_with(line, "Exit status:")) text += line + "\n";
+  }
+  return text;
+}
+
+void settle_params_dir(const std::string* from_options) {
+  if (params_choice.settled) return;
+  params_choice.settled = true;
+  if (from_options != nullptr) {
+    if (params_choice.given) throw UsageError("--params is given more than once");
+    params_choice.given = true;
+    params_choice.dir = *from_options;
+  }
+  // An empty directory is the working directory, as the library takes it.
+  if (params_choice.given) {
+    put_params_dir(params_choice.dir.c_str());
+  } else {
+    choose_default_params();
+  }
+  name_configuration_file();
+}
+
 int run(int argc, char** argv) {
   install_error_output();
   try {
     int i = 1;
-    std::string params;
-    bool have_params = false;
     for (; i < argc; ++i) {
       const std::string arg = argv[i];
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(kUsage, stdout);
-        std::fflush(stdout);
-        return kExitOk;
-      }
-      if (arg == "--params") {
-        if (i + 1 >= argc) throw UsageError("--params needs a directory");
-        params = argv[++i];
-        have_params = true;
-      } else if (arg.compare(0, 9, "--params=") == 0) {
-        params = arg.substr(9);
-        have_params = true;
+      if (arg == "--help" || arg == "-h") return print_out(kUsage);
+      if (arg == "--version") return print_out("pxchem " PXCHEM_VERSION "\n");
+      if (arg == "--params" || starts_with(arg, "--params=")) {
+        if (params_choice.given) throw UsageError("--params is given more than once");
+        if (arg == "--params" && i + 1 >= argc) throw UsageError("--params needs a directory");
+        params_choice.dir = arg == "--params" ? argv[++i] : arg.substr(9);
+        params_choice.given = true;
+      } else if (arg.size() > 1 && arg[0] == '-') {
+        throw UsageError("unknown option '" + printable(arg) + "'");
       } else {
         break;
       }
     }
     if (i >= argc) throw UsageError("no command given");
     const std::string command = argv[i++];
+    const std::vector<std::string> names = command_names();
+    if (std::find(names.begin(), names.end(), command) == names.end()) {
+      throw UsageError("unknown command '" + printable(command) + "'");
+    }
+    current_command = command;
     std::vector<std::string> args(argv + i, argv + argc);
-    for (const std::string& a : args) {
-      if (a == "--help" || a == "-h") {
-        std::fputs(kUsage, stdout);
-        std::fflush(stdout);
-        return kExitOk;
-      }
-    }
-    if (have_params) {
-      if (params.empty()) throw UsageError("--params needs a directory");
-      put_params_dir(params.c_str());
-    } else {
-      choose_default_params();
-    }
-    name_configuration_file();
     return dispatch(command, args);
+  } catch (const HelpRequest&) {
+    return print_out(command_usage(current_command));
   } catch (const UsageError& e) {
     print_usage_error(e.what());
     return kExitUsage;

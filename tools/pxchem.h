@@ -24,6 +24,19 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// --help among a command's options: the command's usage on standard output, exit 0.
+struct HelpRequest {};
+
+// The usage of one command: its lines of the synopsis (with the selection's when it takes one),
+// --params and its description, taken from kUsage.
+std::string command_usage(const std::string& command);
+
+// Sets the parameters directory once the command's options are read: the --params given before
+// the command name or among its options (from_options, null when not there; both is a
+// UsageError), "" being the working directory; without one, the default (choose_default_params
+// in pxchem.cpp); when there is none, the load's failure names where pxchem looked.
+void settle_params_dir(const std::string* from_options);
+
 // Input the tool refuses (a formula read only in part, a letter that is no residue, a file that
 // cannot be read): the message on standard error, exit 1.
 class InputError : public std::runtime_error {

@@ -13,6 +13,7 @@
 #include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
+#include "support/element_build_watch.h"
 
 namespace {
 
@@ -27,12 +28,11 @@ int depth = 0;
 
 }  // namespace
 
-extern "C" void __real__Z22ensure_elements_loadedv();
-extern "C" void __wrap__Z22ensure_elements_loadedv() {
+void ptxtest::watch_ensure_elements_loaded() {
   ++depth;
   const int my_depth = depth;
   const int loaded_before = elements_loaded;
-  __real__Z22ensure_elements_loadedv();
+  ptxtest::real_ensure_elements_loaded();
   calls.push_back(Call{my_depth, loaded_before == 0 && elements_loaded == 1,
                        formula_elements.monoisotopic_mass, aaMass[static_cast<unsigned char>('G')]});
   --depth;

@@ -12,6 +12,7 @@
 #include "formula/formula.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
+#include "support/element_build_watch.h"
 
 namespace {
 
@@ -21,10 +22,9 @@ std::vector<char**> tables_inside;   // the symbols the nested build published
 
 }  // namespace
 
-extern "C" void __real__Z22ensure_elements_loadedv();
-extern "C" void __wrap__Z22ensure_elements_loadedv() {
+void ptxtest::watch_ensure_elements_loaded() {
   ++depth;
-  __real__Z22ensure_elements_loadedv();
+  ptxtest::real_ensure_elements_loaded();
   if (depth == 2 && tables_inside.empty()) {  // the first residue weighed, inside the load
     tables_inside.push_back(formula_elements.symbols);
     weighed_inside.push_back(formula_average_mass("C2 H4"));

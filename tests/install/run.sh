@@ -14,10 +14,18 @@ for f in bin/pxchem bin/qxprocesses include/ptxcommon/ptxcommon.h \
          include/ptxcommon/chemconfig/element_table.h include/ptxcommon/platform/xml_document.h; do
   [ -e "$prefix/$f" ] || { echo "install: $f missing"; exit 1; }
 done
-# Only public headers: nothing internal to a module.
-if [ -e "$prefix/include/ptxcommon/formula/term_reader.h" ]; then
-  echo "install: internal header formula/term_reader.h installed"; exit 1
-fi
+# The installed headers are the public ones the build computed (ptxcommon.h and what it
+# includes), no more and no fewer; nothing internal to a module is among them.
+(cd "$prefix/include/ptxcommon" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) > "$work/installed"
+LC_ALL=C sort "$build/ptxcommon_public_headers.txt" > "$work/public"
+diff -u "$work/public" "$work/installed" > "$work/headers.diff" ||
+  { echo "install: the installed headers differ from the public list:"; cat "$work/headers.diff"; exit 1; }
+for internal in formula/term_reader.h residues/residue_letters.h residues/definitions.h \
+                chemconfig/build_sequence.h modifications/modification_setup.h; do
+  if [ -e "$prefix/include/ptxcommon/$internal" ]; then
+    echo "install: internal header $internal installed"; exit 1
+  fi
+done
 
 mkdir -p "$work/params"
 cat > "$work/params/pxconfig.xml" <<'XML'
@@ -55,7 +63,10 @@ got=$("$work/consumer-pc" "$work/params" "C2 H4" "H2 O")
 echo "-- installed pxchem"
 got=$("$prefix/bin/pxchem" --params "$work/params" mass "C2 H4")
 [ "$got" = "28.0313001284" ] || { echo "installed pxchem printed: $got"; exit 1; }
-# Without --params, from a directory with no msparams_ptx: the installed configuration.
+# Without --params, from a directory with no msparams_ptx: the installed configuration, which
+# is the tree's own file.
+cmp -s "$prefix/share/ptxcommon/msparams_ptx/pxconfig.xml" "$here/../../msparams_ptx/pxconfig.xml" ||
+  { echo "install: the installed configuration differs from msparams_ptx/pxconfig.xml"; exit 1; }
 mkdir "$work/elsewhere"
 got=$(cd "$work/elsewhere" && "$prefix/bin/pxchem" mass "C2 H4")
 case $got in

@@ -14,6 +14,7 @@
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "modification_fixture.h"
+#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "support/child_process.h"

@@ -16,6 +16,7 @@
 #include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
+#include "support/element_build_watch.h"
 
 namespace {
 
@@ -27,10 +28,9 @@ std::vector<Seen> seen;
 
 }  // namespace
 
-extern "C" void __real__Z22ensure_elements_loadedv();
-extern "C" void __wrap__Z22ensure_elements_loadedv() {
+void ptxtest::watch_ensure_elements_loaded() {
   seen.push_back(Seen{aaTable, aaSymbols});
-  __real__Z22ensure_elements_loadedv();
+  ptxtest::real_ensure_elements_loaded();
 }
 
 namespace {

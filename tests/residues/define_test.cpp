@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "residue_config.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
 

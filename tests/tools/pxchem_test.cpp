@@ -108,14 +108,21 @@ TEST_F(PxchemTest, UsageErrors) {
     const ToolRun r = run(args);
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Usage:\n  pxchem [--params DIR] check\n"), std::string::npos) << r.err;
+    // The command's usage only; the list of commands without one.
+    const std::string expected = args.empty() || args[0] == "frobnicate"
+                                     ? "\nCommands: check mass residues peptide mods"
+                                     : "\nUsage:\n  pxchem [--params DIR] " + args[0];
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    if (!args.empty() && args[0] != "check") {
+      EXPECT_EQ(r.err.find("pxchem [--params DIR] check"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.err.rfind("pxchem: ", 0), 0u) << r.err;
   }
   EXPECT_EQ(run_pxchem({"--params"}).exit_status, 2);
 }
 
 TEST_F(PxchemTest, HelpPrintsTheUsage) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"mass", "--help"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}}) {
     const ToolRun r = run_pxchem(args);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
@@ -194,7 +201,9 @@ TEST_F(PxchemTest, MassRefusesFormulasReadInPart) {
        "pxchem: formula 1: 'C2\\x09H4': reading stops at position 3, at a tab; only 'C2' is "
        "weighed\n"},
       {{"mass", "2C"}, "",
-       "pxchem: formula 1: '2C': reading stops at position 1, at '2'; only '' is weighed\n"},
+       "pxchem: formula 1: '2C': reading stops at position 1, at '2'; only '' is weighed; a "
+       "term starts with its element's symbol, and an isotope has its own symbol in the "
+       "element table (the table has none for C)\n"},
       {{"mass", "--file", "-"}, "C2 H4\nH2 O\nC2 H4;O1\nH\n",
        "pxchem: line 3: 'C2 H4;O1': reading stops at position 6, at ';'; only 'C2 H4' is "
        "weighed\n"},
@@ -520,7 +529,7 @@ TEST_F(PxchemTest, UserResidueFormulaIsReadWhole) {
   EXPECT_EQ(partial.out, "");
   EXPECT_EQ(partial.err,
             "pxchem: --user-aa 'C2H3': reading stops at position 3, at 'H'; only 'C2' is "
-            "weighed\n");
+            "weighed; terms are separated by spaces: 'C2 H3'\n");
   const ToolRun residues = run({"residues", "--user-aa", "C2,N1"});
   EXPECT_EQ(residues.exit_status, 1);
   EXPECT_EQ(residues.out, "");
@@ -545,7 +554,9 @@ TEST_F(PxchemTest, PeptideRefusesUnknownLetters) {
     std::string err;
   } cases[] = {
       {{"peptide", "PEPTIDE", "PEPmTIDE"}, "",
-       "pxchem: sequence 'PEPmTIDE': position 4: 'm'" + symbols},
+       "pxchem: sequence 'PEPmTIDE': position 4: 'm'" + symbols.substr(0, symbols.size() - 1) +
+           "; residues are upper case, and lower-case letters name modified residues under "
+           "--variable\n"},
       {{"peptide", "--file", "-"}, "GA\nGAJ\n", "pxchem: line 2: position 3: 'J'" + symbols},
       {{"peptide", "--file", "-"}, "GA \n", "pxchem: line 1: position 3: a space" + symbols},
       {{"peptide", "--file", "-"}, "GA\n\nG\n", "pxchem: line 2: empty sequence\n"},

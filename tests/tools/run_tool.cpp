@@ -13,6 +13,11 @@
 namespace pxtest {
 
 ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& input) {
+  return run_pxchem(args, input, ToolSetting());
+}
+
+ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& input,
+                   const ToolSetting& setting) {
   ToolRun run;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
@@ -30,6 +35,17 @@ ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& inpu
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (!setting.stdin_path.empty()) {
+      const int fd = open(setting.stdin_path.c_str(), O_RDONLY);
+      if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) std::_Exit(126);
+      close(fd);
+    }
+    if (!setting.stdout_path.empty()) {
+      const int fd = open(setting.stdout_path.c_str(), O_WRONLY);
+      if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) std::_Exit(126);
+      close(fd);
+    }
+    if (!setting.directory.empty() && chdir(setting.directory.c_str()) != 0) std::_Exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(PXCHEM_PROGRAM));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -15,4 +15,13 @@ struct ToolRun {
 // Runs the pxchem program built with the tests, with args, feeding input on standard input.
 ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& input = "");
 
+// Where the program runs and what its standard streams are, when not the test's own.
+struct ToolSetting {
+  std::string directory;    // the working directory ("" the test's)
+  std::string stdin_path;   // a file opened as standard input in place of input ("" none)
+  std::string stdout_path;  // a file opened as standard output (out then stays empty)
+};
+ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& input,
+                   const ToolSetting& setting);
+
 }  // namespace pxtest

@@ -1,0 +1,28 @@
+// Internal to the library: the modification setup, which load_configuration's build sequence
+// runs, and its steps, which the definitions of modifications/ and peptide/ share.
+#pragma once
+
+#include "modifications/modifications.h"
+#include "platform/xml_document.h"
+
+// The <mod> child of modificationsElement whose id equals name exactly, or an empty handle.
+// The name is compared as a literal value. An empty modificationsElement raises
+// ConfigDocumentError (E_POINTER).
+CXmlElement SelectModification(const wchar_t* name);
+// Ends the process with the undefined fixed-modification message naming name (HTML-escaped).
+[[noreturn]] void ReportUndefinedModification(const wchar_t* name);
+// Applies one fixed modification: residues, terminal groups, the cysteine name, labelling.
+// An empty definition is looked up by name (an undefined name is reported). Returns 0.
+int ApplyFixedModification(const wchar_t* name, const CXmlElement& definition);
+// formula itself when metabolic labelling is off or useAsWritten; otherwise a copy in
+// labelledFormula with every labelElement replaced by labelIsotope (plain text, from the left).
+const char* LabelFormula(const char* formula, bool useAsWritten);
+// Defines the modified residues of one variable modification and the variable terminal masses;
+// appends each new symbol to newSymbols (kNewSymbolsSize bytes). Returns the number of sites
+// that took the residue path.
+int DefineVariableModification(const wchar_t* name, const CXmlElement& definition,
+                               char* newSymbols);
+// The setup: the labelling modification first, the other fixed ones in list order, then the
+// variable ones when the program and search mode let them take part. Returns 0.
+int InitializeModifications(const char* const* fixedNames, int fixedCount,
+                            const char* const* variableNames, int variableCount);
