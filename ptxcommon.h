@@ -10,5 +10,6 @@
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "modifications/modifications.h"
+#include "peptide/isotope_pattern.h"
 #include "platform/xml_document.h"
 #include "residues/amino_acids.h"

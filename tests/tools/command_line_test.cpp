@@ -180,7 +180,7 @@ TEST_F(CommandLineTest, UsageErrorsWithoutACommand) {
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.message +
-                         "Commands: check mass residues peptide mods\n"
+                         "Commands: check mass residues peptide mods isotopes\n"
                          "`pxchem --help` prints the usage; `pxchem COMMAND --help` a command's.\n");
   }
 }
