@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_io.h"
+
 namespace pxchem {
 
 namespace {
@@ -218,16 +220,10 @@ void Output::write(const char* text, size_t length) {
 void Output::write(const char* text) { write(text, std::strlen(text)); }
 
 void Output::drain() {
-  size_t done = 0;
-  while (done < used_) {
-    const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      std::fprintf(stderr, "pxchem: cannot write the output: %s\n", std::strerror(error));
-      std::_Exit(1);
-    }
-    done += static_cast<size_t>(n);
+  if (!write_all(STDOUT_FILENO, buffer_.data(), used_)) {
+    const int error = errno;
+    std::fprintf(stderr, "pxchem: cannot write the output: %s\n", std::strerror(error));
+    std::_Exit(1);
   }
   used_ = 0;
 }
