@@ -30,16 +30,28 @@ void weigh_group(const char* formula, PeptideChemistry::Group* group) {
   group->average = formula_average_mass(formula);
 }
 
+// What the snapshot depends on in the residue lists.
+std::string list_key() { return std::string(aaSymbols) + '/' + aaSymbolsNoBZ; }
+
 void take_snapshot(PeptideChemistry* chemistry) {
   ensure_elements_loaded();
   PeptideChemistry& c = *chemistry;
-  c.symbols = aaSymbols;
+  // The letters a peptide may use: aaSymbols, then the letters only the NoBZ lists hold (the
+  // CNBr residue 'o'), each weighed through its source letter.
+  std::string letters = aaSymbols, sources = aaSymbolSources;
+  for (size_t i = 0; aaSymbolsNoBZ[i] != '\0'; ++i) {
+    if (letters.find(aaSymbolsNoBZ[i]) != std::string::npos) continue;
+    letters += aaSymbolsNoBZ[i];
+    sources += aaSymbolSourcesNoBZ[i];
+  }
+  c.symbols = letters;
+  c.lists = list_key();
   std::memset(c.known, 0, sizeof c.known);
   c.element_count = formula_elements.count;
   c.counts.assign(256 * static_cast<size_t>(c.element_count), 0);
   for (size_t i = 0; i < c.symbols.size(); ++i) {
     const unsigned char letter = static_cast<unsigned char>(c.symbols[i]);
-    const char* formula = get_aa_composition(aaSymbolSources[i]);
+    const char* formula = get_aa_composition(sources[i]);
     c.known[letter] = true;
     c.mono[letter] = formula_monoisotopic_mass(formula);
     c.average[letter] = formula_average_mass(formula);
@@ -68,7 +80,7 @@ const PeptideChemistry& current_peptide_chemistry() {
   static std::unique_ptr<PeptideChemistry> chemistry;
   if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
   ensure_aa_table();
-  if (chemistry == nullptr || chemistry->symbols != aaSymbols ||
+  if (chemistry == nullptr || chemistry->lists != list_key() ||
       chemistry->n_term_formula != get_n_term_formula() ||
       chemistry->c_term_formula != get_c_term_formula()) {
     if (chemistry == nullptr) chemistry = std::make_unique<PeptideChemistry>();

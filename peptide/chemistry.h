@@ -10,7 +10,8 @@
 
 // A snapshot of the residue table and the terminal groups: what a peptide's letters weigh.
 struct PeptideChemistry {
-  std::string symbols;              // aaSymbols when the snapshot was taken
+  std::string symbols;              // the letters a peptide may use: aaSymbols, then 'o' (CNBr)
+  std::string lists;                // aaSymbols and aaSymbolsNoBZ when the snapshot was taken
   bool known[256] = {};             // the letters of symbols
   double mono[256] = {};            // each letter's mass through its source letter's formula
   double average[256] = {};

@@ -4,7 +4,7 @@
 // of every modification definition.
 //
 // Sequence text: residue letters of aaSymbols (a variable modification's letter, such as 'm',
-// stands for its modified residue), with modifications written in brackets, a subset of the
+// stands for its modified residue) or of aaSymbolsNoBZ (the CNBr residue 'o'), with modifications written in brackets, a subset of the
 // HUPO-PSI ProForma notation:
 //   PEPM[Oxidation]K        a residue followed by [NAME], NAME a definition's id (compared
 //                           literally, case and spaces included)
@@ -41,7 +41,7 @@ constexpr double kProtonMass = 1.007276466621;
 enum class PeptideStatus {
   kOk,
   kEmptySequence,         // no residue
-  kUnknownResidue,        // a character that is no letter of aaSymbols
+  kUnknownResidue,        // a character that is no residue letter
   kAfterCTerminus,        // anything after the C-terminal brackets
   kMisplacedBracket,      // a bracket before the first residue not followed by '-'
   kUnclosedBracket,       // '[' without its ']'

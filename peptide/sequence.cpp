@@ -179,7 +179,7 @@ PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
     if (!chemistry.known[u]) {
       return refusal(PeptideStatus::kUnknownResidue, at,
                      describe_byte(c) + " is not a residue symbol (aaSymbols: " +
-                         chemistry.symbols + ")");
+                         std::string(aaSymbols) + ")");
     }
     p.residues.push_back(c);
     double mono = chemistry.mono[u];
