@@ -3,6 +3,7 @@
 // Rows are ordered by sequence (input order), ion type (in --ions order), ion number
 // (ascending) and charge (ascending). The masses come from the library's peptide module
 // (fragment_masses), the m/z from peptide_mz.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,48 +80,50 @@ int run_fragments(const std::vector<std::string>& args) {
   }
   bool first = true;
   std::vector<double> masses;
-  std::string row;
-  char number[kMaxFixedText + 1];
+  // A row is the sequence's field, then "ION\tCHARGE\tMZ\n" built here: the ion name once per
+  // ion, the charge texts once.
+  char tail[64 + kMaxFixedText];
   for (size_t i = 0; i < peptides.size(); ++i) {
-    const std::string sequence = json ? json_string(std::string(sequences[i].text,
-                                                                sequences[i].length).c_str())
-                                      : tsv_field(sequences[i].text, sequences[i].length);
+    const std::string text(sequences[i].text, sequences[i].length);
+    const std::string sequence =
+        json ? json_string(text.c_str()) : tsv_field(text.data(), text.size()) + '\t';
     for (IonType type : types) {
       const PeptideError error = fragment_masses(peptides[i], type, false, &masses);
       if (!error.ok()) throw InputError(error.message);
       const char letter = static_cast<char>(type);
       for (size_t k = 0; k < masses.size(); ++k) {
-        const std::string ion_number = std::to_string(k + 1);
+        char ion[24];
+        const int ion_length = std::snprintf(ion, sizeof ion, "%c%zu", letter, k + 1);
         for (size_t c = 0; c < charges.size(); ++c) {
           const double mz = peptide_mz(masses[k], charges[c]);
-          row.clear();
           if (json) {
-            row += first ? "\n  {\"sequence\": " : ",\n  {\"sequence\": ";
+            std::string row = first ? "\n  {\"sequence\": " : ",\n  {\"sequence\": ";
             row += sequence;
             row += ", \"ion\": \"";
-            row += letter;
-            row += ion_number;
+            row.append(ion, static_cast<size_t>(ion_length));
             row += "\", \"type\": \"";
             row += letter;
             row += "\", \"number\": ";
-            row += ion_number;
+            row += std::to_string(k + 1);
             row += ", \"charge\": ";
             row += charge_texts[c];
             row += ", \"mz\": ";
             row += json_number(mz);
             row += "}";
+            out.write(row);
           } else {
-            row += sequence;
-            row += '\t';
-            row += letter;
-            row += ion_number;
-            row += '\t';
-            row += charge_texts[c];
-            row += '\t';
-            row.append(number, static_cast<size_t>(put_fixed10(number, mz) - number));
-            row += '\n';
+            out.write(sequence.data(), sequence.size());
+            char* p = tail;
+            std::memcpy(p, ion, static_cast<size_t>(ion_length));
+            p += ion_length;
+            *p++ = '\t';
+            std::memcpy(p, charge_texts[c].data(), charge_texts[c].size());
+            p += charge_texts[c].size();
+            *p++ = '\t';
+            p = put_fixed10(p, mz);
+            *p++ = '\n';
+            out.write(tail, static_cast<size_t>(p - tail));
           }
-          out.write(row);
           first = false;
         }
       }
