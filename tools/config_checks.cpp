@@ -156,10 +156,14 @@ class DocumentChecks {
     if (!formula) return;
     const FormulaProblem problem = formula_problem(*formula, symbols_);
     if (problem.kind == FormulaProblem::kNone) return;
+    // Without an element table every symbol is undefined: the missing section says it once.
+    if (problem.kind == FormulaProblem::kUndefinedElement && elements_section_.empty()) return;
+    const bool refused = stops && problem.kind == FormulaProblem::kUndefinedElement;
     report(place,
            "formula " + quoted(*formula) + ": " + describe(problem, formula->c_str()) +
-               formula_hint(formula->c_str(), formula->size(), problem, table_),
-           stops && problem.kind == FormulaProblem::kUndefinedElement);
+               formula_hint(formula->c_str(), formula->size(), problem, table_) +
+               (refused ? kRefused : ""),
+           refused);
   }
 
   // ---- elements ----
@@ -326,7 +330,7 @@ class DocumentChecks {
       const bool weighed =
           last_at[letter] == i && std::strchr(kWeighedLetters, static_cast<char>(letter)) != nullptr;
       if (!aa.getAttribute(L"formula")) {
-        report(place, "no formula", weighed);
+        report(place, weighed ? "no formula" + std::string(kRefused) : "no formula", weighed);
         continue;
       }
       formula_of(aa, place, weighed);
@@ -415,7 +419,8 @@ class DocumentChecks {
                                (aa ? " " + quoted(narrow_text(*aa)) : "") + " of " + who;
       if (!aa) {
         report(site, "no aa");
-      } else if (*aa != L"*" && (aa->empty() || residue_letters_.count((*aa)[0]) == 0)) {
+      } else if (!residues_section_.empty() && *aa != L"*" &&
+                 (aa->empty() || residue_letters_.count((*aa)[0]) == 0)) {
         report(site, "aa " + quoted(narrow_text(*aa)) +
                          " is neither a residue of <aminoAcids> nor '*'");
       }
