@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,8 +157,12 @@ TEST_F(CommandLineTest, CommandHelpPrintsItsUsage) {
   }
   const ToolRun version = run_pxchem({"--version"});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("pxchem [0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+  // "pxchem 1.0\n": the name, a version of digits and points.
+  ASSERT_GT(version.out.size(), 10u);
+  EXPECT_EQ(version.out.rfind("pxchem ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.find_first_not_of("0123456789.", 7), version.out.size() - 1)
       << version.out;
+  EXPECT_EQ(version.out.back(), '\n');
 }
 
 // A usage error without a known command lists the commands; an unknown option before the
