@@ -20,7 +20,9 @@ void reject_section(const char* section, const std::string& place, const std::st
 }
 
 void format_document_creation_failure(int status) {
-  // "%0xlx" is the suite's own format: the status in hexadecimal, then the letters "lx".
+  // "%0x" is the status in lower-case hexadecimal (the 0 is a flag with no width, so it pads
+  // nothing) and "lx" are plain letters after it: E_FAIL reads "hr=80004005lx". The bytes are
+  // the suite's own message, kept as they are.
   format_prefixed_error(
       "Failed to create xml dom object - cannot read pxconfig.xml. hr=%0xlx\n",
       static_cast<unsigned>(status));

@@ -5,57 +5,16 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
-#include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
 #include "formula/formula.h"
+#include "modifications/labelling.h"
 #include "modifications/modification_messages.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "residues/definitions.h"
 #include "residues/residue_letters.h"
-
-bool silacLabelling = false;
-bool metabolicLabelling = false;
-char labelElement[kLabelSymbolSize];
-char labelIsotope[kLabelSymbolSize];
-char labelledFormula[kLabelledFormulaSize];
-
-namespace {
-
-// Copies a label symbol into its 4-byte buffer; a longer one is refused.
-void set_label_symbol(char* out, const std::string& symbol, const wchar_t* name,
-                      const char* what) {
-  if (symbol.size() >= static_cast<size_t>(kLabelSymbolSize)) {
-    reject_modification(name, std::string("its ") + what + " '" + escape_for_message(symbol.c_str()) +
-                                  "' is longer than " + std::to_string(kLabelSymbolSize - 1) +
-                                  " characters");
-  }
-  std::memcpy(out, symbol.c_str(), symbol.size() + 1);
-}
-
-}  // namespace
-
-const char* LabelFormula(const char* formula, bool useAsWritten) {
-  if (!metabolicLabelling || useAsWritten) return formula;
-  const std::string source = formula != nullptr ? formula : "";
-  std::string labelled;
-  const size_t from_length = std::strlen(labelElement);
-  for (size_t i = 0; i < source.size();) {
-    if (from_length > 0 && source.compare(i, from_length, labelElement) == 0) {
-      labelled += labelIsotope;
-      i += from_length;
-    } else {
-      labelled += source[i++];
-    }
-  }
-  if (labelled.size() >= sizeof labelledFormula) {
-    reject_formula("The labelled formula of", source.c_str(), sizeof labelledFormula - 1);
-  }
-  std::memcpy(labelledFormula, labelled.c_str(), labelled.size() + 1);
-  return labelledFormula;
-}
 
 int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
   CXmlElement definition = given;
@@ -79,13 +38,7 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
   const bool cyclic = *type == L"cyclic";
 
   if (!cyclic && HasIsotopeAttribute(definition)) {
-    std::wstring isotope, element;
-    getStringAttribute(attributes, L"isotope", &isotope);
-    getStringAttribute(attributes, L"element", &element);
-    set_label_symbol(labelElement, narrow_text(element), name, "label element");
-    set_label_symbol(labelIsotope, narrow_text(isotope), name, "label isotope");
-    swap_element_data(labelElement, labelIsotope);
-    UpdateAminoAcidMasses();
+    ApplyLabelling(name, attributes);
     return 0;
   }
 
@@ -122,7 +75,8 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
     // The formula this site adds; with no formula anywhere, the site cannot be applied (under
     // metabolic labelling it adds the empty formula, as the labelling reads it).
     auto added = [&]() -> const char* {
-      const char* labelled = LabelFormula(current ? current->c_str() : nullptr, use_as_written);
+      const char* labelled =
+          labelled_site_formula(name, current ? current->c_str() : nullptr, use_as_written);
       if (labelled == nullptr) reject_site_without_formula(name, i);
       return labelled;
     };

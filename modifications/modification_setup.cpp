@@ -76,6 +76,13 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
     const CXmlElement definition = static_cast<size_t>(i) < found.size()
                                        ? found[static_cast<size_t>(i)]
                                        : SelectModification(name.c_str());
+    // A second labelling would exchange elements again: 15N under two ids would leave the
+    // nitrogen natural, 15N with 13C give masses that depend on the order.
+    if (labelling_name != nullptr && !definition.empty() && HasIsotopeAttribute(definition)) {
+      reject_modification(name.c_str(), "it is a labelling, and the labelling '" +
+                                            escape_for_message(labelling_name) +
+                                            "' is applied already; a load applies one labelling");
+    }
     status = ApplyFixedModification(name.c_str(), definition);
   }
 

@@ -12,14 +12,20 @@ CXmlElement SelectModification(const wchar_t* name);
 // Ends the process with the undefined fixed-modification message naming name (HTML-escaped).
 [[noreturn]] void ReportUndefinedModification(const wchar_t* name);
 // Applies one fixed modification: residues, terminal groups, the cysteine name, labelling.
-// An empty definition is looked up by name (an undefined name is reported). Returns 0.
+// An empty definition is looked up by name (an undefined name is reported). Returns 0. A
+// labelling with a bad element or isotope, and under labelling a formula that names the label
+// isotope without useMetabolicIsotope, end the process with a message naming the modification.
 int ApplyFixedModification(const wchar_t* name, const CXmlElement& definition);
 // formula itself when metabolic labelling is off or useAsWritten; otherwise a copy in
-// labelledFormula with every labelElement replaced by labelIsotope (plain text, from the left).
+// labelledFormula with every symbol equal to labelElement replaced by labelIsotope (whole
+// symbols only: with N labelled, Na and Nx stay as they are). A result of more than 127
+// characters ends the process with a fatal message.
 const char* LabelFormula(const char* formula, bool useAsWritten);
 // Defines the modified residues of one variable modification and the variable terminal masses;
 // appends each new symbol to newSymbols (kNewSymbolsSize bytes). Returns the number of sites
-// that took the residue path.
+// that took the residue path. A ref to an undefined definition or to one without sites, a
+// modified residue past the room of the residue lists, and a formula naming the label isotope
+// (as for fixed ones) end the process with a message naming the modification.
 int DefineVariableModification(const wchar_t* name, const CXmlElement& definition,
                                char* newSymbols);
 // The setup: the labelling modification first, the other fixed ones in list order, then the

@@ -1,5 +1,6 @@
 // Variable modifications: a modified residue under a symbol of its own for each residue site,
 // and the masses of the terminal groups carrying a terminal modification.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
 #include "formula/formula.h"
+#include "modifications/labelling.h"
 #include "modifications/modification_messages.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
@@ -78,6 +80,34 @@ std::string base_formula(char aa) {
   return formula;
 }
 
+// A site whose ref the variable path cannot follow: the message names both definitions.
+[[noreturn]] void reject_reference(const wchar_t* name, int site_index, const std::wstring& ref,
+                                   const char* problem) {
+  reject_modification(name, "site " + std::to_string(site_index + 1) + " refers to the modification '" +
+                                escape_for_message(narrow_name(ref.c_str()).c_str()) + "', " +
+                                problem);
+}
+
+// The setup appends every modified residue to the residue lists, which hold 31 letters: a
+// modified residue past their room is refused here, where its modification is known. used
+// modified residues are defined already; the room never passes newSymbols' own.
+void check_room_for_modified_residue(const wchar_t* name, char symbol, size_t used) {
+  size_t taken = 0;
+  for (const char* list : {aaSymbols, aaSymbolSources, aaSymbolsNoBZ, aaSymbolSourcesNoBZ}) {
+    if (list != nullptr) taken = std::max(taken, std::strlen(list));
+  }
+  const size_t letters = kResidueListSize - 1;
+  const size_t room = taken < letters ? letters - taken : 0;
+  if (used < room) return;
+  const char text[2] = {symbol, '\0'};
+  reject_modification(name, "its modified residue '" + escape_for_message(text) +
+                                "' would be modified residue " + std::to_string(used + 1) +
+                                ", and the residue lists hold " + std::to_string(room) +
+                                " modified residues at most (" + std::to_string(letters) +
+                                " letters, " + std::to_string(taken) +
+                                " of them taken by the residues)");
+}
+
 char* copy_or_null(const char* text, const char* tag) {
   return text != nullptr ? checked_strdup(text, tag) : nullptr;
 }
@@ -112,9 +142,9 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
                                     "', which is not a 7-bit character");
     });
 
-    // A site whose ref resolves is read from the referenced definition's first site, with
-    // that definition's id and formula. Every other site is read as the modification's own,
-    // whatever sites came before it.
+    // A site with ref is read from the referenced definition's first site, with that
+    // definition's id and formula; a ref that names no definition, or one without sites, is
+    // refused. Every other site is read as the modification's own, whatever sites came before.
     CXmlElement reference;
     CXmlAttributeMap source = site_attributes;
     std::optional<std::string> formula = own_formula;
@@ -122,16 +152,17 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     std::wstring ref;
     if (getStringAttribute(site_attributes, L"ref", &ref)) {
       reference = SelectModification(ref.c_str());
-      if (!reference.empty()) {
-        CXmlElement first = reference.selectNodes(L"./site").item(0).asElement();
-        if (first.empty()) {
-          throw ConfigDocumentError(E_POINTER, "a referenced modification has no site");
-        }
-        std::wstring text;
-        formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
-        if (formula_present) formula = narrow_text(text);
-        source = first.attributes();
+      if (reference.empty()) reject_reference(name, i, ref, "which is not defined in pxconfig");
+      CXmlNodeList referenced_sites = reference.selectNodes(L"./site");
+      if (referenced_sites.empty() || referenced_sites.length() == 0) {
+        reject_reference(name, i, ref, "which has no site");
       }
+      CXmlElement first = referenced_sites.item(0).asElement();
+      if (first.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
+      std::wstring text;
+      formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
+      if (formula_present) formula = narrow_text(text);
+      source = first.attributes();
     }
     if (!formula_present) {
       std::wstring text;
@@ -144,7 +175,8 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     getCharAttribute(source, L"term", &term);
 
     auto added = [&]() -> const char* {
-      const char* labelled = LabelFormula(formula ? formula->c_str() : nullptr, use_as_written);
+      const char* labelled =
+          labelled_site_formula(name, formula ? formula->c_str() : nullptr, use_as_written);
       if (labelled == nullptr) reject_site_without_formula(name, i);
       return labelled;
     };
@@ -167,10 +199,7 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
     const char symbol = next_variant_symbol(base, aa);
     if (symbol == '\0') continue;
     const size_t used = std::strlen(newSymbols);
-    if (used + 1 >= static_cast<size_t>(kNewSymbolsSize)) {
-      reject_modification(name, "more than " + std::to_string(kNewSymbolsSize - 1) +
-                                    " modified residues are defined");
-    }
+    check_room_for_modified_residue(name, symbol, used);
     newSymbols[used] = symbol;
     newSymbols[used + 1] = '\0';
 

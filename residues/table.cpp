@@ -18,6 +18,7 @@ namespace {
 
 AminoAcid* aaTableRef = nullptr;
 bool aaTableReady = false;
+bool aaTableBuilt = false;  // InitAminoAcids has completed
 
 const char kListTag[] = "CChemConfig";
 
@@ -55,6 +56,8 @@ AminoAcid* ready_table() {
 }  // namespace
 
 int InitAminoAcids() {
+  // Built once: a second call would leave the accessors on the first table.
+  if (aaTableBuilt) return 0;
   // Lists of an earlier build stay reachable: a caller may still hold them.
   keep_replaced_text(aaSymbols);
   keep_replaced_text(aaSymbolSources);
@@ -124,6 +127,7 @@ int InitAminoAcids() {
   }
 
   UpdateAminoAcidValues();
+  aaTableBuilt = true;
   return 0;
 }
 
@@ -134,6 +138,10 @@ int GetAminoAcidTable(AminoAcid** table) {
 }
 
 void ensure_aa_table() {
+  if (aaTableReady) return;
+  // A residue asked for before anything else loads the configuration first, as a formula mass
+  // does; the build inside the load makes the accessors ready.
+  if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
   if (aaTableReady) return;
   aaTableReady = true;
   GetAminoAcidTable(&aaTableRef);

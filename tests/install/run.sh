@@ -20,6 +20,12 @@ done
 LC_ALL=C sort "$build/ptxcommon_public_headers.txt" > "$work/public"
 diff -u "$work/public" "$work/installed" > "$work/headers.diff" ||
   { echo "install: the installed headers differ from the public list:"; cat "$work/headers.diff"; exit 1; }
+# Each installed header compiles on its own: what it needs comes along with it.
+while read -r header; do
+  echo "#include \"$header\"" |
+    c++ -std=c++17 -fsyntax-only -I"$prefix/include/ptxcommon" -x c++ - ||
+    { echo "install: $header does not compile on its own"; exit 1; }
+done < "$work/public"
 for internal in formula/term_reader.h residues/residue_letters.h residues/definitions.h \
                 chemconfig/build_sequence.h modifications/modification_setup.h; do
   if [ -e "$prefix/include/ptxcommon/$internal" ]; then

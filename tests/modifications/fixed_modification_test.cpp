@@ -192,27 +192,15 @@ TEST(MetabolicLabelling, ExchangesTheElementAndRewritesLaterFormulas) {
     EXPECT_STREQ(get_aa_composition('C'), "C3 H5 N1 O1 S1");
     EXPECT_STREQ(get_cys_mod(), "unmodified");
     EXPECT_STREQ(get_aa_composition('A'), "C3 H7 N1 O1 Nx1");
-    // Plain text replacement: the N of Na is rewritten too.
-    EXPECT_STREQ(LabelFormula("N1 Na1", false), "Nx1 Nxa1");
+    // Whole symbols only: Na and Nx are other elements than N.
+    EXPECT_STREQ(LabelFormula("N1 Na1", false), "Nx1 Na1");
+    EXPECT_STREQ(LabelFormula("Nx1 N2", false), "Nx1 Nx2");
+    EXPECT_STREQ(LabelFormula("N-1,N", false), "Nx-1,Nx");
     // useMetabolicIsotope="0" still means as written: presence counts, not the value.
     EXPECT_STREQ(get_aa_composition('G'), "C2 H3 N2 O1");
     EXPECT_STREQ(LabelFormula("", false), "");
     EXPECT_STREQ(LabelFormula(nullptr, false), "");
     EXPECT_STREQ(LabelFormula("N2 Nx1", true), "N2 Nx1");
-  }));
-}
-
-// A labelling modification whose element the table lacks changes no mass and reports nothing.
-TEST(MetabolicLabelling, UnknownElementChangesNothing) {
-  ConfigDir dir(modification_config(R"(
-    <mod id="15Q" isotope="Nx" element="Q" type="standard"/>
-    <mod id="Ox" formula="O1" type="standard"><site aa="M"/></mod>)"));
-  EXPECT_TRUE(in_fresh_process([&] {
-    dir.use();
-    load_with({"Ox", "15Q"}, {});
-    EXPECT_TRUE(metabolicLabelling);
-    EXPECT_DOUBLE_EQ(formula_monoisotopic_mass("N1"), kN14);
-    EXPECT_STREQ(get_aa_composition('M'), "C5 H9 N1 O2 S1");
   }));
 }
 
@@ -287,7 +275,12 @@ TEST(FixedModificationRefused, WithAClearMessage) {
 
 // Label texts of exactly three characters are taken.
 TEST(MetabolicLabelling, ThreeCharacterSymbolsFit) {
-  ConfigDir dir(modification_config(R"(<mod id="L" isotope="Nxy" element="Nab" type="standard"/>)"));
+  std::string xml =
+      modification_config(R"(<mod id="L" isotope="Nxy" element="Nab" type="standard"/>)");
+  xml.insert(xml.find(" </elements>"),
+             R"(<element symbol="Nab"><isotope mass="14"/></element>)"
+             R"(<element symbol="Nxy"><isotope mass="15"/></element>)");
+  ConfigDir dir(xml);
   EXPECT_TRUE(in_fresh_process([&] {
     dir.use();
     load_with({"L"}, {});
@@ -296,7 +289,14 @@ TEST(MetabolicLabelling, ThreeCharacterSymbolsFit) {
   }));
 }
 
-// A labelled formula of 127 characters fits its buffer; one of 128 is refused.
+// count terms "N1" separated by single spaces.
+std::string n1_terms(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += i == 0 ? "N1" : " N1";
+  return text;
+}
+
+// A labelled formula of 127 characters fits its buffer; a longer one is refused.
 TEST(MetabolicLabelling, LabelledFormulaAtItsLimit) {
   ConfigDir dir(modification_config(R"(<mod id="15N" isotope="Nx" element="N" type="standard"/>)"));
   EXPECT_TRUE(in_fresh_process([&] {
@@ -304,19 +304,20 @@ TEST(MetabolicLabelling, LabelledFormulaAtItsLimit) {
     load_with({"15N"}, {});
     const std::string fits(127, 'C');
     EXPECT_EQ(LabelFormula(fits.c_str(), false), fits);
-    // 63 N become 126 characters of Nx, plus one: 127.
-    const std::string grows = std::string(63, 'N') + "C";
-    EXPECT_EQ(std::string(LabelFormula(grows.c_str(), false)).size(), 127u);
+    // 31 terms N1 become 31 of Nx1 (123 characters), plus " C12": 127.
+    EXPECT_EQ(std::string(LabelFormula((n1_terms(31) + " C12").c_str(), false)).size(), 127u);
   }));
+  // 32 terms N1 become 127 characters, plus " C": 129.
+  const std::string too_long = n1_terms(32) + " C";
   ChildResult child = run_in_child([&] {
     dir.use();
     load_with({"15N"}, {});
     errno = 0;
-    LabelFormula((std::string(64, 'N')).c_str(), false);
+    LabelFormula(too_long.c_str(), false);
   });
   EXPECT_EQ(child.exit_status, 1);
-  EXPECT_EQ(child.out, kErrorBanner + "<br><b>ERROR:</b> The labelled formula of '" +
-                           std::string(64, 'N') + "' is longer than 127 characters.\n");
+  EXPECT_EQ(child.out, kErrorBanner + "<br><b>ERROR:</b> The labelled formula of '" + too_long +
+                           "' is longer than 127 characters.\n");
 }
 
 // A definition without type cannot be read as fixed: a document error, and the modifications

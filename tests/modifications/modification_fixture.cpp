@@ -74,7 +74,13 @@ void load_with(const std::vector<const char*>& fixed, const std::vector<const ch
 void expect_load_refused(const std::string& mods, const std::vector<const char*>& fixed,
                          const std::vector<const char*>& variable, const std::string& message,
                          const char* mode) {
-  ConfigDir dir(modification_config(mods));
+  expect_config_refused(modification_config(mods), fixed, variable, message, mode);
+}
+
+void expect_config_refused(const std::string& xml, const std::vector<const char*>& fixed,
+                           const std::vector<const char*>& variable, const std::string& message,
+                           const char* mode) {
+  ConfigDir dir(xml);
   ChildResult child = run_in_child([&] {
     dir.use();
     put_search_mode(mode);

@@ -32,5 +32,9 @@ void load_with(const std::vector<const char*>& fixed, const std::vector<const ch
 void expect_load_refused(const std::string& mods, const std::vector<const char*>& fixed,
                          const std::vector<const char*>& variable, const std::string& message,
                          const char* mode = "identity");
+// expect_load_refused over a whole configuration.
+void expect_config_refused(const std::string& xml, const std::vector<const char*>& fixed,
+                           const std::vector<const char*>& variable, const std::string& message,
+                           const char* mode = "identity");
 
 }  // namespace ptxtest

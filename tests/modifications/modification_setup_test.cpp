@@ -130,8 +130,8 @@ TEST(ModificationSetup, VariableModeWithAnEmptyList) {
   }));
 }
 
-// The labelling modification is applied first, once, wherever it stands; a second one is
-// applied in its turn and exchanges its own pair.
+// The labelling modification is applied first, once, wherever it stands (a second, different
+// one is refused: tests/modifications/labelling_test.cpp).
 TEST(ModificationSetup, LabellingFirst) {
   ConfigDir dir(modification_config(kMods));
   const std::vector<const char*> lists[] = {
@@ -149,16 +149,6 @@ TEST(ModificationSetup, LabellingFirst) {
       EXPECT_EQ(fixedModCount, static_cast<int>(fixed.size()));
     }));
   }
-  EXPECT_TRUE(in_fresh_process([&] {
-    dir.use();
-    load_with({"CAM", "13C", "15N"}, {});
-    // 13C came first and labelled CAM's carbon; 15N came in its turn and took over the label.
-    EXPECT_STREQ(get_aa_composition('C'), "C3 H8 N2 O2 S1 Cx2");
-    EXPECT_DOUBLE_EQ(formula_monoisotopic_mass("C1"), kC13);
-    EXPECT_DOUBLE_EQ(formula_monoisotopic_mass("N1"), kN15);
-    EXPECT_STREQ(labelElement, "N");
-    EXPECT_STREQ(labelIsotope, "Nx");
-  }));
 }
 
 // The arguments are recorded as passed; the arrays are the caller's.

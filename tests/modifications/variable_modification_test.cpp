@@ -38,7 +38,6 @@ const char kMods[] = R"xml(
   <mod id="M at N-term" formula="O1" type="standard"><site aa="M" term="n"/></mod>
   <mod id="Phospho" formula="H1 O3 P1" type="standard"><site aa="S" pkAside="2.1"/></mod>
   <mod id="by reference" type="standard"><site aa="S" ref="Phospho"/><site aa="T" ref="Phospho"/></mod>
-  <mod id="dangling" formula="O1" type="standard"><site aa="W" ref="no such mod"/></mod>
   <mod id="mixed" formula="O2" type="standard"><site aa="Y" ref="Phospho"/><site aa="W"/></mod>
   <mod id="heavy" DEQType="SILAC" type="standard"><site aa="K" formula="C-6 Cx6"/></mod>
 )xml";
@@ -136,24 +135,24 @@ TEST(VariableModification, TerminalSites) {
 }
 
 // A site whose ref resolves stands for the referenced definition: its id, its formula and its
-// first site's attributes. A ref that resolves to nothing leaves the site as it is. A site
-// without ref is the modification's own, whatever sites came before it.
+// first site's attributes. A site without ref is the modification's own, whatever sites came
+// before it. (A ref that resolves to nothing is refused: VariableModification.Refused.)
 TEST(VariableModification, References) {
   ConfigDir dir(modification_config(kMods));
   EXPECT_TRUE(in_fresh_process([&] {
     dir.use();
-    load_variable({}, {"by reference", "dangling", "mixed"});
+    load_variable({}, {"by reference", "mixed"});
     expect_residue('s', "Phospho", "C3 H6 N1 O5 P1");
     EXPECT_EQ(aaTable[static_cast<unsigned char>('s')].pkAside, 2.1);
     expect_residue('t', "Phospho", "C4 H8 N1 O5 P1");
     EXPECT_EQ(aaTable[static_cast<unsigned char>('t')].pkAside, 2.1);  // from Phospho's first site
-    expect_residue('w', "dangling", "C11 H10 N2 O2");
     expect_residue('y', "Phospho", "C9 H10 N1 O5 P1");
-    expect_residue('b', "mixed", "C11 H10 N2 O3");
+    expect_residue('w', "mixed", "C11 H10 N2 O3");
   }));
 }
 
-// The lists take 8 new symbols (23 + 8 = 31 letters); a ninth is refused.
+// The lists take 8 new symbols (23 + 8 = 31 letters); a ninth is refused, naming its
+// modification and the limit in modified residues (7 with the user residue).
 TEST(VariableModification, ResidueListsAtTheirLimit) {
   std::string mods;
   const char letters[] = "ACDEFGHIK";
@@ -167,15 +166,33 @@ TEST(VariableModification, ResidueListsAtTheirLimit) {
     load_variable({}, {"vA", "vC", "vD", "vE", "vF", "vG", "vH", "vI"});
     EXPECT_STREQ(aaSymbols, "ABCDEFGHIKLMNPQRSTVWXYZacdefghi");
   }));
-  ChildResult child = run_in_child([&] {
-    dir.use();
-    errno = 0;
-    load_variable({}, {"vA", "vC", "vD", "vE", "vF", "vG", "vH", "vI", "vK"});
-  });
-  EXPECT_EQ(child.exit_status, 1);
-  EXPECT_EQ(child.out, kErrorBanner +
-                           "<br><b>ERROR:</b> The residue list aaSymbols is full (31 letters): "
-                           "the residue 'k' cannot be added.\n");
+  const struct {
+    const char* user_aa;
+    std::vector<const char*> variable;
+    std::string message;
+  } refused[] = {
+      {"",
+       {"vA", "vC", "vD", "vE", "vF", "vG", "vH", "vI", "vK"},
+       "<br><b>ERROR:</b> The modification 'vK' cannot be applied: its modified residue 'k' "
+       "would be modified residue 9, and the residue lists hold 8 modified residues at most (31 "
+       "letters, 23 of them taken by the residues).\n"},
+      {"C2",
+       {"vA", "vC", "vD", "vE", "vF", "vG", "vH", "vI"},
+       "<br><b>ERROR:</b> The modification 'vI' cannot be applied: its modified residue 'i' "
+       "would be modified residue 8, and the residue lists hold 7 modified residues at most (31 "
+       "letters, 24 of them taken by the residues).\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.user_aa);
+    ChildResult child = run_in_child([&] {
+      dir.use();
+      put_user_aa(c.user_aa);
+      errno = 0;
+      load_variable({}, c.variable);
+    });
+    EXPECT_EQ(child.exit_status, 1);
+    EXPECT_EQ(child.out, kErrorBanner + c.message);
+  }
 }
 
 // Definitions the variable path cannot apply end the process with a message.
@@ -200,6 +217,19 @@ TEST(VariableModification, Refused) {
        R"(<mod id="v<1>" type="standard"><site aa="M"/></mod>)",
        "<br><b>ERROR:</b> The modification 'v&lt;1&gt;' cannot be applied: site 1 has no "
        "formula, and neither has the modification nor an earlier site.\n"},
+      {"a ref to an undefined modification, the site with a formula",
+       R"(<mod id="v<1>" formula="O1" type="standard"><site aa="W" ref="no <such>"/></mod>)",
+       "<br><b>ERROR:</b> The modification 'v&lt;1&gt;' cannot be applied: site 1 refers to the "
+       "modification 'no &lt;such&gt;', which is not defined in pxconfig.\n"},
+      {"a ref to an undefined modification, the site without a formula",
+       R"(<mod id="v<1>" type="standard"><site aa="*" term="n" ref="gone"/></mod>)",
+       "<br><b>ERROR:</b> The modification 'v&lt;1&gt;' cannot be applied: site 1 refers to the "
+       "modification 'gone', which is not defined in pxconfig.\n"},
+      {"a ref to a definition without sites",
+       R"(<mod id="bare" formula="O1" type="standard"/>)"
+       R"(<mod id="v<1>" type="standard"><site aa="W" ref="bare"/></mod>)",
+       "<br><b>ERROR:</b> The modification 'v&lt;1&gt;' cannot be applied: site 1 refers to the "
+       "modification 'bare', which has no site.\n"},
       {"a terminal site with no formula anywhere",
        R"(<mod id="v<1>" type="standard"><site aa="*" term="c"/></mod>)",
        "<br><b>ERROR:</b> The modification 'v&lt;1&gt;' cannot be applied: site 1 has no "

@@ -354,18 +354,6 @@ TEST(AminoAcidTable, DocumentWithoutAminoAcids) {
   }));
 }
 
-// An accessor asked before any load builds from the empty document: a document error, no table.
-TEST(AminoAcidTable, AccessorBeforeAnyLoad) {
-  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
-    double pk[4];
-    EXPECT_EQ(document_error_status([&] { get_aa_pk_values('A', &pk[0], &pk[1], &pk[2], &pk[3]); }),
-              E_POINTER);
-    EXPECT_EQ(aaTable, nullptr);
-    EXPECT_EQ(config_loaded, 0);
-    EXPECT_EQ(document_error_status([] { get_aa_composition('A'); }), E_POINTER);
-  }));
-}
-
 // ---- Guards --------------------------------------------------------------------------------
 
 const char kNot7Bit[] =

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -182,16 +183,41 @@ TEST_P(ShippedModification, AppliesAsVariable) {
   EXPECT_TRUE(ptxtest::in_fresh_process([id] { check_variable(id); }));
 }
 
+// Whether a site formula of the definition id names Nx, the 15N label's isotope, as a whole
+// symbol while the definition lacks useMetabolicIsotope: such a formula has no relabelling.
+// Read in a fresh process, which prints "1" or "0".
+bool names_label_isotope(const std::string& id) {
+  const ptxtest::ChildResult child = ptxtest::run_in_child([&id] {
+    load({}, {});
+    const CXmlElement mod = shipped::find_definition(id);
+    bool names = false;
+    const CXmlNodeList sites = mod.selectNodes(L"./site");
+    for (int i = 0; i < sites.length() && !shipped::has_attribute(mod, L"useMetabolicIsotope");
+         ++i) {
+      const std::string formula = site_formula(mod, sites.item(i).asElement());
+      for (size_t at = 0; at < formula.size();) {
+        size_t end = at;
+        while (end < formula.size() && std::isalpha(static_cast<unsigned char>(formula[end]))) {
+          ++end;
+        }
+        names = names || formula.compare(at, end - at, "Nx") == 0;
+        at = end == at ? at + 1 : end;
+      }
+    }
+    std::printf("%d", names ? 1 : 0);
+  });
+  EXPECT_EQ(child.exit_status, 0) << child.out;
+  return child.out == "1";
+}
+
 // Under 15N metabolic labelling every modification still applies, fixed and variable, except
-// the 15N labels, SILAC or not: their formulas name Nx, which the labelling rewrites to "Nxx"
-// (they carry no useMetabolicIsotope, since the two labellings do not combine), so the load
-// stops with the undefined-element message.
+// those whose formulas name Nx as written (the 15N labels, SILAC or not): the labelling cannot
+// rewrite them, and the load stops with the message naming the modification, the labelling
+// and the isotope.
 TEST_P(ShippedModification, AppliesUnderNitrogen15Labelling) {
   const std::string id = GetParam();
   if (id == shipped::kNitrogen15) return;
-  const bool silac = id == shipped::kSilacLysine || id == shipped::kSilacArginine ||
-                     id == shipped::kSilacLysineArginine || id == "Label:13C(6)15N(2)" ||
-                     id == "Label:13C(6)15N(4)";
+  const bool refused = names_label_isotope(id);
   const ptxtest::ChildResult child = ptxtest::run_in_child([&id] {
     put_params_dir(shipped::params_dir());
     put_search_mode("variable");
@@ -205,14 +231,28 @@ TEST_P(ShippedModification, AppliesUnderNitrogen15Labelling) {
     formula_monoisotopic_mass(get_n_term_formula());
     formula_monoisotopic_mass(get_c_term_formula());
   });
-  if (silac) {
+  if (refused) {
     EXPECT_EQ(child.exit_status, 1);
     EXPECT_NE(child.out.find(kBanner), std::string::npos) << child.out;
-    EXPECT_NE(child.out.find("The element: Nxx is not defined"), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("names 'Nx', the isotope of the labelling '" +
+                             std::string(shipped::kNitrogen15) + "', which cannot rewrite it"),
+              std::string::npos)
+        << child.out;
   } else {
     EXPECT_EQ(child.exit_status, 0) << child.out;
     EXPECT_EQ(child.out.find(kBanner), std::string::npos) << child.out;
   }
+}
+
+// The 15N labels, SILAC or not, are the ones the labelling refuses.
+TEST(ShippedNitrogen15, RefusesTheNitrogenLabels) {
+  for (const char* id :
+       {shipped::kSilacLysine, shipped::kSilacArginine, shipped::kSilacLysineArginine,
+        "Label:13C(6)15N(2)", "Label:13C(6)15N(4)"}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(names_label_isotope(id));
+  }
+  EXPECT_FALSE(names_label_isotope("TMT6plex"));  // names Nx, used as written
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDefinition, ShippedModification, ::testing::ValuesIn(every_id()),
