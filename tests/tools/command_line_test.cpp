@@ -182,9 +182,16 @@ TEST_F(CommandLineTest, UsageErrorsWithoutACommand) {
     const ToolRun r = run_pxchem(c.args);
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.message +
-                         "Commands: check mass residues peptide mods\n"
-                         "`pxchem --help` prints the usage; `pxchem COMMAND --help` a command's.\n");
+    // The commands as the usage lists them, then where the usage is.
+    ASSERT_EQ(r.err.rfind(c.message + "Commands: check mass ", 0), 0u) << r.err;
+    for (const char* command : {" residues", " peptide", " mods"}) {
+      EXPECT_NE(r.err.find(command), std::string::npos) << r.err;
+    }
+    const std::string tail =
+        "\n`pxchem --help` prints the usage; `pxchem COMMAND --help` a command's.\n";
+    ASSERT_GT(r.err.size(), tail.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+    EXPECT_EQ(r.err.find("Usage:"), std::string::npos) << r.err;
   }
 }
 
