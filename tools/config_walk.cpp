@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "chemconfig/config_document.h"
+#include "common/text_conversion.h"
 #include "chemconfig/config_loader.h"
 #include "residues/amino_acids.h"
 

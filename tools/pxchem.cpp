@@ -32,6 +32,8 @@ const char kUsage[] =
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] SEQUENCE...\n"
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] --file PATH\n"
     "  pxchem [--params DIR] mods [--json]\n"
+    "  pxchem [--params DIR] isotopes [--threshold T] [--json] FORMULA...\n"
+    "  pxchem [--params DIR] isotopes [--threshold T] [--json] --file PATH\n"
     "  pxchem --help | --version\n"
     "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
     "             [--enzyme NAME] [--user-aa FORMULA]\n"
@@ -46,6 +48,8 @@ const char kUsage[] =
     "  residues      the residue table after the selection\n"
     "  peptide       peptide masses, or with --charge Z (Z >= 1) the m/z of [M+ZH]Z+\n"
     "  mods          the modification ids in document order\n"
+    "  isotopes      isotope patterns from the configuration's isotopes: the peaks of at least\n"
+    "                T of the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 void load_with_selection(const Selection& selection) {
@@ -218,6 +222,7 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "residues") return run_residues(args);
   if (command == "peptide") return run_peptide(args);
   if (command == "mods") return run_mods(args);
+  if (command == "isotopes") return run_isotopes(args);
   throw UsageError("unknown command '" + printable(command) + "'");
 }
 

@@ -68,6 +68,7 @@ int run_mass(const std::vector<std::string>& args);
 int run_residues(const std::vector<std::string>& args);
 int run_peptide(const std::vector<std::string>& args);
 int run_mods(const std::vector<std::string>& args);
+int run_isotopes(const std::vector<std::string>& args);
 
 // The whole tool: options, subcommand, error reporting. Returns the exit status.
 int run(int argc, char** argv);
