@@ -34,16 +34,6 @@ constexpr char kRefused[] = "; the library refuses the configuration";
 
 std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
 
-std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
-  std::vector<CXmlElement> elements;
-  const int n = list.length();
-  for (int i = 0; i < n; ++i) {
-    CXmlElement element = list.item(i).asElement();
-    if (!element.empty()) elements.push_back(element);
-  }
-  return elements;
-}
-
 // The first element of that name in the document, and how many there are.
 CXmlElement first_section(const CXmlDocument& document, const wchar_t* name, int* count) {
   const CXmlNodeList list = document.getElementsByTagName(name);
@@ -52,8 +42,8 @@ CXmlElement first_section(const CXmlDocument& document, const wchar_t* name, int
 }
 
 // A formula's problem as the library reads it, its symbols looked up among the given ones:
-// read whole first (formula_read_length), then the first symbol (a run of letters) of the
-// text that is not among them.
+// read whole first (formula_read_length), then the first symbol of the text that is not among
+// them.
 FormulaProblem formula_problem(const std::string& text, const std::set<std::string>& symbols) {
   FormulaProblem problem;
   const size_t read = formula_read_length(text.c_str());
@@ -62,21 +52,12 @@ FormulaProblem formula_problem(const std::string& text, const std::set<std::stri
     problem.stop = read;
     return problem;
   }
-  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  for (size_t i = 0; i < text.size();) {
-    if (!is_letter(text[i])) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && is_letter(text[end])) ++end;
-    const std::string symbol = text.substr(i, end - i);
+  for (const std::string& symbol : formula_symbols(text)) {
     if (symbols.count(symbol) == 0) {
       problem.kind = FormulaProblem::kUndefinedElement;
       problem.symbol = symbol;
-      return problem;
+      break;
     }
-    i = end;
   }
   return problem;
 }
