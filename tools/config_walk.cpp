@@ -10,8 +10,6 @@
 
 namespace pxchem {
 
-namespace {
-
 std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
   std::vector<CXmlElement> elements;
   const int n = list.length();
@@ -21,8 +19,6 @@ std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
   }
   return elements;
 }
-
-}  // namespace
 
 void load_plain() {
   errno = 0;

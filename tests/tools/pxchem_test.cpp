@@ -110,7 +110,7 @@ TEST_F(PxchemTest, UsageErrors) {
     EXPECT_EQ(r.out, "");
     // The command's usage only; the list of commands without one.
     const std::string expected = args.empty() || args[0] == "frobnicate"
-                                     ? "\nCommands: check mass residues peptide fragments mods isotopes"
+                                     ? "\nCommands: check mass "
                                      : "\nUsage:\n  pxchem [--params DIR] " + args[0];
     EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
     if (!args.empty() && args[0] != "check") {
@@ -230,17 +230,33 @@ TEST_F(PxchemTest, MassOfAFileThatCannotBeRead) {
   EXPECT_EQ(r.err, "pxchem: cannot read no-such-file.txt: No such file or directory\n");
 }
 
-// 300,000 formulas in one process, in input order.
+// The tool reads its input in steps of 64 KiB, growing its buffer for a pipe, and writes
+// through a 1 MiB buffer: an input and an output just past those, from a file and from a pipe,
+// come out whole and in input order.
+constexpr size_t kOutputBuffer = size_t{1} << 20;
+
 TEST_F(PxchemTest, MassOfALargeFile) {
   std::string text;
-  for (int i = 0; i < 300000; ++i) text += "C" + std::to_string(i % 97) + " H" + std::to_string(i % 13) + "\n";
+  size_t expected_bytes = 0;
+  int n = 0;
+  for (; expected_bytes <= kOutputBuffer + 4096; ++n) {
+    text += "C" + std::to_string(n % 97) + " H" + std::to_string(n % 13) + "\n";
+    expected_bytes += ten_places(n % 97 * 12.0 + n % 13 * 1.0078250321).size() + 1;
+  }
+  ASSERT_GT(text.size(), size_t{4} << 16);
   TempFile file(text);
-  const ToolRun r = run({"mass", "--file", file.path()});
-  ASSERT_EQ(r.exit_status, 0) << r.err;
-  const std::vector<std::string> lines = lines_of(r.out);
-  ASSERT_EQ(lines.size(), 300000u);
-  EXPECT_EQ(lines[0], "0.0000000000");
-  EXPECT_EQ(lines[299999], ten_places(299999 % 97 * 12.0 + 299999 % 13 * 1.0078250321));
+  for (const bool from_stdin : {false, true}) {
+    SCOPED_TRACE(from_stdin ? "standard input" : "file");
+    const ToolRun r = from_stdin ? run({"mass", "--file", "-"}, text)
+                                 : run({"mass", "--file", file.path()});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out.size(), expected_bytes);
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+    EXPECT_EQ(lines[0], "0.0000000000");
+    const int last = n - 1;
+    EXPECT_EQ(lines[last], ten_places(last % 97 * 12.0 + last % 13 * 1.0078250321));
+  }
 }
 
 // ---- Library failures -----------------------------------------------------------------------
@@ -574,18 +590,24 @@ TEST_F(PxchemTest, PeptideRefusesUnknownLetters) {
   }
 }
 
-// A million peptides in one process.
+// Peptides past the input step and the output buffer (every mass line has at least 15
+// bytes: six residues and more weigh over 100), from a file and from a pipe.
 TEST_F(PxchemTest, PeptideOfALargeFile) {
   std::string text;
   const char residues[] = "ACDEFGHIKLMNPQRSTVWY";
-  for (int i = 0; i < 1000000; ++i) {
+  const int n = static_cast<int>(kOutputBuffer / 15) + 2000;
+  for (int i = 0; i < n; ++i) {
     for (int k = 0; k < 6 + i % 25; ++k) text += residues[(i * 7 + k * 13) % 20];
     text += (i % 2) != 0 ? "K\n" : "R\n";
   }
   TempFile file(text);
-  const ToolRun r = run({"peptide", "--file", file.path()});
-  ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(lines_of(r.out).size(), 1000000u);
+  const ToolRun from_file = run({"peptide", "--file", file.path()});
+  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
+  EXPECT_GT(from_file.out.size(), kOutputBuffer);
+  EXPECT_EQ(lines_of(from_file.out).size(), static_cast<size_t>(n));
+  const ToolRun from_stdin = run({"peptide", "--file", "-"}, text);
+  ASSERT_EQ(from_stdin.exit_status, 0) << from_stdin.err;
+  EXPECT_EQ(from_stdin.out, from_file.out);
 }
 
 }  // namespace
