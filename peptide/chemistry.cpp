@@ -33,6 +33,13 @@ void weigh_group(const char* formula, PeptideChemistry::Group* group) {
 // What the snapshot depends on in the residue lists.
 std::string list_key() { return std::string(aaSymbols) + '/' + aaSymbolsNoBZ; }
 
+// Whether the lists still read as key (without building a text: this runs on every call).
+bool lists_match(const std::string& key) {
+  const size_t n = std::strlen(aaSymbols);
+  return key.size() > n && key.compare(0, n, aaSymbols) == 0 && key[n] == '/' &&
+         std::strcmp(key.c_str() + n + 1, aaSymbolsNoBZ) == 0;
+}
+
 void take_snapshot(PeptideChemistry* chemistry) {
   ensure_elements_loaded();
   PeptideChemistry& c = *chemistry;
@@ -80,7 +87,7 @@ const PeptideChemistry& current_peptide_chemistry() {
   static std::unique_ptr<PeptideChemistry> chemistry;
   if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
   ensure_aa_table();
-  if (chemistry == nullptr || chemistry->lists != list_key() ||
+  if (chemistry == nullptr || !lists_match(chemistry->lists) ||
       chemistry->n_term_formula != get_n_term_formula() ||
       chemistry->c_term_formula != get_c_term_formula()) {
     if (chemistry == nullptr) chemistry = std::make_unique<PeptideChemistry>();

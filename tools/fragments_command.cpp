@@ -3,7 +3,7 @@
 // Rows are ordered by sequence (input order), ion type (in --ions order), ion number
 // (ascending) and charge (ascending). The masses come from the library's peptide module
 // (fragment_masses), the m/z from peptide_mz.
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,7 +93,8 @@ int run_fragments(const std::vector<std::string>& args) {
       const char letter = static_cast<char>(type);
       for (size_t k = 0; k < masses.size(); ++k) {
         char ion[24];
-        const int ion_length = std::snprintf(ion, sizeof ion, "%c%zu", letter, k + 1);
+        ion[0] = letter;
+        const int ion_length = static_cast<int>(std::to_chars(ion + 1, ion + sizeof ion, k + 1).ptr - ion);
         for (size_t c = 0; c < charges.size(); ++c) {
           const double mz = peptide_mz(masses[k], charges[c]);
           if (json) {
