@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The proton's mass, CODATA 2018, in Da.
