@@ -48,8 +48,8 @@ wc -l "$work/peptides.txt"
 # spectrum by m/z, pxchem by ion).
 command_pxchem="$pxchem --params $PXCHEM_PARAMS fragments --ions b,y --charge 1,2 --file $work/peptides.txt"
 command_openms="$work/openms_fragments $work/peptides.txt"
-$command_pxchem 2> /dev/null | tail -n +2 | cut -f4 | LC_ALL=C sort -g > "$work/pxchem.sorted"
-$command_openms | LC_ALL=C sort -g > "$work/openms.sorted"
+$command_pxchem 2> /dev/null | tail -n +2 | cut -f4 | LC_ALL=C sort -n > "$work/pxchem.sorted"
+$command_openms | LC_ALL=C sort -n > "$work/openms.sorted"
 paste "$work/pxchem.sorted" "$work/openms.sorted" | awk '
   NF != 2 { bad++ }
   { d = $1 - $2; if (d < 0) d = -d; if (d > max) max = d; n++ }
