@@ -15,10 +15,13 @@
 
 #include "chemconfig/config_loader.h"
 #include "common/settings.h"
+#include "formula/formula.h"
 #include "platform/xml_document.h"
+#include "tools/config_checks.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
+#include "tools/selection_check.h"
 
 namespace pxchem {
 
@@ -32,6 +35,8 @@ const char kUsage[] =
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] SEQUENCE...\n"
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] --file PATH\n"
     "  pxchem [--params DIR] mods [--json]\n"
+    "  pxchem [--params DIR] isotopes [--threshold T] [--json] FORMULA...\n"
+    "  pxchem [--params DIR] isotopes [--threshold T] [--json] --file PATH\n"
     "  pxchem --help | --version\n"
     "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
     "             [--enzyme NAME] [--user-aa FORMULA]\n"
@@ -46,9 +51,15 @@ const char kUsage[] =
     "  residues      the residue table after the selection\n"
     "  peptide       peptide masses, or with --charge Z (Z >= 1) the m/z of [M+ZH]Z+\n"
     "  mods          the modification ids in document order\n"
+    "  isotopes      isotope patterns from the configuration's isotopes: the peaks of at least\n"
+    "                T of the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 void load_with_selection(const Selection& selection) {
+  // Refused before anything is applied; the warnings are printed once the load has gone
+  // through, before any output: the configuration's faults in what the command uses (the
+  // element table, the residues, the selected definitions), then the selection's.
+  const std::vector<std::string> warnings = check_selection(selection);
   if (selection.program != nullptr) put_program_id(selection.program);
   if (selection.mode != nullptr) put_search_mode(selection.mode);
   if (selection.enzyme != nullptr) put_enzyme(selection.enzyme);
@@ -68,9 +79,24 @@ void load_with_selection(const Selection& selection) {
                                     loaded_elements()));
     }
   }
+  std::vector<std::string> ids(selection.fixed.begin(), selection.fixed.end());
+  ids.insert(ids.end(), selection.variable.begin(), selection.variable.end());
+  std::vector<std::string> findings;
+  for (const Finding& finding : check_loaded_configuration(CheckScope::used_by(ids))) {
+    findings.push_back(finding.line());
+  }
+  print_warnings(findings);
+  print_warnings(warnings);
 }
 
 namespace {
+
+// The library's undefined-element message names the file read (element_file_name).
+void name_configuration_file() {
+  static std::string name;  // element_file_name points into it for the life of the process
+  name = configuration_path();
+  element_file_name = name.c_str();
+}
 
 // Whether dir holds a pxconfig.xml file; a backslash separates as the library's loader reads it.
 bool holds_configuration(std::string dir) {
@@ -218,6 +244,7 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "residues") return run_residues(args);
   if (command == "peptide") return run_peptide(args);
   if (command == "mods") return run_mods(args);
+  if (command == "isotopes") return run_isotopes(args);
   throw UsageError("unknown command '" + printable(command) + "'");
 }
 
@@ -256,6 +283,7 @@ void settle_params_dir(const std::string* from_options) {
   } else {
     choose_default_params();
   }
+  name_configuration_file();
 }
 
 int run(int argc, char** argv) {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_io.h"
+
 namespace pxchem {
 
 namespace {
@@ -62,6 +64,88 @@ char* put_fixed10(char* out, double v) {
   return out + 10;
 }
 
+namespace {
+
+constexpr uint64_t kPowersOfTen[] = {1ull,
+                                     10ull,
+                                     100ull,
+                                     1000ull,
+                                     10000ull,
+                                     100000ull,
+                                     1000000ull,
+                                     10000000ull,
+                                     100000000ull,
+                                     1000000000ull,
+                                     10000000000ull,
+                                     100000000000ull,
+                                     1000000000000ull,
+                                     10000000000000ull,
+                                     100000000000000ull,
+                                     1000000000000000ull,
+                                     10000000000000000ull,
+                                     100000000000000000ull,
+                                     1000000000000000000ull,
+                                     10000000000000000000ull};
+
+// magnitude x 10^k (0 <= k <= 22, magnitude a normal double below 2^53) split into its whole
+// part (below 2^64 when the result is) and whether the rest is above, at or below one half.
+struct Scaled {
+  unsigned __int128 whole;
+  int rest;  // -1 below a half, 0 a half, 1 above
+};
+Scaled scale_by_ten(double magnitude, int k) {
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int exponent_field = static_cast<int>((bits >> 52) & 0x7FF);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - exponent_field;  // magnitude = mantissa x 2^-shift, shift >= 1
+  unsigned __int128 ten = kPowersOfTen[k > 19 ? 19 : k];
+  for (int i = 19; i < k; ++i) ten *= 10;
+  const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * ten;  // < 2^127
+  const unsigned __int128 whole = product >> shift;
+  const unsigned __int128 rest = product - (whole << shift);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  return Scaled{whole, rest > half ? 1 : (rest == half ? 0 : -1)};
+}
+
+}  // namespace
+
+char* put_scientific10(char* out, double v) {
+  const double magnitude = std::fabs(v);
+  // The exact form covers what pxchem prints (abundances) in about half of std::to_chars's
+  // time: values from 1e-11 to below 1e10 (so that 10^(10 - e) stays within 10^22).
+  if (!(magnitude >= 1e-11 && magnitude < 1e10)) {
+    return std::to_chars(out, out + kMaxScientificText, v, std::chars_format::scientific, 10).ptr;
+  }
+  // 11 significant digits: magnitude x 10^(10 - e) in [10^10, 10^11), e the decimal exponent.
+  int e = static_cast<int>(std::floor(std::log10(magnitude)));
+  Scaled scaled = scale_by_ten(magnitude, 10 - e);
+  while (scaled.whole < kPowersOfTen[10]) scaled = scale_by_ten(magnitude, 10 - --e);
+  while (scaled.whole >= kPowersOfTen[11]) scaled = scale_by_ten(magnitude, 10 - ++e);
+  uint64_t digits = static_cast<uint64_t>(scaled.whole);
+  if (scaled.rest > 0 || (scaled.rest == 0 && (digits & 1) != 0)) ++digits;
+  if (digits == kPowersOfTen[11]) {
+    digits = kPowersOfTen[10];
+    ++e;
+  }
+  if (std::signbit(v)) *out++ = '-';
+  char text[11];
+  for (int i = 10; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  *out++ = text[0];
+  *out++ = '.';
+  std::memcpy(out, text + 1, 10);
+  out += 10;
+  *out++ = 'e';
+  *out++ = e < 0 ? '-' : '+';
+  const int a = e < 0 ? -e : e;
+  *out++ = static_cast<char>('0' + a / 10);
+  *out++ = static_cast<char>('0' + a % 10);
+  return out;
+}
+
 std::string fixed10(double v) {
   char text[kMaxFixedText];
   return std::string(text, put_fixed10(text, v));
@@ -72,6 +156,30 @@ std::string json_number(double v) {
   char text[64];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
   return std::string(text, r.ptr);
+}
+
+std::string text_field(const char* text) {
+  if (text == nullptr) return "-";
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string json_string(const char* text) {
@@ -112,16 +220,10 @@ void Output::write(const char* text, size_t length) {
 void Output::write(const char* text) { write(text, std::strlen(text)); }
 
 void Output::drain() {
-  size_t done = 0;
-  while (done < used_) {
-    const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      std::fprintf(stderr, "pxchem: cannot write the output: %s\n", std::strerror(error));
-      std::_Exit(1);
-    }
-    done += static_cast<size_t>(n);
+  if (!write_all(STDOUT_FILENO, buffer_.data(), used_)) {
+    const int error = errno;
+    std::fprintf(stderr, "pxchem: cannot write the output: %s\n", std::strerror(error));
+    std::_Exit(1);
   }
   used_ = 0;
 }

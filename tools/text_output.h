@@ -16,8 +16,17 @@ constexpr size_t kMaxFixedText = 352;
 char* put_fixed10(char* out, double v);
 std::string fixed10(double v);
 
+// Writes v as printf's "%.10e" does (exactly, "1.2345678900e-06", "inf", "nan") at out, which
+// has room for kMaxScientificText characters; returns the end (no terminator).
+constexpr size_t kMaxScientificText = 24;
+char* put_scientific10(char* out, double v);
+
 // A JSON number: the shortest text that reads back as v; null for NaN and infinities.
 std::string json_number(double v);
+// A field of the text output: text with a backslash, tab, line feed and carriage return
+// written as \\ \t \n \r and other control bytes as \xNN, so that it never breaks a line or a column;
+// "-" for a null text.
+std::string text_field(const char* text);
 // A JSON string of text (bytes outside printable ASCII as \u00XX); null for a null text.
 std::string json_string(const char* text);
 

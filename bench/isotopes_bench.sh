@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# pxchem isotopes against OpenMS 2.6's CoarseIsotopePatternGenerator, whole process against
+# whole process, in one hyperfine run: the isotope patterns of 100,000 tryptic peptides'
+# formulas (bench/make_peptide_formulas.cpp), pxchem listing the peaks of at least 1e-6 of the
+# whole (its default) and OpenMS computing, for each formula, as many first peaks as pxchem
+# lists for it (setMaxIsotope), both printing one line a peak. Target: pxchem at most 0.25 of
+# OpenMS's time.
+#
+# Usage: bench/isotopes_bench.sh [RUNS]      (default 10 timed runs of each command)
+# Environment:
+#   PXCHEM_PARAMS  the parameters directory pxchem weighs with (default: bench/pxchem_params,
+#                  real isotope data, lightest isotope first as OpenMS counts it)
+#   FORMULAS       the number of formulas (default 100000)
+# Installs hyperfine and OpenMS through scripts/setup.sh bench (as root) when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+runs=${1:-10}
+PXCHEM_PARAMS=${PXCHEM_PARAMS:-$repo/bench/pxchem_params}
+FORMULAS=${FORMULAS:-100000}
+[ -f "$PXCHEM_PARAMS/pxconfig.xml" ] || { echo "no pxconfig.xml in $PXCHEM_PARAMS"; exit 1; }
+
+scripts/setup.sh bench
+
+build=$repo/build/bench
+work=$build/isotopes
+mkdir -p "$work"
+
+echo "== Building pxchem (Release), the generator and the OpenMS program"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF > /dev/null
+cmake --build "$build" --target pxchem -j 4 > /dev/null
+pxchem=$build/bin/pxchem
+c++ -O2 -std=c++17 -o "$work/make_peptide_formulas" bench/make_peptide_formulas.cpp
+# Debian's OpenMS headers include <OpenMS/config.h>, which the package keeps under its build
+# path; a folder of links gives it the name the headers use (as bench/pxchem_bench.sh does).
+openms_config=$(find /usr/include/OpenMS/build -path '*/src/openms/config.h' -print -quit 2>/dev/null || true)
+[ -n "$openms_config" ] || { echo "OpenMS's config.h not found (is libopenms-dev installed?)"; exit 1; }
+mkdir -p "$work/openms-include/OpenMS"
+ln -sf "$(dirname "$openms_config")"/*.h "$work/openms-include/OpenMS/"
+qt5=/usr/include/$(gcc -print-multiarch)/qt5
+[ "$work/openms_isotopes" -nt bench/openms_isotopes.cpp ] ||
+  c++ -O2 -std=c++17 -fPIC -I"$work/openms-include" -I"$qt5" -I"$qt5/QtCore" \
+    -o "$work/openms_isotopes" bench/openms_isotopes.cpp -lOpenMS -lQt5Core
+
+echo "== Inputs"
+"$work/make_peptide_formulas" "$FORMULAS" > "$work/formulas.txt"
+wc -l < "$work/formulas.txt"
+
+# The same work: OpenMS computes for each formula as many peaks as pxchem lists for it.
+"$pxchem" --params "$PXCHEM_PARAMS" isotopes --file "$work/formulas.txt" > "$work/pxchem.out"
+awk -F'\t' 'NR > 1 { if ($2 == 0 && n) { print n; n = 0 } n++ } END { if (n) print n }' \
+  "$work/pxchem.out" > "$work/peaks.txt"
+paste "$work/formulas.txt" "$work/peaks.txt" > "$work/openms_input.txt"
+"$work/openms_isotopes" "$work/openms_input.txt" > "$work/openms.out"
+# How far the two agree on the first two peaks (their isotope data differ in the last digits).
+paste <(tail -n +2 "$work/pxchem.out") "$work/openms.out" | awk -F'\t' '
+  $2 <= 1 { dm = $3 - $7; if (dm < 0) dm = -dm; if (dm > mm) mm = dm
+            da = ($4 - $8) / $8; if (da < 0) da = -da; if (da > ma) ma = da }
+  { peaks++ }
+  END { printf "%d peaks; first two peaks: largest mass difference %.2e Da, largest relative abundance difference %.2e\n", peaks, mm, ma }'
+
+echo "== hyperfine ($runs runs each)"
+hyperfine -N --warmup 2 --runs "$runs" --export-csv "$work/results.csv" \
+  -n pxchem-isotopes "$pxchem --params $PXCHEM_PARAMS isotopes --file $work/formulas.txt" \
+  -n openms-coarse "$work/openms_isotopes $work/openms_input.txt"
+
+echo "== Figures (mean wall time)"
+awk -F, -v n="$FORMULAS" '
+  NR > 1 { t[$1] = $2 }
+  END {
+    printf "pxchem isotopes --file (%d formulas): %.4f s; OpenMS CoarseIsotopePatternGenerator: %.4f s; ratio %.3f (target <= 0.25)\n",
+           n, t["pxchem-isotopes"], t["openms-coarse"], t["pxchem-isotopes"] / t["openms-coarse"]
+  }' "$work/results.csv"

@@ -1,0 +1,380 @@
+// Isotope patterns: each element's distribution raised to its count by repeated squaring, the
+// powers combined, the tails cut after every step.
+//
+// A distribution is normalised (its element's abundances divided by their sum), so that every
+// intermediate sums to at most 1 and cutting is measured against the whole; the whole itself is
+// the product of the abundance sums raised to the counts, applied to the listed peaks at the end.
+// Beside each peak's probability p it carries d, the probability-weighted sum of the
+// isotopologues' mass defects (mass minus nucleon number): the peak's mean mass is its nucleon
+// number plus d / p, which keeps the mass exact to the last digits even for a large protein.
+#include "peptide/isotope_pattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "chemconfig/element_table.h"
+#include "common/fatal_error.h"
+#include "formula/formula.h"
+
+namespace {
+
+// Entry k of p and d sits at the nucleon offset origin + k from the monoisotopic combination.
+struct Distribution {
+  int64_t origin = 0;
+  std::vector<double> p;
+  std::vector<double> d;
+
+  size_t size() const { return p.size(); }
+  bool empty() const { return p.empty(); }
+};
+
+// Counts below this keep their powers (computed once, from the next smaller kept power and one
+// square); larger counts are made of a kept power and the squares of their higher bits.
+constexpr int64_t kKeptCounts = 1024;
+// What the kept powers may hold in all, in entries, so that a stream of unusual formulas cannot
+// fill the memory (16 bytes an entry).
+constexpr size_t kKeptEntries = size_t{1} << 22;
+
+// What is cut after a step, as a fraction of the whole and of the threshold: after the n - 1
+// steps of a formula of n atoms at most n x kCutPerStep x threshold has gone, which stays below
+// 1e-10 of the smallest listed peak for n below 2^31.
+const double kCutPerStep = std::ldexp(1e-10, -31);
+
+// Cuts both tails of a while what is cut stays within budget (of the whole); an entry that is
+// 0 always goes from a tail, and the largest entry always stays.
+void cut_tails(Distribution& a, double budget) {
+  size_t lo = 0;
+  size_t hi = a.size();
+  double cut = 0.0;
+  while (hi - lo > 1 && cut + a.p[lo] <= budget) cut += a.p[lo++];
+  while (hi - lo > 1 && cut + a.p[hi - 1] <= budget) cut += a.p[--hi];
+  if (lo == 0 && hi == a.size()) return;
+  a.p.erase(a.p.begin() + static_cast<std::ptrdiff_t>(hi), a.p.end());
+  a.d.erase(a.d.begin() + static_cast<std::ptrdiff_t>(hi), a.d.end());
+  a.p.erase(a.p.begin(), a.p.begin() + static_cast<std::ptrdiff_t>(lo));
+  a.d.erase(a.d.begin(), a.d.begin() + static_cast<std::ptrdiff_t>(lo));
+  a.origin += static_cast<int64_t>(lo);
+}
+
+// out = a * b, then its tails cut within budget. out must be neither a nor b.
+void convolve(const Distribution& a, const Distribution& b, double budget, Distribution& out) {
+  const size_t na = a.size();
+  const size_t nb = b.size();
+  out.origin = a.origin + b.origin;
+  out.p.assign(na + nb - 1, 0.0);
+  out.d.assign(na + nb - 1, 0.0);
+  const double* bp = b.p.data();
+  const double* bd = b.d.data();
+  for (size_t i = 0; i < na; ++i) {
+    const double ap = a.p[i];
+    const double ad = a.d[i];
+    if (ap == 0.0) continue;  // then ad is 0 as well
+    double* op = out.p.data() + i;
+    double* od = out.d.data() + i;
+    for (size_t j = 0; j < nb; ++j) {
+      op[j] += ap * bp[j];
+      od[j] += ap * bd[j] + ad * bp[j];
+    }
+  }
+  cut_tails(out, budget);
+}
+
+// One element's data as the calculator took it, with the powers it keeps.
+struct ElementPowers {
+  // The element-table data these were made from; other data make them stale.
+  const double* masses = nullptr;
+  const double* abundances = nullptr;
+  int isotopes = -1;
+
+  IsotopeError error = IsotopeError::kNone;
+  double abundance_sum = 0.0;
+  double first_nucleon = 0.0;  // the first isotope's rounded mass
+  std::vector<Distribution> squares;  // squares[k]: the element to the power 2^k
+  std::vector<Distribution> kept;     // kept[n]: to the power n, for n < kKeptCounts once made
+  Distribution scratch[3];            // a large count's power: [2] its low part, when not kept
+
+  bool made_from(const FormulaElementList& table, int i) const {
+    return masses == table.isotope_mass[i] && abundances == table.isotope_abundance[i] &&
+           isotopes == table.isotope_count[i];
+  }
+};
+
+}  // namespace
+
+struct CIsotopePatternCalculator::State {
+  double budget = 0.0;
+  std::vector<ElementPowers> elements;
+  size_t kept_entries = 0;
+  Distribution combined[2];
+  std::vector<double> final_p;
+  std::vector<const Distribution*> powers;
+
+  // Takes element i's isotopes from the table: its distribution (squares[0]) or its error.
+  void take_element(const FormulaElementList& table, int i) {
+    ElementPowers& e = elements[static_cast<size_t>(i)];
+    for (const Distribution& k : e.kept) kept_entries -= k.size();
+    e = ElementPowers{};
+    e.masses = table.isotope_mass[i];
+    e.abundances = table.isotope_abundance[i];
+    e.isotopes = table.isotope_count[i];
+    const int n = e.isotopes;
+    double sum = 0.0;
+    double lightest = 0.0;
+    double heaviest = 0.0;
+    for (int j = 0; j < n; ++j) {
+      sum += e.abundances[j];
+      const double nucleon = std::floor(e.masses[j] + 0.5);
+      if (j == 0 || nucleon < lightest) lightest = nucleon;
+      if (j == 0 || nucleon > heaviest) heaviest = nucleon;
+    }
+    e.abundance_sum = sum;
+    if (n <= 0 || !(sum > 0.0)) {
+      e.error = IsotopeError::kNoAbundance;
+      return;
+    }
+    if (!std::isfinite(sum)) {
+      e.error = IsotopeError::kOutOfRange;
+      return;
+    }
+    if (!(heaviest - lightest <= kMaxIsotopeSpan)) {  // NaN and infinite masses too
+      e.error = IsotopeError::kWideElement;
+      return;
+    }
+    e.first_nucleon = std::floor(e.masses[0] + 0.5);
+    Distribution base;
+    base.origin = static_cast<int64_t>(lightest - e.first_nucleon);
+    const size_t width = static_cast<size_t>(heaviest - lightest) + 1;
+    base.p.assign(width, 0.0);
+    base.d.assign(width, 0.0);
+    for (int j = 0; j < n; ++j) {
+      const double nucleon = std::floor(e.masses[j] + 0.5);
+      const size_t k = static_cast<size_t>(nucleon - lightest);
+      const double p = e.abundances[j] / sum;
+      base.p[k] += p;
+      base.d[k] += p * (e.masses[j] - nucleon);
+    }
+    cut_tails(base, 0.0);
+    // Room for every square a count can need, so that references to them stay valid.
+    e.squares.reserve(64);
+    e.squares.push_back(std::move(base));
+  }
+
+  // The element to the power 2^k (0 <= k < 64).
+  const Distribution& square(ElementPowers& e, int k) {
+    while (static_cast<int>(e.squares.size()) <= k) {
+      Distribution next;
+      convolve(e.squares.back(), e.squares.back(), budget, next);
+      e.squares.push_back(std::move(next));
+    }
+    return e.squares[static_cast<size_t>(k)];
+  }
+
+  // The element to the power n, 0 < n < kKeptCounts: kept[n], made from the power of n without
+  // its lowest bit and one square; or in out when there is no room to keep it.
+  const Distribution& kept_power(ElementPowers& e, int64_t n, Distribution& out) {
+    if (e.kept.empty()) e.kept.resize(kKeptCounts);
+    Distribution& slot = e.kept[static_cast<size_t>(n)];
+    if (!slot.empty()) return slot;
+    const int low = __builtin_ctzll(static_cast<unsigned long long>(n));
+    const int64_t rest = n & (n - 1);
+    if (rest == 0) return square(e, low);
+    Distribution scratch;
+    const Distribution& higher = kept_power(e, rest, scratch);
+    const Distribution& bit = square(e, low);
+    Distribution& target = kept_entries < kKeptEntries ? slot : out;
+    convolve(higher, bit, budget, target);
+    if (&target == &slot) kept_entries += slot.size();
+    return target;
+  }
+
+  // The element to the power n, n >= 1.
+  const Distribution& power(ElementPowers& e, int64_t n) {
+    if (n < kKeptCounts) return kept_power(e, n, e.scratch[2]);
+    const Distribution* result = nullptr;
+    const int64_t low = n % kKeptCounts;
+    if (low != 0) result = &kept_power(e, low, e.scratch[2]);
+    int which = 0;
+    for (int k = 10; (n >> k) != 0; ++k) {
+      if (((n >> k) & 1) == 0) continue;
+      const Distribution& bit = square(e, k);
+      if (result == nullptr) {
+        result = &bit;
+        continue;
+      }
+      convolve(*result, bit, budget, e.scratch[which]);
+      result = &e.scratch[which];
+      which ^= 1;
+    }
+    return *result;
+  }
+};
+
+CIsotopePatternCalculator::CIsotopePatternCalculator(double threshold)
+    : threshold_(threshold), state_(std::make_unique<State>()) {
+  if (threshold >= 0.0 && threshold <= 1.0) state_->budget = threshold * kCutPerStep;
+}
+
+CIsotopePatternCalculator::~CIsotopePatternCalculator() = default;
+
+IsotopePattern CIsotopePatternCalculator::pattern_of_formula(const char* formula) {
+  IsotopePattern result;
+  if (formula == nullptr) formula = "";
+  ensure_elements_loaded();
+  size_t undefined = 0;
+  size_t undefined_length = 0;
+  const size_t read = formula_read_extent(formula, &undefined, &undefined_length);
+  if (undefined_length != 0) {
+    result.error = IsotopeError::kUndefinedElement;
+    result.position = undefined;
+    result.length = undefined_length;
+    return result;
+  }
+  if (read != std::strlen(formula)) {
+    result.error = IsotopeError::kReadInPart;
+    result.position = read;
+    return result;
+  }
+  int* counts = formula_to_multiplier_list(formula);
+  result = pattern_of_counts(counts);
+  checked_free(counts, "isotope pattern");
+  return result;
+}
+
+IsotopePattern CIsotopePatternCalculator::check_counts(const int* counts) {
+  IsotopePattern result;
+  double nucleons = 0.0;
+  prepare(counts, result, nucleons);
+  return result;
+}
+
+IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
+  IsotopePattern result;
+  double nucleons = 0.0;
+  if (!prepare(counts, result, nucleons)) return result;
+  const FormulaElementList& table = formula_elements;
+  State& s = *state_;
+  // The elements' powers, the longest last: it joins in the listing below, where only the
+  // listed peaks get their defects. The others are combined into acc.
+  std::vector<const Distribution*>& powers = s.powers;
+  powers.clear();
+  for (int i = 0; i < table.count; ++i) {
+    if (counts[i] != 0) powers.push_back(&s.power(s.elements[static_cast<size_t>(i)], counts[i]));
+  }
+  const Distribution* last = nullptr;
+  const Distribution* acc = nullptr;
+  if (!powers.empty()) {
+    const auto longest = std::max_element(
+        powers.begin(), powers.end(),
+        [](const Distribution* x, const Distribution* y) { return x->size() < y->size(); });
+    last = *longest;
+    powers.erase(longest);
+  }
+  int which = 0;
+  for (const Distribution* power : powers) {
+    if (acc == nullptr) {
+      acc = power;
+      continue;
+    }
+    convolve(*acc, *power, s.budget, s.combined[which]);
+    acc = &s.combined[which];
+    which ^= 1;
+  }
+  if (last == nullptr) {  // the empty formula: one peak of mass 0
+    result.peaks.push_back(IsotopePeak{0, 0.0, 1.0});
+    return result;
+  }
+  auto list = [&](int64_t peak, double p, double d) {
+    result.peaks.push_back(
+        IsotopePeak{peak, nucleons + static_cast<double>(peak) + d / p, p * result.whole});
+  };
+  if (acc == nullptr) {
+    for (size_t k = 0; k < last->size(); ++k) {
+      const double p = last->p[k];
+      if (p > 0.0 && p >= threshold_) list(last->origin + static_cast<int64_t>(k), p, last->d[k]);
+    }
+    return result;
+  }
+  // The last step: every probability, then the defects of the listed peaks alone (two thirds
+  // of the step's work is the defects, and most peaks are not listed).
+  const Distribution& a = *acc;
+  const Distribution& b = *last;
+  const size_t na = a.size();
+  const size_t nb = b.size();
+  std::vector<double>& p = s.final_p;
+  p.assign(na + nb - 1, 0.0);
+  for (size_t i = 0; i < na; ++i) {
+    const double ap = a.p[i];
+    double* out = p.data() + i;
+    for (size_t j = 0; j < nb; ++j) out[j] += ap * b.p[j];
+  }
+  for (size_t k = 0; k < p.size(); ++k) {
+    if (!(p[k] > 0.0 && p[k] >= threshold_)) continue;
+    const size_t i_first = k >= nb - 1 ? k - (nb - 1) : 0;
+    const size_t i_end = std::min(k + 1, na);
+    double d = 0.0;
+    for (size_t i = i_first; i < i_end; ++i) d += a.p[i] * b.d[k - i] + a.d[i] * b.p[k - i];
+    list(a.origin + b.origin + static_cast<int64_t>(k), p[k], d);
+  }
+  return result;
+}
+
+bool CIsotopePatternCalculator::prepare(const int* counts, IsotopePattern& result,
+                                        double& nucleons) {
+  if (!(threshold_ >= 0.0 && threshold_ <= 1.0)) {
+    result.error = IsotopeError::kBadThreshold;
+    return false;
+  }
+  const FormulaElementList& table = formula_elements;
+  State& s = *state_;
+  if (s.elements.size() != static_cast<size_t>(std::max(table.count, 0))) {
+    s.elements.assign(static_cast<size_t>(std::max(table.count, 0)), ElementPowers{});
+    s.kept_entries = 0;
+  }
+  double whole = 1.0;
+  nucleons = 0.0;  // the monoisotopic combination's nucleon number
+  for (int i = 0; i < table.count; ++i) {
+    const int n = counts[i];
+    if (n == 0) continue;
+    result.element = i;
+    if (n < 0) {
+      result.error = IsotopeError::kNegativeCount;
+      result.count = n;
+      return false;
+    }
+    ElementPowers& e = s.elements[static_cast<size_t>(i)];
+    if (!e.made_from(table, i)) s.take_element(table, i);
+    if (e.error != IsotopeError::kNone) {
+      result.error = e.error;
+      return false;
+    }
+    whole *= std::pow(e.abundance_sum, n);
+    nucleons += static_cast<double>(n) * e.first_nucleon;
+  }
+  result.element = -1;
+  if (!(whole >= std::numeric_limits<double>::min() &&
+        whole <= std::numeric_limits<double>::max())) {
+    // The product left the range on the way; its logarithm says whether the whole is in it.
+    double log_whole = 0.0;
+    for (int i = 0; i < table.count; ++i) {
+      if (counts[i] != 0) {
+        log_whole += counts[i] * std::log(s.elements[static_cast<size_t>(i)].abundance_sum);
+      }
+    }
+    whole = std::exp(log_whole);
+  }
+  if (!(whole >= std::numeric_limits<double>::min() &&
+        whole <= std::numeric_limits<double>::max()) ||
+      !std::isfinite(nucleons)) {
+    result.error = IsotopeError::kOutOfRange;
+    return false;
+  }
+  result.whole = whole;
+  return true;
+}
+
+IsotopePattern isotope_pattern(const char* formula, double threshold) {
+  CIsotopePatternCalculator calculator(threshold);
+  return calculator.pattern_of_formula(formula);
+}

@@ -1,0 +1,95 @@
+// Isotope patterns over the element table's own isotopes: the distribution of a formula's
+// isotopologues, aggregated by nucleon number.
+//
+// Each isotope counts with its rounded mass (floor(mass + 0.5)) as its nucleon number. A peak is
+// the set of isotopologues whose nucleon numbers add up to the same whole number; its abundance
+// is their total probability, with the abundances as read (so the pattern sums to the product
+// over the elements of (abundance sum)^count, 1 for a clean table), and its mass their
+// probability-weighted mean mass. A peak's place is its nucleon offset from the monoisotopic
+// peak (every atom its element's first isotope): negative where an element's first isotope is
+// not its lightest.
+//
+// Each element's distribution is raised to its count by repeated squaring, and the elements'
+// powers are combined; after every step the tails are cut while what is cut stays below
+// threshold x 2^-31 x 1e-10 of the whole, so every listed peak is within 1e-10 (relative) of
+// the uncut pattern for formulas of fewer than 2^31 atoms.
+//
+// These functions take user input: bad input comes back in the result, never as a fatal error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The default threshold: peaks of at least a millionth of the whole are listed.
+constexpr double kDefaultIsotopeThreshold = 1e-6;
+// The widest element taken: its isotopes' nucleon numbers at most this far apart.
+constexpr int kMaxIsotopeSpan = 100;
+
+struct IsotopePeak {
+  int64_t peak;      // nucleon offset from the monoisotopic peak
+  double mass;       // probability-weighted mean mass of the peak's isotopologues
+  double abundance;  // their total probability, the abundances as read
+};
+
+enum class IsotopeError {
+  kNone,
+  kBadThreshold,      // the threshold is not a number from 0 to 1
+  kReadInPart,        // the formula is read only up to `position` (as the weighing reads it)
+  kUndefinedElement,  // the symbol at `position` (`length` letters) is not in the element table
+  kNegativeCount,     // `element` has the count `count`, below 0
+  kNoAbundance,       // the abundances of `element` sum to 0
+  kWideElement,       // the nucleon numbers of `element`'s isotopes span more than kMaxIsotopeSpan
+  kOutOfRange,        // the whole (or `element`'s abundance sum) is beyond a double's range
+};
+
+struct IsotopePattern {
+  IsotopeError error = IsotopeError::kNone;
+  size_t position = 0;  // kReadInPart: the characters read; kUndefinedElement: the symbol's offset
+  size_t length = 0;    // kUndefinedElement: the symbol's letters
+  int element = -1;     // the element errors: its place in the formula element list
+  int64_t count = 0;    // kNegativeCount: the element's count
+  double whole = 0.0;   // the sum of every isotopologue's abundance
+  // The peaks whose abundance is at least threshold x whole (and above 0), lightest first.
+  std::vector<IsotopePeak> peaks;
+
+  bool ok() const { return error == IsotopeError::kNone; }
+};
+
+// Computes patterns at one threshold (a fraction of the whole, from 0 to 1; 0 lists every peak
+// a double holds) and keeps each element's powers between calls, so that a stream of formulas
+// with recurring counts costs a few convolutions each. It reads the formula element list as it
+// stands at each call: an element whose isotope data were exchanged (swap_element_data) or
+// rebuilt since is computed afresh. Not for use from two threads at once.
+class CIsotopePatternCalculator {
+ public:
+  explicit CIsotopePatternCalculator(double threshold = kDefaultIsotopeThreshold);
+  ~CIsotopePatternCalculator();
+  CIsotopePatternCalculator(const CIsotopePatternCalculator&) = delete;
+  CIsotopePatternCalculator& operator=(const CIsotopePatternCalculator&) = delete;
+
+  // The pattern of a formula text (formula/formula.h). Makes the element table valid first.
+  // A formula read only in part or naming an element the table lacks is refused.
+  IsotopePattern pattern_of_formula(const char* formula);
+  // The pattern of an element multiplier list: one count per element of the formula element
+  // list, as formula_to_multiplier_list gives it. The table must be valid (it is after any
+  // formula mass or load_configuration).
+  IsotopePattern pattern_of_counts(const int* counts);
+  // What pattern_of_counts would refuse, and the whole, without computing the peaks: a caller
+  // can check a batch before it writes any pattern.
+  IsotopePattern check_counts(const int* counts);
+
+  double threshold() const { return threshold_; }
+
+ private:
+  struct State;
+  // Checks the threshold and every element counted, and sets the whole: false (with the error
+  // in result) for a pattern that cannot be made. nucleons: the monoisotopic nucleon number.
+  bool prepare(const int* counts, IsotopePattern& result, double& nucleons);
+  double threshold_;
+  std::unique_ptr<State> state_;
+};
+
+// One pattern, with a calculator of its own.
+IsotopePattern isotope_pattern(const char* formula, double threshold = kDefaultIsotopeThreshold);

@@ -1,0 +1,201 @@
+// pxchem isotopes: the isotope pattern of each formula (or, with --peptide, of each sequence's
+// composition under the selection), from the element table's own isotopes.
+//
+// Text: the header "input<TAB>peak<TAB>mass<TAB>abundance", then one line a listed peak, the
+// input as given, the nucleon offset from the monoisotopic peak, "%.10f" and "%.10e". --json:
+// an array of objects with those four fields. Every input is checked before anything is
+// written, so a refused one ends the command with nothing printed.
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chemconfig/element_table.h"
+#include "common/fatal_error.h"
+#include "formula/formula.h"
+#include "peptide/isotope_pattern.h"
+#include "tools/error_text.h"
+#include "tools/formula_check.h"
+#include "tools/input_hints.h"
+#include "tools/input_lines.h"
+#include "tools/options.h"
+#include "tools/pxchem.h"
+#include "tools/text_output.h"
+
+namespace pxchem {
+
+namespace {
+
+double parse_threshold(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  const double t = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno == ERANGE || !(t >= 0.0 && t <= 1.0)) {
+    throw UsageError("--threshold needs a number from 0 to 1 (a fraction of the whole), not '" +
+                     printable(text) + "'");
+  }
+  return t;
+}
+
+// Why a pattern cannot be made, for a message.
+std::string describe(const IsotopePattern& pattern, const std::vector<int>& counts) {
+  const char* symbol = pattern.element >= 0 ? formula_elements.symbols[pattern.element] : "";
+  const std::string element = "'" + printable(symbol) + "'";
+  switch (pattern.error) {
+    case IsotopeError::kNegativeCount:
+      return "the count of " + element + " is " + std::to_string(pattern.count) +
+             "; an isotope pattern needs counts of 0 or more";
+    case IsotopeError::kNoAbundance:
+      return "the isotopes of " + element + " have no abundance (they sum to 0)";
+    case IsotopeError::kWideElement:
+      return "the isotopes of " + element + " are more than " + std::to_string(kMaxIsotopeSpan) +
+             " mass units apart";
+    case IsotopeError::kOutOfRange: {
+      if (pattern.element >= 0) {
+        return "the abundances of " + element + " sum to more than a double holds";
+      }
+      std::string sums;
+      for (int i = 0; i < formula_elements.count; ++i) {
+        if (counts[static_cast<size_t>(i)] == 0) continue;
+        double sum = 0.0;
+        for (int j = 0; j < formula_elements.isotope_count[i]; ++j) {
+          sum += formula_elements.isotope_abundance[i][j];
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%s %.6g^%d", sums.empty() ? "" : ", ",
+                      printable(formula_elements.symbols[i]).c_str(), sum,
+                      counts[static_cast<size_t>(i)]);
+        sums += text;
+      }
+      return "the abundances sum to more or less than a double holds (the elements' sums to "
+             "their counts: " + sums + ")";
+    }
+    default:
+      return "no isotope pattern";
+  }
+}
+
+void write_text(Output& out, const Line& item, const IsotopePattern& pattern) {
+  const std::string input = printable(item.text, item.length);
+  char line[kMaxFixedText + kMaxScientificText + 32];
+  for (const IsotopePeak& peak : pattern.peaks) {
+    char* p = line;
+    *p++ = '\t';
+    p = std::to_chars(p, p + 24, peak.peak).ptr;
+    *p++ = '\t';
+    p = put_fixed10(p, peak.mass);
+    *p++ = '\t';
+    p = put_scientific10(p, peak.abundance);
+    *p++ = '\n';
+    out.write(input);
+    out.write(line, static_cast<size_t>(p - line));
+  }
+}
+
+void write_json(Output& out, const Line& item, const IsotopePattern& pattern, bool& first) {
+  const std::string input = json_string(std::string(item.text, item.length).c_str());
+  for (const IsotopePeak& peak : pattern.peaks) {
+    out.write(first ? "[" : ",\n ");
+    first = false;
+    out.write("{\"input\": " + input + ", \"peak\": " + std::to_string(peak.peak) +
+              ", \"mass\": " + json_number(peak.mass) +
+              ", \"abundance\": " + json_number(peak.abundance) + "}");
+  }
+}
+
+}  // namespace
+
+int run_isotopes(const std::vector<std::string>& args) {
+  const ParsedOptions options =
+      parse_options(args, with_selection({{"--threshold", OptionKind::kValue},
+                                          {"--json", OptionKind::kFlag},
+                                          {"--peptide", OptionKind::kFlag},
+                                          {"--file", OptionKind::kValue}}));
+  const bool peptides = options.has("--peptide");
+  if (!peptides) {
+    for (const OptionSpec& spec : kSelectionOptions) {
+      if (options.has(spec.name)) {
+        throw UsageError(std::string("isotopes takes ") + spec.name + " only with --peptide");
+      }
+    }
+  }
+  const std::string* file = options.value("--file");
+  if (file != nullptr && !options.operands.empty()) {
+    throw UsageError(std::string("isotopes takes ") + (peptides ? "sequences" : "formulas") +
+                     " or --file, not both");
+  }
+  if (file == nullptr && options.operands.empty()) {
+    throw UsageError(std::string("isotopes needs ") + (peptides ? "a sequence" : "a formula") +
+                     " or --file");
+  }
+  const std::string* threshold_text = options.value("--threshold");
+  const double threshold =
+      threshold_text != nullptr ? parse_threshold(*threshold_text) : kDefaultIsotopeThreshold;
+  const bool json = options.has("--json");
+
+  // The input first, so that an unreadable file is reported before the configuration loads.
+  std::vector<Line> lines;
+  std::unique_ptr<InputLines> input;
+  if (file != nullptr) {
+    input = std::make_unique<InputLines>(*file);
+    lines = input->lines();
+  } else {
+    for (const std::string& operand : options.operands) {
+      lines.push_back(Line{const_cast<char*>(operand.c_str()), operand.size()});
+    }
+  }
+  // As mass names a refused formula: "formula 2: 'C2,H4': ..." or "line 2: ...".
+  auto refuse = [&](size_t i, const std::string& why) {
+    throw InputError((file != nullptr ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
+                     printable(lines[i].text, lines[i].length) + "': " + why);
+  };
+
+  if (peptides) {
+    throw UsageError("isotopes --peptide is not available yet");
+  }
+  errno = 0;
+  ensure_elements_loaded();
+
+  // Every input checked before anything is written; the counts are read again for the
+  // patterns rather than kept, so that a large file costs no more memory than its text.
+  CIsotopePatternCalculator calculator(threshold);
+  std::vector<int> counts;
+  auto read_counts = [&counts](const char* text) {
+    int* list = formula_to_multiplier_list(text);
+    counts.assign(list, list + formula_elements.count);
+    checked_free(list, "pxchem isotopes");
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
+    if (problem.kind != FormulaProblem::kNone) {
+      refuse(i, pxchem::describe(problem, lines[i].text) +
+                    formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
+    }
+    read_counts(lines[i].text);
+    const IsotopePattern check = calculator.check_counts(counts.data());
+    if (!check.ok()) refuse(i, describe(check, counts));
+  }
+
+  Output out;
+  bool first = true;
+  if (!json) out.write("input\tpeak\tmass\tabundance\n");
+  for (const Line& line : lines) {
+    read_counts(line.text);
+    const IsotopePattern pattern = calculator.pattern_of_counts(counts.data());
+    if (json) {
+      write_json(out, line, pattern, first);
+    } else {
+      write_text(out, line, pattern);
+    }
+  }
+  if (json) out.write(first ? "[]\n" : "]\n");
+  out.flush();
+  return kExitOk;
+}
+
+}  // namespace pxchem
