@@ -26,7 +26,7 @@ while read -r header; do
     c++ -std=c++17 -fsyntax-only -I"$prefix/include/ptxcommon" -x c++ - ||
     { echo "install: $header does not compile on its own"; exit 1; }
 done < "$work/public"
-for internal in formula/term_reader.h residues/residue_letters.h residues/definitions.h \
+for internal in formula/term_cursor.h residues/residue_letters.h residues/definitions.h \
                 chemconfig/build_sequence.h modifications/modification_setup.h; do
   if [ -e "$prefix/include/ptxcommon/$internal" ]; then
     echo "install: internal header $internal installed"; exit 1
