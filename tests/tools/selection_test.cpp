@@ -75,8 +75,8 @@ class SelectionTest : public ::testing::Test {
 };
 
 // The commands that weigh with a selection, each with the operands it needs.
-const std::vector<std::vector<std::string>> kWeighingCommands = {{"residues"},
-                                                                 {"peptide", "PEPTIDE"}};
+const std::vector<std::vector<std::string>> kWeighingCommands = {
+    {"residues"}, {"peptide", "PEPTIDE"}, {"fragments", "PEPTIDE"}};
 
 std::vector<std::string> command_with(const std::vector<std::string>& command,
                                       const std::vector<std::string>& selection) {
