@@ -6,6 +6,7 @@
 
 #include "chemconfig/config_document.h"
 #include "formula/formula.h"
+#include "modifications/labelling.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "peptide/chemistry.h"
@@ -21,7 +22,10 @@ PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {
   return error;
 }
 
-// The length LabelFormula's result would have, so that a text it would refuse is refused here.
+bool symbol_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The length LabelFormula's result would have (whole symbols equal to the label element become
+// the isotope), so that a text it would refuse is refused here.
 size_t labelled_length(const char* formula, bool use_as_written) {
   const size_t length = formula != nullptr ? std::strlen(formula) : 0;
   if (!metabolicLabelling || use_as_written) return length;
@@ -29,13 +33,16 @@ size_t labelled_length(const char* formula, bool use_as_written) {
   const size_t to = std::strlen(labelIsotope);
   size_t out = 0;
   for (size_t i = 0; i < length;) {
-    if (from > 0 && std::strncmp(formula + i, labelElement, from) == 0) {
-      out += to;
-      i += from;
-    } else {
+    if (!symbol_letter(formula[i])) {
       ++out;
       ++i;
+      continue;
     }
+    size_t end = i;
+    while (end < length && symbol_letter(formula[end])) ++end;
+    const bool label = from > 0 && end - i == from && std::strncmp(formula + i, labelElement, from) == 0;
+    out += label ? to : end - i;
+    i = end;
   }
   return out;
 }
@@ -119,15 +126,20 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
     bool formula_present = has_own_formula;
     std::wstring ref;
     if (getStringAttribute(site_attributes, L"ref", &ref)) {
+      // The setup refuses the whole definition for a ref it cannot follow.
       reference = SelectModification(ref.c_str());
-      if (!reference.empty()) {
-        CXmlElement first = reference.selectNodes(L"./site").item(0).asElement();
-        if (first.empty()) continue;  // the setup refuses this definition as a document error
-        std::wstring text;
-        formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
-        if (formula_present) site_formula = narrow_text(text);
-        source = first.attributes();
+      CXmlElement first;
+      if (!reference.empty()) first = reference.selectNodes(L"./site").item(0).asElement();
+      if (first.empty()) {
+        return refusal(PeptideStatus::kUnusableDefinition, offset,
+                       "modification '" + shown + "': site " + std::to_string(i + 1) +
+                           " refers to the modification '" + message_text(narrow_name(ref.c_str())) +
+                           (reference.empty() ? "', which is not defined" : "', which has no site"));
       }
+      std::wstring text;
+      formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
+      if (formula_present) site_formula = narrow_text(text);
+      source = first.attributes();
     }
     if (!formula_present) {
       std::wstring text;
@@ -171,6 +183,15 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
     }
   }
   const char* raw = chosen ? chosen->c_str() : nullptr;
+  // Under labelling a formula naming the label isotope cannot be rewritten: the setup refuses
+  // the definition unless it is used as written.
+  if (metabolicLabelling && !use_as_written && formula_names_symbol(raw, labelIsotope)) {
+    return refusal(PeptideStatus::kUnusableDefinition, offset,
+                   "modification '" + shown + "': its formula '" + message_text(raw) +
+                       "' names '" + message_text(labelIsotope) +
+                       "', the isotope of the labelling '" + message_text(labelling_name()) +
+                       "', which cannot rewrite it");
+  }
   if (labelled_length(raw, use_as_written) >= static_cast<size_t>(kLabelledFormulaSize) ||
       formula->size() + labelled_length(raw, use_as_written) + 2 >=
           static_cast<size_t>(kFormulaResultSize)) {
