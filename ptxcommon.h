@@ -8,6 +8,7 @@
 #include "common/html_escape.h"
 #include "common/output_stream.h"
 #include "common/settings.h"
+#include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "modifications/modifications.h"
 #include "peptide/isotope_pattern.h"

@@ -3,8 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh page
-cmake -S . -B build/page -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF >/dev/null
-cmake --build build/page --target qxprocesses
+scripts/build_page.sh
 status=0
 build/page/bin/qxprocesses || status=$?
 echo

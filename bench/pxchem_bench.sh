@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # pxchem against OpenMS 2.6 and against the I/O floor, whole process against whole process, in
 # one hyperfine run:
-#   pxchem mass --file over 300,000 Unimod-style formulas   vs  EmpiricalFormula(text).getMonoWeight()
-#   pxchem peptide --file over 1,000,000 tryptic peptides   vs  the floor (iofloor.cpp, -O2),
+#   pxchem mass --file over 300,000 Unimod-style formulas   vs  the floor (iofloor.cpp, -O2) on
+#                                                               the same file, and
+#                                                               EmpiricalFormula(text).getMonoWeight()
+#   pxchem peptide --file over 1,000,000 tryptic peptides   vs  the floor on the peptides,
 #                                                               beside AASequence::getMonoWeight()
-# Targets: mass at most 0.1 of OpenMS's time; peptide at most 1.5 times the floor.
+# Targets: mass at most 1.5 times the floor and at most 0.1 of OpenMS's time; peptide at most
+# 1.5 times the floor.
 #
 # Usage: bench/pxchem_bench.sh [RUNS]      (default 10 timed runs of each command)
 # Environment:
@@ -68,6 +71,7 @@ compare "$work/pxchem_peptide.out" "$work/openms_peptide.out" "peptides, pxchem 
 echo "== hyperfine ($runs runs each)"
 hyperfine -N --warmup 2 --runs "$runs" --export-csv "$work/results.csv" \
   -n pxchem-mass "$pxchem --params $PXCHEM_PARAMS mass --file $work/formulas.txt" \
+  -n iofloor-mass "$work/iofloor $work/formulas.txt" \
   -n openms-formula "$work/openms_formula_mass $work/formulas.txt" \
   -n pxchem-peptide "$pxchem --params $PXCHEM_PARAMS peptide --file $work/peptides.txt" \
   -n iofloor "$work/iofloor $work/peptides.txt" \
@@ -77,8 +81,10 @@ echo "== Figures (mean wall time)"
 awk -F, '
   NR > 1 { t[$1] = $2 }
   END {
-    printf "pxchem mass --file (300,000 formulas): %.4f s; OpenMS: %.4f s; ratio %.3f (target <= 0.1)\n",
-           t["pxchem-mass"], t["openms-formula"], t["pxchem-mass"] / t["openms-formula"]
+    printf "pxchem mass --file (300,000 formulas): %.4f s; floor: %.4f s; ratio %.2f (target <= 1.5)\n",
+           t["pxchem-mass"], t["iofloor-mass"], t["pxchem-mass"] / t["iofloor-mass"]
+    printf "pxchem mass --file against OpenMS: %.4f s; ratio %.3f (target <= 0.1)\n",
+           t["openms-formula"], t["pxchem-mass"] / t["openms-formula"]
     printf "pxchem peptide --file (1,000,000 peptides): %.4f s; floor: %.4f s; ratio %.3f (target <= 1.5)\n",
            t["pxchem-peptide"], t["iofloor"], t["pxchem-peptide"] / t["iofloor"]
     printf "OpenMS AASequence on the same peptides: %.4f s (%.1f times pxchem)\n",

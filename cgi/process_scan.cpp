@@ -110,6 +110,84 @@ bool record_suite_process(CProcessList& list, uint32_t pid, const char* name,
   return true;
 }
 
+// The service's operations the scan calls, once resolved.
+struct ScanOperations {
+  EnumProcessesProc enumProcesses;
+  EnumProcessModulesProc enumProcessModules;
+  GetModuleBaseNameAProc getModuleBaseName;
+};
+
+// Resolves the service's operations into *ops. False, with the message written, for the first
+// name the service does not resolve.
+bool resolve_operations(PsLibrary* library, ScanOperations* ops,
+                        char (&message)[kScanMessageSize]) {
+  PsProc operations[kOperationCount];
+  for (int i = 0; i < kOperationCount; ++i) {
+    operations[i] = GetProcAddress(library, kOperations[i].name);
+    if (operations[i] == nullptr) {
+      write_error(message, kOperations[i].failure, GetLastError());
+      return false;
+    }
+  }
+  ops->enumProcesses = reinterpret_cast<EnumProcessesProc>(operations[kEnumProcesses]);
+  ops->enumProcessModules =
+      reinterpret_cast<EnumProcessModulesProc>(operations[kEnumProcessModules]);
+  ops->getModuleBaseName = reinterpret_cast<GetModuleBaseNameAProc>(operations[kGetModuleBaseName]);
+  return true;
+}
+
+// Enumerates the processes into list.m_processIds, or into *grown when they do not fit: while
+// an enumeration fills its buffer whole there may be more processes, so it runs again into a
+// buffer twice the size, and every process of a busy host is examined. Sets *ids and *count to
+// what was filled; false, with the message written, when the enumeration fails.
+bool enumerate_processes(CProcessList& list, EnumProcessesProc enumProcesses,
+                         std::vector<uint32_t>* grown, const uint32_t** ids, uint32_t* count,
+                         char (&message)[kScanMessageSize]) {
+  uint32_t* buffer = list.m_processIds;
+  uint32_t size = sizeof list.m_processIds;
+  for (;;) {
+    if (!enumProcesses(buffer, size, &list.m_bytesReturned)) {
+      write_error(message, "Error in enumerating the processes. dwErr = %d", GetLastError());
+      return false;
+    }
+    if (list.m_bytesReturned < size || size > UINT32_MAX / 2) break;
+    grown->resize(2 * size / sizeof *buffer);
+    buffer = grown->data();
+    size = static_cast<uint32_t>(grown->size() * sizeof *buffer);
+  }
+  *ids = buffer;
+  *count = list.m_bytesReturned / sizeof *buffer;
+  if (*count > size / sizeof *buffer) *count = size / sizeof *buffer;  // never past the buffer
+  return true;
+}
+
+// Examines process pid: opens it, reads its image name and records it when it is a suite
+// program, then closes it (a failed close is reported and the scan goes on). A process that
+// cannot be opened or whose name cannot be read is skipped. False, with the message written,
+// when recording fails: the scan ends there.
+bool examine_process(CProcessList& list, const ScanOperations& ops, uint32_t pid,
+                     char (&message)[kScanMessageSize]) {
+  PsProcess* process = OpenProcess(kProcessAllAccess, 0, pid);
+  if (process == nullptr) return true;
+  char name[kProcessNameSize] = {};
+  PsModule module = 0;
+  uint32_t needed = 0;
+  if (ops.enumProcessModules(process, &module, sizeof module, &needed) &&
+      ops.getModuleBaseName(process, module, name, sizeof name)) {
+    lower_case(name);
+    if (has_suite_mark(name) && !record_suite_process(list, pid, name, message)) return false;
+  } else {
+    name[0] = '\0';  // whatever a failed read left there is no name
+  }
+  if (!CloseHandle(process)) {
+    char escaped[kCloseFailedRoom];
+    html_escape(name, escaped, sizeof escaped);
+    std::snprintf(message, sizeof message, kCloseFailed, escaped, pid);
+    write_message(message);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CProcessList::getprocesslist() {
@@ -122,66 +200,16 @@ bool CProcessList::getprocesslist() {
                   GetLastError());
       return false;
     }
-    PsProc operations[kOperationCount];
-    for (int i = 0; i < kOperationCount; ++i) {
-      operations[i] = GetProcAddress(library, kOperations[i].name);
-      if (operations[i] == nullptr) {
-        write_error(message, kOperations[i].failure, GetLastError());
-        return false;
-      }
-    }
-    const auto enumProcesses = reinterpret_cast<EnumProcessesProc>(operations[kEnumProcesses]);
-    const auto enumProcessModules =
-        reinterpret_cast<EnumProcessModulesProc>(operations[kEnumProcessModules]);
-    const auto getModuleBaseName =
-        reinterpret_cast<GetModuleBaseNameAProc>(operations[kGetModuleBaseName]);
-
-    // The enumeration fills at most the buffer it is given. While it fills it whole there may
-    // be more processes, so it runs again into a buffer twice the size: every process of a
-    // busy host is examined.
-    uint32_t* ids = m_processIds;
-    uint32_t size = sizeof m_processIds;
+    ScanOperations ops;
+    if (!resolve_operations(library, &ops, message)) return false;
     std::vector<uint32_t> grown;
-    for (;;) {
-      if (!enumProcesses(ids, size, &m_bytesReturned)) {
-        write_error(message, "Error in enumerating the processes. dwErr = %d", GetLastError());
-        return false;
-      }
-      if (m_bytesReturned < size || size > UINT32_MAX / 2) break;
-      grown.resize(2 * size / sizeof *ids);
-      ids = grown.data();
-      size = static_cast<uint32_t>(grown.size() * sizeof *ids);
+    const uint32_t* ids = nullptr;
+    uint32_t count = 0;
+    if (!enumerate_processes(*this, ops.enumProcesses, &grown, &ids, &count, message)) {
+      return false;
     }
-
-    uint32_t count = m_bytesReturned / sizeof *ids;
-    if (count > size / sizeof *ids) count = size / sizeof *ids;  // never past the buffer
-    char name[kProcessNameSize];
-    std::memset(name, 0, sizeof name);
-
     for (uint32_t index = 0; index < count; ++index) {
-      const uint32_t pid = ids[index];
-      PsProcess* process = OpenProcess(kProcessAllAccess, 0, pid);
-      if (process == nullptr) continue;
-
-      PsModule module = 0;
-      uint32_t needed = 0;
-      if (enumProcessModules(process, &module, sizeof module, &needed) &&
-          getModuleBaseName(process, module, name, sizeof name)) {
-        lower_case(name);
-        if (has_suite_mark(name) && !record_suite_process(*this, pid, name, message)) {
-          return false;
-        }
-      } else {
-        // A process whose name cannot be read is never reported under the name before it.
-        name[0] = '\0';
-      }
-
-      if (!CloseHandle(process)) {
-        char escaped[kCloseFailedRoom];
-        html_escape(name, escaped, sizeof escaped);
-        std::snprintf(message, sizeof message, kCloseFailed, escaped, pid);
-        write_message(message);
-      }
+      if (!examine_process(*this, ops, ids[index], message)) return false;
     }
     FreeLibrary(library);
     return true;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/fatal_error.h"
+#include "common/text_conversion.h"
 
 CXmlDocument configDocument;
 CXmlElement modificationsElement;
@@ -58,26 +59,6 @@ bool getCharAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, c
   const wchar_t first = text->empty() ? L'\0' : (*text)[0];
   *value = static_cast<char>(static_cast<unsigned char>(static_cast<uint32_t>(first) & 0xFFu));
   return true;
-}
-
-std::string narrow_text(const std::wstring& text) {
-  // wcrtomb reports an unconvertible character through errno; a later fatal message must show
-  // the error number of what failed before, not this conversion's.
-  CErrnoGuard keep_errno;
-  std::string out;
-  out.reserve(text.size());
-  std::mbstate_t state{};
-  char buffer[MB_LEN_MAX];
-  for (wchar_t c : text) {
-    const size_t n = std::wcrtomb(buffer, c, &state);
-    if (n == static_cast<size_t>(-1)) {
-      out.push_back('?');
-      state = std::mbstate_t{};
-    } else {
-      out.append(buffer, n);
-    }
-  }
-  return out;
 }
 
 bool getAllocatedStringAttribute(const CXmlAttributeMap& attributes, const wchar_t* name,

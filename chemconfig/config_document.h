@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/text_conversion.h"  // narrow_text, narrow_name, widen_name, for its callers
 #include "platform/xml_document.h"
 
 // The loaded pxconfig.xml; empty until load_configuration creates the document.
@@ -25,14 +26,10 @@ bool getDoubleAttribute(const CXmlAttributeMap& attributes, const wchar_t* name,
 // The low 8 bits of the first character ('\0' for an empty value).
 bool getCharAttribute(const CXmlAttributeMap& attributes, const wchar_t* name, char* value);
 // A new narrow copy of the value from checked_malloc (tag "getAllocatedStringAttribute"),
-// owned by the caller (release with checked_free). Converted with the C library's locale;
-// a character that the locale cannot represent becomes '?'.
+// owned by the caller (release with checked_free). Converted as narrow_text converts
+// (common/text_conversion.h): a character that the locale cannot represent becomes '?'.
 bool getAllocatedStringAttribute(const CXmlAttributeMap& attributes, const wchar_t* name,
                                  char** value);
 // A copy of the value as wide text.
 bool getStringAttribute(const CXmlAttributeMap& attributes, const wchar_t* name,
                         std::wstring* value);
-
-// The value converted to narrow text as getAllocatedStringAttribute converts it: characters
-// the locale cannot represent become '?'. Leaves errno as it was.
-std::string narrow_text(const std::wstring& text);

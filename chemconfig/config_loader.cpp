@@ -11,6 +11,7 @@
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
+#include "common/text_conversion.h"
 
 char config_loaded = 0;
 

@@ -14,6 +14,7 @@
 #include "chemconfig/config_loader.h"
 #include "chemconfig/config_messages.h"
 #include "common/fatal_error.h"
+#include "common/text_conversion.h"
 
 int element_count = 0;
 char** element_symbols = nullptr;

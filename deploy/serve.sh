@@ -22,12 +22,12 @@ for a in "$@"; do
 done
 
 scripts/setup.sh serve
-# As run-page.sh does: the page alone, without the test and benchmark dependencies.
-cmake -S . -B build/page -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF >/dev/null
-cmake --build build/page --target qxprocesses
+scripts/build_page.sh
 
 # shellcheck source=deploy/server.sh
 . deploy/server.sh
+# shellcheck source=deploy/stand_ins.sh
+. deploy/stand_ins.sh
 rundir=$repo/build/serve
 mkdir -p "$rundir"
 stand_ins=()
@@ -43,11 +43,11 @@ trap stop_all EXIT
 trap 'echo; echo "Stopped."; exit 0' INT TERM
 
 if [ "$demo" = 1 ]; then
-  mkdir -p "$rundir/procs"
-  for name in qxmatch.cgi perl java; do cp "$(command -v sleep)" "$rundir/procs/$name"; done
+  ptx_stand_ins_make "$rundir/procs"
   for name in qxmatch.cgi qxmatch.cgi perl java; do
-    "$rundir/procs/$name" 86400 &
-    stand_ins+=("$!")
+    ptx_stand_in_start "$rundir/procs" "$name" 86400 ||
+      echo "stand-in $name did not start" >&2
+    stand_ins+=("$PTX_STAND_IN_PID")
   done
 fi
 

@@ -71,6 +71,8 @@ exclusive=${PTX_DEPLOY_IN_NS:+--exclusive}
 
 # shellcheck source=deploy/server.sh
 . "$deploy/server.sh"
+# shellcheck source=deploy/stand_ins.sh
+. "$deploy/stand_ins.sh"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/ptx-deploy.XXXXXX")
 procdir=$tmp/procs
@@ -110,25 +112,17 @@ running_from() {
 }
 cgi_real=$(readlink -f "$cgi")
 
-# Stand-ins for suite programs: copies of sleep whose image names, as the page sees them, are
-# "qxmatch.cgi", "perl.exe" and "java.exe".
-mkdir -p "$procdir"
-for name in qxmatch.cgi perl java; do
-  cp "$(command -v sleep)" "$procdir/$name"
-done
+# Stand-ins for suite programs (deploy/stand_ins.sh), and what the page shows for each.
+ptx_stand_ins_make "$procdir"
 declare -A image=([qxmatch.cgi]=qxmatch.cgi [perl]=perl.exe [java]=java.exe)
 declare -A description=([qxmatch.cgi]="QX Match" [perl]="Perl/CGI" [java]="Quillon")
 
-# Starts $procdir/$1 for $2 seconds and waits until it runs as that program.
+# Starts stand-in $1 for $2 seconds, kept in sleepers until the end.
 start_sleeper() {
-  "$procdir/$1" "$2" &
-  local pid=$! i
-  sleepers+=("$pid")
-  for ((i = 0; i < 100; i++)); do
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$procdir/$1" ] && return 0
-    sleep 0.02
-  done
-  fail "stand-in $1 did not start"
+  local rc=0
+  ptx_stand_in_start "$procdir" "$1" "$2" || rc=$?
+  sleepers+=("$PTX_STAND_IN_PID")
+  [ "$rc" -eq 0 ] || fail "stand-in $1 did not start"
 }
 
 ptx_server_start "$cgi" "$tmp/run" || fail "lighttpd did not start"

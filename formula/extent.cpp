@@ -1,6 +1,5 @@
 // formula_read_length: how far the library's weighing reads a formula text; and the same
 // reading with each symbol looked up as the weighing resolves it.
-#include "common/fatal_error.h"
 #include "formula/formula.h"
 #include "formula/symbol_index.h"
 #include "formula/term_reader.h"
@@ -13,7 +12,6 @@ namespace {
 // reported through undefined and undefined_length.
 template <bool look_up>
 size_t read_extent(const char* text, size_t* undefined, size_t* undefined_length) {
-  const CErrnoGuard keep_errno;  // a saturated count must leave no trace
   const formula_index::SymbolIndex* index =
       look_up ? &formula_index::current_symbol_index() : nullptr;
   const char* p = text;
@@ -33,7 +31,8 @@ size_t read_extent(const char* text, size_t* undefined, size_t* undefined_length
           ++p;
           break;
         }
-        read_count_or_one(p);
+        bool out_of_range = false;  // read whole; the weighing refuses it
+        read_count_or_one(p, out_of_range);
       }
       if (*p != ' ') break;
       ++p;

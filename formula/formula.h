@@ -3,10 +3,16 @@
 //
 // Formula text: terms separated by single spaces. A term is an element symbol (a run of ASCII
 // letters) directly followed by an optional decimal count, read only when the character after
-// the symbol is a digit or '-'; without one the count is 1. Counts may be zero or negative and
-// saturate at the 32-bit limits (errno = ERANGE then, as strtol on a 32-bit long does). The text
-// ends at its NUL, at any character other than a single space after a term, or at a space that
-// is its last character: 'C2,H4' is 'C2', 'C+2' is 'C1'.
+// the symbol is a digit or '-'; without one the count is 1. Counts may be zero or negative; a
+// count outside the 32-bit range is refused (below). The text ends at its NUL, at any character
+// other than a single space after a term, or at a space that is its last character: 'C2,H4' is
+// 'C2', 'C+2' is 'C1'.
+//
+// Every operation that takes counts from a text (parse_formula, the multiplier list and the
+// masses) ends the process through fatal_error for a count outside the 32-bit range, with
+// "\nThe count of the element SYMBOL is outside the range of a 32-bit count. The element was
+// present in the formula: FORMULA." and the request to notify the server administrator (symbol
+// and formula HTML-escaped); errno is left as it was.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +25,9 @@ extern const char* element_file_name;
 
 // Splits text into its terms: symbols[i] points into name_buffer, where the symbols are stored
 // one after another, each NUL-terminated; counts[i] is the term's count. A term without letters
-// is recorded with an empty symbol (' C2' gives ('', 1), ('C', 2)). The caller provides room for
-// every term and symbol; measure_formula says how much.
+// is recorded with an empty symbol (' C2' gives ('', 1), ('C', 2)). Terms stay as written: a
+// symbol written twice gives two terms. The caller provides room for every term and symbol;
+// measure_formula says how much.
 void parse_formula(const char* text, char* name_buffer, char** symbols, int* counts,
                    int* term_count);
 
@@ -31,8 +38,9 @@ void measure_formula(const char* text, int* term_count, int* name_chars);
 // The number of leading characters of text that the weighing (formula_to_multiplier_list,
 // formula_to_numeric and the masses) reads, each symbol taken as defined once: the whole
 // length when it reads all of it ('C2 H4 ' is read whole), 2 for 'C2,H4', 0 for '2C', 2 for
-// 'C- H3' (a bare sign is the count 0 and ends the reading). Symbols are not looked up. The
-// text weighs exactly what its first formula_read_length characters weigh.
+// 'C- H3' (a bare sign is the count 0 and ends the reading). Symbols are not looked up, and a
+// count outside the 32-bit range is read whole (the weighing refuses it). The text weighs
+// exactly what its first formula_read_length characters weigh.
 size_t formula_read_length(const char* text);
 
 // formula_read_length in the same reading that also looks up each symbol it reads: returns the
@@ -43,14 +51,18 @@ size_t formula_read_extent(const char* text, size_t* undefined, size_t* undefine
 
 // ---- Element multiplier lists ----------------------------------------------------------------
 
-// One count per element of the formula element list, in the table's order: entry i is the count
-// the formula gives element i, 0 where it names none; a symbol written twice keeps its last
-// count. A fresh array from checked_calloc (tag "formula_to_multiplier_list") that the caller
-// releases with checked_free; null when the table is empty. Symbols of any length are compared
-// whole. The formula element list must be valid. A symbol the table does not define ends the
-// process: the line "\n<BR>temp_element: SYMBOL" on the formula module's stream, then
-// fatal_error with the message naming the symbol, element_file_name and the formula (the three
-// HTML-escaped). The diagnostic line goes to the formula module's own stream, standard output.
+// One count per element of the formula element list, in the table's order: entry i is the sum
+// of the counts of the formula's terms that name element i ('C2 H4 C1' gives C 3, H 4), 0 where
+// it names none. A fresh array from checked_calloc (tag "formula_to_multiplier_list") that the
+// caller releases with checked_free; null when the table is empty. Symbols of any length are
+// compared whole. The formula element list must be valid. Ends the process:
+// - for a symbol the table does not define: the line "\n<BR>temp_element: SYMBOL" on the
+//   library's output stream (get_output_stream), then fatal_error with the message naming the
+//   symbol, element_file_name and the formula (the three HTML-escaped);
+// - for a count outside the 32-bit range (above);
+// - for a sum outside the 32-bit range: "\nThe sum of the counts of the element SYMBOL is outside
+//   the range of a 32-bit count. The element was present in the formula: FORMULA." and the
+//   closing request.
 int* formula_to_multiplier_list(const char* formula);
 
 // Sum over the elements i of the formula element list of (count of i) x values[i], added in

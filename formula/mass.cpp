@@ -43,7 +43,7 @@ double formula_to_numeric(const char* formula, const double* values) {
       marks[j] = 1;
       touched[n_touched++] = j;
     }
-    counts[j] = value;
+    return !__builtin_add_overflow(counts[j], value, &counts[j]);
   });
 
   const int count = index.count;

@@ -6,22 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formula/formula_error.h"
 #include "formula/symbol_index.h"
 #include "formula/term_reader.h"
 
 namespace formula_index {
 
-// The diagnostic line and the fatal message for a symbol (the run of n letters) that the
-// element table does not define, in the formula text formula. Ends the process.
-[[noreturn]] void report_undefined_element(const char* symbol, size_t n, const char* formula);
-
 // Walks formula term by term. For every table position j whose symbol equals the term's symbol,
 // in table order, the count is read anew at the current text position (so the first match
-// consumes it and a later one reads the text after it) and store(j, count) is called. A term
-// without letters matches nothing and consumes nothing; a symbol the table does not define
-// ends the process through report_undefined_element.
-template <typename Store>
-inline void walk_multipliers(const SymbolIndex& index, const char* formula, Store&& store) {
+// consumes it and a later one reads the text after it) and add(j, count) is called, which adds
+// it to what position j holds and returns false when the sum leaves the 32-bit range. A term
+// without letters matches nothing and consumes nothing. Ends the process through the formula
+// module's reports for a symbol the table does not define, a count outside the 32-bit range and
+// a sum that leaves it.
+template <typename Add>
+inline void walk_multipliers(const SymbolIndex& index, const char* formula, Add&& add) {
   if (*formula == '\0') return;
   const char* p = formula;
   for (;;) {
@@ -30,9 +29,12 @@ inline void walk_multipliers(const SymbolIndex& index, const char* formula, Stor
     const size_t n = scan_symbol(p, key);
     if (n != 0) {
       int j = index.find(symbol, n, key);
-      if (j < 0) report_undefined_element(symbol, n, formula);
+      if (j < 0) formula_error::report_undefined_element(symbol, n, formula);
       do {
-        store(j, formula_text::read_count_or_one(p));
+        bool out_of_range = false;
+        const int count = formula_text::read_count_or_one(p, out_of_range);
+        if (out_of_range) formula_error::report_count_out_of_range(symbol, n, formula);
+        if (!add(j, count)) formula_error::report_count_sum_out_of_range(symbol, n, formula);
         j = index.next[j];
       } while (j >= 0);
     }

@@ -1,6 +1,6 @@
 // parse_formula: formula text into a term list.
-#include "common/fatal_error.h"
 #include "formula/formula.h"
+#include "formula/formula_error.h"
 #include "formula/term_reader.h"
 
 using formula_text::is_letter;
@@ -16,8 +16,13 @@ void parse_formula(const char* text, char* name_buffer, char** symbols, int* cou
   for (;;) {
     symbols[n] = name;
     while (is_letter(*p)) *name++ = *p++;
+    const size_t letters = static_cast<size_t>(name - symbols[n]);
     *name++ = '\0';
-    counts[n] = read_count_or_one(p);
+    bool out_of_range = false;
+    counts[n] = read_count_or_one(p, out_of_range);
+    if (out_of_range) {
+      formula_error::report_count_out_of_range(symbols[n], letters, text);
+    }
     *term_count = ++n;
     const char c = *p++;
     if (c != ' ' || *p == '\0') return;
@@ -28,7 +33,6 @@ void measure_formula(const char* text, int* term_count, int* name_chars) {
   int terms = 0;
   int chars = 0;
   if (*text != '\0') {
-    CErrnoGuard keep_errno;  // measuring must not leave a trace of its own
     const char* p = text;
     for (;;) {
       while (is_letter(*p)) {
@@ -36,7 +40,8 @@ void measure_formula(const char* text, int* term_count, int* name_chars) {
         ++chars;
       }
       ++chars;
-      read_count_or_one(p);
+      bool out_of_range = false;  // parse_formula refuses it
+      read_count_or_one(p, out_of_range);
       ++terms;
       const char c = *p++;
       if (c != ' ' || *p == '\0') break;

@@ -1,15 +1,20 @@
 // libFuzzer target over the formula text operations: parse_formula, measure_formula,
-// formula_to_multiplier_list, formula_to_numeric and combine_formulas on arbitrary text, each
-// checked against a plain model of the same rules.
+// formula_to_multiplier_list, formula_to_numeric, formula_read_length, formula_read_extent and
+// combine_formulas on arbitrary text, each checked against a plain model of the same rules.
 //
 // Input: formula a, a NUL byte, formula b (the rest; a missing NUL makes b empty).
 // parse_formula and combine_formulas take the texts as they are (they need no element table).
 // The element-table operations take a copy in which every run of letters that the table does
 // not define is replaced by a defined symbol: an undefined symbol ends the process by design,
 // which is tested elsewhere; everything else of the text (spaces, digits, signs, other bytes,
-// the lengths of defined symbols) stays as it came. combine_formulas is called only when the
-// model says its result fits and no count overflows, as both of those end the process too.
+// the lengths of defined symbols) stays as it came. The operations that end the process for a
+// count outside the 32-bit range (or a sum of a symbol's counts outside it) are called only when
+// the model says the text has none; combine_formulas only when the model says its result fits
+// and no count overflows. formula_read_length and formula_read_extent never end the process:
+// they take the texts as they are, and their promise is checked too: the text weighs what the
+// read prefix weighs.
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -39,52 +44,102 @@ struct Term {
 
 bool model_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-// strtol with base 10 on a 32-bit long: strtoll, clamped.
-int model_count(const char*& p) {
+// A base-10 count as strtol reads it; out_of_range when it does not fit 32 bits.
+int model_count(const char*& p, bool* out_of_range) {
   if (!(std::isdigit(static_cast<unsigned char>(*p)) || *p == '-')) return 1;
   char* end = nullptr;
-  long long v = std::strtoll(p, &end, 10);
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (errno == ERANGE || v > INT_MAX || v < INT_MIN) *out_of_range = true;
+  errno = 0;
   p = end;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
 }
 
-std::vector<Term> model_parse(const char* text) {
-  std::vector<Term> terms;
-  if (*text == '\0') return terms;
+// The terms, or false when a count does not fit.
+bool model_parse(const char* text, std::vector<Term>* terms) {
+  terms->clear();
+  if (*text == '\0') return true;
   const char* p = text;
+  bool out_of_range = false;
   for (;;) {
     Term t;
     while (model_letter(*p)) t.symbol += *p++;
-    t.count = model_count(p);
-    terms.push_back(t);
+    t.count = model_count(p, &out_of_range);
+    terms->push_back(t);
     const char c = *p++;
-    if (c != ' ' || *p == '\0') return terms;
+    if (c != ' ' || *p == '\0') return !out_of_range;
   }
 }
 
-std::vector<int> model_list(const char* formula) {
-  std::vector<int> list(g_names.size(), 0);
-  if (*formula == '\0') return list;
+// What the weighing gives: every position's summed count, whether a count (or a sum) does not
+// fit, and whether the text names a symbol the table defines twice.
+struct ModelList {
+  std::vector<long long> list = std::vector<long long>(g_names.size(), 0);
+  bool out_of_range = false;
+  bool names_twice_defined = false;
+};
+
+ModelList model_list(const char* formula) {
+  ModelList r;
+  if (*formula == '\0') return r;
   const char* p = formula;
   for (;;) {
     std::string symbol;
     while (model_letter(*p)) symbol += *p++;
+    int matches = 0;
+    for (size_t j = 0; j < g_names.size() && !symbol.empty(); ++j) {
+      if (g_names[j] != symbol) continue;
+      ++matches;
+      r.list[j] += model_count(p, &r.out_of_range);  // each match reads the count anew
+      if (r.list[j] > INT_MAX || r.list[j] < INT_MIN) r.out_of_range = true;
+    }
+    r.names_twice_defined = r.names_twice_defined || matches > 1;
+    const char c = *p++;
+    if (c != ' ' || *p == '\0') return r;
+  }
+}
+
+// How far the weighing reads with each symbol taken as defined once, and the first symbol read
+// that the table lacks (offset, letters; 0, 0 when none).
+struct ModelExtent {
+  size_t length = 0;
+  size_t undefined = 0, undefined_length = 0;
+};
+
+ModelExtent model_extent(const char* formula) {
+  ModelExtent r;
+  if (*formula == '\0') return r;
+  const char* p = formula;
+  for (;;) {
+    const char* start = p;
+    while (model_letter(*p)) ++p;
+    const std::string symbol(start, p);
+    const char* counted = nullptr;  // where a count was read, when one was
     if (!symbol.empty()) {
-      for (size_t j = 0; j < g_names.size(); ++j) {
-        if (g_names[j] == symbol) list[j] = model_count(p);
+      bool defined = false;
+      for (const std::string& n : g_names) defined = defined || n == symbol;
+      if (!defined && r.undefined_length == 0) {
+        r.undefined = static_cast<size_t>(start - formula);
+        r.undefined_length = symbol.size();
       }
+      bool ignored = false;
+      counted = p;
+      model_count(p, &ignored);
     }
     const char c = *p++;
-    if (c != ' ' || *p == '\0') return list;
+    if (c == ' ' && *p != '\0') continue;
+    // Reading ends at c, which it reads when it is a final space or a sign read as the count 0.
+    const bool read_c = c == ' ' || (c == '-' && counted == p - 1);
+    r.length = static_cast<size_t>(p - formula) - (read_c ? 0 : 1);
+    return r;
   }
 }
 
 // The sum, or false when it would end the process (a count overflows, the text is too long).
 bool model_combine(const char* a, const char* b, std::string* out) {
-  std::vector<Term> ta = model_parse(a);
-  std::vector<Term> tb = model_parse(b);
+  std::vector<Term> ta, tb;
+  if (!model_parse(a, &ta) || !model_parse(b, &tb)) return false;
   for (Term& x : ta) {
     for (Term& y : tb) {
       if (x.symbol != y.symbol) continue;
@@ -137,13 +192,14 @@ void check(bool ok, const char* what, const std::string& input) {
 void check_parse(const std::string& text) {
   int terms = -1, chars = -1;
   measure_formula(text.c_str(), &terms, &chars);
+  std::vector<Term> model;
+  if (!model_parse(text.c_str(), &model)) return;  // refused: ends the process
   // Exactly the room measure_formula asks for: a write past it shows under AddressSanitizer.
   std::vector<char> names(static_cast<size_t>(chars));
   std::vector<char*> symbols(static_cast<size_t>(terms));
   std::vector<int> counts(static_cast<size_t>(terms));
   int n = -1;
   parse_formula(text.c_str(), names.data(), symbols.data(), counts.data(), &n);
-  const std::vector<Term> model = model_parse(text.c_str());
   check(n == static_cast<int>(model.size()) && n == terms, "the number of terms", text);
   size_t used = 0;
   for (int i = 0; i < n; ++i) {
@@ -153,15 +209,43 @@ void check_parse(const std::string& text) {
   check(used == static_cast<size_t>(chars), "the symbol text", text);
 }
 
-void check_list(const std::string& text) {
+// The weighing of a text whose symbols are all defined, checked against the model; false (and
+// nothing called) when the model says the text is refused.
+bool weighs_as_model(const std::string& text, double* mass) {
+  const ModelList model = model_list(text.c_str());
+  if (model.out_of_range) return false;
   int* list = formula_to_multiplier_list(text.c_str());
-  check(std::vector<int>(list, list + g_names.size()) == model_list(text.c_str()), "the list",
-        text);
+  check(std::vector<long long>(list, list + g_names.size()) == model.list, "the list", text);
   double full = 0.0;
   for (size_t i = 0; i < g_names.size(); ++i) full += static_cast<double>(list[i]) * g_mono[i];
   checked_free(list, "formula_fuzz");
-  const double mass = formula_monoisotopic_mass(text.c_str());
-  check(std::memcmp(&mass, &full, sizeof mass) == 0, "the mass", text);
+  *mass = formula_monoisotopic_mass(text.c_str());
+  check(std::memcmp(mass, &full, sizeof full) == 0, "the mass", text);
+  return true;
+}
+
+// How far the weighing reads, on the text as it came, and the promise made for it on the text
+// with its symbols all defined: the read prefix weighs what the whole text weighs (and is
+// refused when the text is). The promise takes each symbol as defined once, so it is checked
+// only for texts that name no symbol the table defines twice.
+void check_reading(const std::string& text) {
+  const ModelExtent model = model_extent(text.c_str());
+  check(formula_read_length(text.c_str()) == model.length, "the read length", text);
+  size_t undefined = 99, undefined_length = 99;
+  check(formula_read_extent(text.c_str(), &undefined, &undefined_length) == model.length,
+        "the read extent", text);
+  check(undefined == model.undefined && undefined_length == model.undefined_length,
+        "the first undefined symbol", text);
+
+  const std::string defined = defined_only(text);
+  const size_t read = formula_read_length(defined.c_str());
+  check(read == model_extent(defined.c_str()).length, "the read length", defined);
+  double whole = 0.0, prefix = 0.0;
+  const bool weighed = weighs_as_model(defined, &whole);
+  if (model_list(defined.c_str()).names_twice_defined) return;
+  const bool prefix_weighed = weighs_as_model(defined.substr(0, read), &prefix);
+  check(weighed == prefix_weighed, "the read prefix's refusal", defined);
+  if (weighed) check(std::memcmp(&whole, &prefix, sizeof whole) == 0, "the read prefix", defined);
 }
 
 void check_combine(const std::string& a, const std::string& b) {
@@ -195,8 +279,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   check_parse(a);
   check_parse(b);
-  check_list(defined_only(a));
-  check_list(defined_only(b));
+  check_reading(a);
+  check_reading(b);
   check_combine(a, b);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/fatal_error.h"
+#include "common/text_conversion.h"
 #include "modifications/modifications.h"
 
 void reject_modification(const wchar_t* name, const std::string& detail) {

@@ -7,6 +7,7 @@
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
+#include "common/text_conversion.h"
 #include "modifications/modification_messages.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "common/text_conversion.h"  // narrow_text, narrow_name, widen_name, for its callers
 #include "platform/xml_document.h"
 
 // Bytes of the labelling texts and of the setup's new residue symbols, terminator included.
@@ -37,7 +38,3 @@ extern int residueVariantTotal;
 extern double variableNTermMass;
 extern double variableCTermMass;
 
-// The caller's narrow name as wide text (the C library's conversion, a byte it cannot convert
-// kept as its own code), and back.
-std::wstring widen_name(const char* name);
-std::string narrow_name(const wchar_t* name);

@@ -8,6 +8,7 @@
 
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
+#include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "modifications/labelling.h"
 #include "modifications/modification_messages.h"

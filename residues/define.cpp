@@ -11,6 +11,7 @@
 #include "chemconfig/config_document.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
+#include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
 #include "residues/definitions.h"

@@ -34,16 +34,6 @@ constexpr char kRefused[] = "; the library refuses the configuration";
 
 std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
 
-std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
-  std::vector<CXmlElement> elements;
-  const int n = list.length();
-  for (int i = 0; i < n; ++i) {
-    CXmlElement element = list.item(i).asElement();
-    if (!element.empty()) elements.push_back(element);
-  }
-  return elements;
-}
-
 // The first element of that name in the document, and how many there are.
 CXmlElement first_section(const CXmlDocument& document, const wchar_t* name, int* count) {
   const CXmlNodeList list = document.getElementsByTagName(name);
@@ -52,8 +42,8 @@ CXmlElement first_section(const CXmlDocument& document, const wchar_t* name, int
 }
 
 // A formula's problem as the library reads it, its symbols looked up among the given ones:
-// read whole first (formula_read_length), then the first symbol (a run of letters) of the
-// text that is not among them.
+// read whole first (formula_read_length), then the first symbol of the text that is not among
+// them.
 FormulaProblem formula_problem(const std::string& text, const std::set<std::string>& symbols) {
   FormulaProblem problem;
   const size_t read = formula_read_length(text.c_str());
@@ -62,21 +52,12 @@ FormulaProblem formula_problem(const std::string& text, const std::set<std::stri
     problem.stop = read;
     return problem;
   }
-  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  for (size_t i = 0; i < text.size();) {
-    if (!is_letter(text[i])) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && is_letter(text[end])) ++end;
-    const std::string symbol = text.substr(i, end - i);
+  for (const std::string& symbol : formula_symbols(text)) {
     if (symbols.count(symbol) == 0) {
       problem.kind = FormulaProblem::kUndefinedElement;
       problem.symbol = symbol;
-      return problem;
+      break;
     }
-    i = end;
   }
   return problem;
 }
@@ -156,10 +137,14 @@ class DocumentChecks {
     if (!formula) return;
     const FormulaProblem problem = formula_problem(*formula, symbols_);
     if (problem.kind == FormulaProblem::kNone) return;
+    // Without an element table every symbol is undefined: the missing section says it once.
+    if (problem.kind == FormulaProblem::kUndefinedElement && elements_section_.empty()) return;
+    const bool refused = stops && problem.kind == FormulaProblem::kUndefinedElement;
     report(place,
            "formula " + quoted(*formula) + ": " + describe(problem, formula->c_str()) +
-               formula_hint(formula->c_str(), formula->size(), problem, table_),
-           stops && problem.kind == FormulaProblem::kUndefinedElement);
+               formula_hint(formula->c_str(), formula->size(), problem, table_) +
+               (refused ? kRefused : ""),
+           refused);
   }
 
   // ---- elements ----
@@ -326,7 +311,7 @@ class DocumentChecks {
       const bool weighed =
           last_at[letter] == i && std::strchr(kWeighedLetters, static_cast<char>(letter)) != nullptr;
       if (!aa.getAttribute(L"formula")) {
-        report(place, "no formula", weighed);
+        report(place, weighed ? "no formula" + std::string(kRefused) : "no formula", weighed);
         continue;
       }
       formula_of(aa, place, weighed);
@@ -415,7 +400,8 @@ class DocumentChecks {
                                (aa ? " " + quoted(narrow_text(*aa)) : "") + " of " + who;
       if (!aa) {
         report(site, "no aa");
-      } else if (*aa != L"*" && (aa->empty() || residue_letters_.count((*aa)[0]) == 0)) {
+      } else if (!residues_section_.empty() && *aa != L"*" &&
+                 (aa->empty() || residue_letters_.count((*aa)[0]) == 0)) {
         report(site, "aa " + quoted(narrow_text(*aa)) +
                          " is neither a residue of <aminoAcids> nor '*'");
       }

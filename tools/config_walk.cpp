@@ -4,12 +4,11 @@
 #include <cerrno>
 
 #include "chemconfig/config_document.h"
+#include "common/text_conversion.h"
 #include "chemconfig/config_loader.h"
 #include "residues/amino_acids.h"
 
 namespace pxchem {
-
-namespace {
 
 std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
   std::vector<CXmlElement> elements;
@@ -20,8 +19,6 @@ std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
   }
   return elements;
 }
-
-}  // namespace
 
 void load_plain() {
   errno = 0;

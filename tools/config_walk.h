@@ -10,6 +10,9 @@
 
 namespace pxchem {
 
+// The elements of a node list, in its order (other nodes left out).
+std::vector<CXmlElement> elements_of(const CXmlNodeList& list);
+
 // Loads the configuration (no modifications) unless it is loaded already.
 void load_plain();
 

@@ -23,6 +23,22 @@ FormulaProblem check_formula(const char* text, size_t length) {
   return problem;
 }
 
+std::vector<std::string> formula_symbols(const std::string& text) {
+  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  std::vector<std::string> symbols;
+  for (size_t i = 0; i < text.size();) {
+    if (!is_letter(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && is_letter(text[end])) ++end;
+    symbols.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return symbols;
+}
+
 std::string describe(const FormulaProblem& problem, const char* text) {
   switch (problem.kind) {
     case FormulaProblem::kReadInPart:

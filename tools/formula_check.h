@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace pxchem {
 
@@ -17,6 +18,10 @@ struct FormulaProblem {
 // Checks one formula of length bytes at text (NUL-terminated at text[length]; a NUL before it
 // is a character where reading stops). The element table must be loaded.
 FormulaProblem check_formula(const char* text, size_t length);
+
+// The symbols of a formula text in order, as the library reads a text it reads whole: every
+// run of letters (A-Z, a-z) is one symbol ("CH4" names 'CH').
+std::vector<std::string> formula_symbols(const std::string& text);
 
 // What is wrong, for a message: "reading stops at position 3, at ','; only 'C2' is weighed" or
 // "names the element 'Xx', which the element table lacks". Positions count from 1.

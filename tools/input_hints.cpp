@@ -33,18 +33,10 @@ std::string separated_terms(const char* text, size_t length) {
 
 // Whether every symbol of a formula that reads whole is in the table.
 bool symbols_defined(const std::string& formula, const std::vector<ElementEntry>& table) {
-  for (size_t i = 0; i < formula.size();) {
-    if (!is_letter(formula[i])) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < formula.size() && is_letter(formula[end])) ++end;
-    const std::string symbol = formula.substr(i, end - i);
+  for (const std::string& symbol : formula_symbols(formula)) {
     bool found = false;
     for (const ElementEntry& e : table) found = found || e.symbol == symbol;
     if (!found) return false;
-    i = end;
   }
   return true;
 }

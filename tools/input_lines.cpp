@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "platform/file_io.h"
 #include "tools/pxchem.h"
 
 namespace pxchem {
@@ -63,52 +65,42 @@ InputLines::InputLines(const std::string& path) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) refuse(path, errno);
   }
+  const CFdGuard opened(fd != STDIN_FILENO ? fd : -1);  // standard input stays open
   size_t size = 0;
   if (fstat(fd, &info) == 0) {
     const char* kind = S_ISDIR(info.st_mode) ? "a directory" : nullptr;
     if (path != "-" && kind == nullptr) kind = refused_kind(info.st_mode);
     if (kind != nullptr) {
-      if (fd != STDIN_FILENO) ::close(fd);
       throw InputError("cannot read " + input_name(path) + ": it is " + kind +
                        "; --file takes a file, a pipe or - for standard input");
     }
     if (S_ISREG(info.st_mode) && info.st_size > 0) size = static_cast<size_t>(info.st_size);
   }
-  size_t capacity = size + 1 + (1 << 16);
-  data_.reset(static_cast<char*>(std::malloc(capacity)));
-  if (!data_) throw std::bad_alloc();
-  size_t used = 0;
   // Where the line being read starts: a line that grows past the limit ends the reading, so
   // that an endless input without line ends (a terminal left open, /dev/zero as standard
   // input) cannot fill the memory.
   size_t line_start = 0;
-  for (;;) {
-    if (capacity - used < (1 << 16)) {
-      char* grown = static_cast<char*>(std::realloc(data_.get(), capacity * 2));
-      if (grown == nullptr) throw std::bad_alloc();
-      data_.release();
-      data_.reset(grown);
-      capacity *= 2;
-    }
-    const ssize_t n = ::read(fd, data_.get() + used, capacity - used - 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      if (fd != STDIN_FILENO) ::close(fd);
-      refuse(path, error);
-    }
-    if (n == 0) break;
+  const auto line_within_bound = [&line_start](const CReadBuffer& read, size_t start) {
     const char* last = static_cast<const char*>(
-        memrchr(data_.get() + used, '\n', static_cast<size_t>(n)));
-    used += static_cast<size_t>(n);
-    if (last != nullptr) line_start = static_cast<size_t>(last - data_.get()) + 1;
+        memrchr(read.data() + start, '\n', read.size() - start));
+    if (last != nullptr) line_start = static_cast<size_t>(last - read.data()) + 1;
     // A "\r" before the line end is not part of the line.
-    if (used - line_start > kMaxLineBytes + 1) {
-      if (fd != STDIN_FILENO) ::close(fd);
-      refuse_long_line(path, line_number(data_.get(), line_start));
-    }
+    return read.size() - line_start <= kMaxLineBytes + 1;
+  };
+  CReadBuffer buffer;
+  switch (read_all(fd, size, SIZE_MAX, &buffer, line_within_bound)) {
+    case ReadOutcome::kComplete:
+      break;
+    case ReadOutcome::kFailed:
+      refuse(path, errno);
+    case ReadOutcome::kStopped:
+      refuse_long_line(path, line_number(buffer.data(), line_start));
+    case ReadOutcome::kOutOfMemory:
+    case ReadOutcome::kTooLarge:  // no input is too large but for the memory
+      throw std::bad_alloc();
   }
-  if (fd != STDIN_FILENO) ::close(fd);
+  const size_t used = buffer.size();
+  data_.reset(buffer.release());
   data_.get()[used] = '\0';
 
   char* p = data_.get();

@@ -18,11 +18,14 @@ namespace pxchem {
 
 namespace {
 
-// Weighs every formula, after every one has been checked: a refused formula ends the command
-// before anything is written.
+// Checks and weighs every formula, then prints the masses: a refused formula, or one the library
+// refuses while weighing it (a count outside the 32-bit range), ends the command before anything
+// is written.
 void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
   errno = 0;
   ensure_elements_loaded();
+  double (*const mass)(const char*) = average ? formula_average_mass : formula_monoisotopic_mass;
+  std::vector<double> masses(formulas.size());
   for (size_t i = 0; i < formulas.size(); ++i) {
     const Line& f = formulas[i];
     const FormulaProblem problem = check_formula(f.text, f.length);
@@ -31,10 +34,10 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
                        printable(f.text, f.length) + "': " + describe(problem, f.text) +
                        formula_hint(f.text, f.length, problem, loaded_elements()));
     }
+    masses[i] = mass(f.text);
   }
-  double (*const mass)(const char*) = average ? formula_average_mass : formula_monoisotopic_mass;
   Output out;
-  for (const Line& f : formulas) out.fixed10_line(mass(f.text));
+  for (const double m : masses) out.fixed10_line(m);
   out.flush();
 }
 

@@ -23,8 +23,9 @@ int run_mods(const std::vector<std::string>& args) {
       if (!first) out.write(", ");
       out.write(json_string(id ? id->c_str() : nullptr));
     } else {
-      // A mod without an id is listed as an empty line, so that line numbers stay positions.
-      out.write(id ? *id : std::string());
+      // A mod without an id is listed as an empty line, so that line numbers stay positions;
+      // a tab or line feed in an id is escaped, so that it does not make a line of its own.
+      out.write(id ? text_field(id->c_str()) : std::string());
       out.write("\n");
     }
     first = false;

@@ -1,8 +1,9 @@
 // pxchem peptide: peptide masses (or m/z) after the selection, one "%.10f" line per sequence.
 //
-// The residue masses are taken from the library once, per letter of aaSymbols (each through its
-// source letter's composition), with the terminal groups in force; a peptide is then a sum:
-// the N-terminal group, the residues in sequence order, the C-terminal group.
+// The residue masses are taken from the library once, per letter a peptide may use (aaSymbols
+// and the letters the selection adds, each through its source letter's composition), with the
+// terminal groups in force; a peptide is then a sum: the N-terminal group, the residues in
+// sequence order, the C-terminal group.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "tools/input_hints.h"
 #include "tools/input_lines.h"
 #include "tools/options.h"
+#include "tools/peptide_letters.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
 
@@ -36,10 +38,9 @@ struct ResidueMasses {
 ResidueMasses residue_masses(bool average) {
   ResidueMasses table;
   double (*const weigh)(const char*) = average ? formula_average_mass : formula_monoisotopic_mass;
-  const size_t n = std::strlen(aaSymbols);
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char s = static_cast<unsigned char>(aaSymbols[i]);
-    table.mass[s] = weigh(get_aa_composition(aaSymbolSources[i]));
+  for (const PeptideLetter& letter : peptide_letters()) {
+    const unsigned char s = static_cast<unsigned char>(letter.symbol);
+    table.mass[s] = weigh(get_aa_composition(letter.source));
     table.known[s] = true;
   }
   table.n_term = weigh(get_n_term_formula());

@@ -15,10 +15,13 @@
 
 #include "chemconfig/config_loader.h"
 #include "common/settings.h"
+#include "formula/formula.h"
 #include "platform/xml_document.h"
+#include "tools/config_checks.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
+#include "tools/selection_check.h"
 
 namespace pxchem {
 
@@ -53,6 +56,10 @@ const char kUsage[] =
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 void load_with_selection(const Selection& selection) {
+  // Refused before anything is applied; the warnings are printed once the load has gone
+  // through, before any output: the configuration's faults in what the command uses (the
+  // element table, the residues, the selected definitions), then the selection's.
+  const std::vector<std::string> warnings = check_selection(selection);
   if (selection.program != nullptr) put_program_id(selection.program);
   if (selection.mode != nullptr) put_search_mode(selection.mode);
   if (selection.enzyme != nullptr) put_enzyme(selection.enzyme);
@@ -72,9 +79,24 @@ void load_with_selection(const Selection& selection) {
                                     loaded_elements()));
     }
   }
+  std::vector<std::string> ids(selection.fixed.begin(), selection.fixed.end());
+  ids.insert(ids.end(), selection.variable.begin(), selection.variable.end());
+  std::vector<std::string> findings;
+  for (const Finding& finding : check_loaded_configuration(CheckScope::used_by(ids))) {
+    findings.push_back(finding.line());
+  }
+  print_warnings(findings);
+  print_warnings(warnings);
 }
 
 namespace {
+
+// The library's undefined-element message names the file read (element_file_name).
+void name_configuration_file() {
+  static std::string name;  // element_file_name points into it for the life of the process
+  name = configuration_path();
+  element_file_name = name.c_str();
+}
 
 // Whether dir holds a pxconfig.xml file; a backslash separates as the library's loader reads it.
 bool holds_configuration(std::string dir) {
@@ -261,6 +283,7 @@ void settle_params_dir(const std::string* from_options) {
   } else {
     choose_default_params();
   }
+  name_configuration_file();
 }
 
 int run(int argc, char** argv) {

@@ -15,10 +15,13 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// The usage text that --help prints (and a usage error prints on standard error).
+// The usage text that --help prints. Each command's part of it (command_usage) is found by its
+// layout: synopsis lines "  pxchem [--params DIR] NAME ...", a description "  NAME  ..." with
+// continuation lines indented further; a new command follows the same layout.
 extern const char kUsage[];
 
-// A command line the tool cannot take: the message, then the usage, on standard error; exit 2.
+// A command line the tool cannot take: the message, then the command's usage (the list of
+// commands before a command is known), on standard error; exit 2.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

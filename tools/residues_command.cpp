@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "formula/formula.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "tools/options.h"
+#include "tools/peptide_letters.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
 
@@ -14,8 +16,42 @@ namespace pxchem {
 
 namespace {
 
-// A text column: the text, or "-" when there is none.
-std::string column(const char* text) { return text == nullptr ? "-" : text; }
+// The values of one row: a letter a peptide may use, weighed through its source letter's record.
+// The average mass is the library's aaMass for the letters of aaSymbols (and the same weighing
+// for an added letter, which the per-letter arrays do not hold), as are the pK values.
+struct Row {
+  char symbol;
+  char source;
+  const AminoAcid* record;
+  double mono;
+  double average;
+  double pk[4];
+};
+
+Row row_of(const PeptideLetter& letter) {
+  const unsigned char s = static_cast<unsigned char>(letter.symbol);
+  Row row{letter.symbol, letter.source, &aaTable[static_cast<unsigned char>(letter.source)], 0, 0,
+          {0, 0, 0, 0}};
+  const char* composition = get_aa_composition(letter.source);
+  row.mono = formula_monoisotopic_mass(composition);
+  if (letter.in_symbols) {
+    row.average = aaMass[s];
+    row.pk[0] = aaPkCterm[s];
+    row.pk[1] = aaPkNterm[s];
+    row.pk[2] = aaPkAside[s];
+    row.pk[3] = aaPkBside[s];
+  } else {
+    row.average = formula_average_mass(composition);
+    get_aa_pk_values(letter.source, &row.pk[0], &row.pk[1], &row.pk[2], &row.pk[3]);
+  }
+  return row;
+}
+
+std::vector<Row> rows() {
+  std::vector<Row> all;
+  for (const PeptideLetter& letter : peptide_letters()) all.push_back(row_of(letter));
+  return all;
+}
 
 struct ListEntry {
   const char* name;
@@ -31,45 +67,41 @@ const ListEntry kLists[] = {
 };
 
 void print_text(Output& out) {
-  out.write("symbol\tsource\tid\tformula\tmass\tpkCterm\tpkNterm\tpkAside\tpkBside\n");
-  const size_t n = std::strlen(aaSymbols);
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char s = static_cast<unsigned char>(aaSymbols[i]);
-    const unsigned char r = static_cast<unsigned char>(aaSymbolSources[i]);
-    const AminoAcid& record = aaTable[r];
-    // The pK values as the JSON form writes them: the shortest text that reads back.
-    out.write(std::string(1, static_cast<char>(s)) + "\t" + std::string(1, static_cast<char>(r)) +
-              "\t" + column(record.id) + "\t" + column(record.formula) + "\t" +
-              fixed10(aaMass[s]) + "\t" + json_number(aaPkCterm[s]) + "\t" +
-              json_number(aaPkNterm[s]) + "\t" + json_number(aaPkAside[s]) + "\t" +
-              json_number(aaPkBside[s]) + "\n");
+  out.write("symbol\tsource\tid\tformula\tmono\taverage\tpkCterm\tpkNterm\tpkAside\tpkBside\n");
+  for (const Row& row : rows()) {
+    out.write(std::string(1, row.symbol) + "\t" + std::string(1, row.source) + "\t" +
+              text_field(row.record->id) + "\t" + text_field(row.record->formula) + "\t" +
+              fixed10(row.mono) + "\t" + fixed10(row.average) + "\t" + json_number(row.pk[0]) +
+              "\t" + json_number(row.pk[1]) + "\t" + json_number(row.pk[2]) + "\t" +
+              json_number(row.pk[3]) + "\n");
   }
   out.write("\n");
-  out.write("N-term\t" + column(get_n_term()) + "\t" + column(get_n_term_formula()) + "\n");
-  out.write("C-term\t" + column(get_c_term()) + "\t" + column(get_c_term_formula()) + "\n");
-  out.write("cysMod\t" + column(get_cys_mod()) + "\n");
+  out.write("N-term\t" + text_field(get_n_term()) + "\t" + text_field(get_n_term_formula()) +
+            "\n");
+  out.write("C-term\t" + text_field(get_c_term()) + "\t" + text_field(get_c_term_formula()) +
+            "\n");
+  out.write("cysMod\t" + text_field(get_cys_mod()) + "\n");
   out.write("variableNTermMass\t" + fixed10(variableNTermMass) + "\n");
   out.write("variableCTermMass\t" + fixed10(variableCTermMass) + "\n");
   for (const ListEntry& list : kLists) {
-    out.write(std::string(list.name) + "\t" + column(*list.list) + "\n");
+    out.write(std::string(list.name) + "\t" + text_field(*list.list) + "\n");
   }
 }
 
 void print_json(Output& out) {
   out.write("{\"residues\": [");
-  const size_t n = std::strlen(aaSymbols);
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char s = static_cast<unsigned char>(aaSymbols[i]);
-    const unsigned char r = static_cast<unsigned char>(aaSymbolSources[i]);
-    const AminoAcid& record = aaTable[r];
-    const char symbol[2] = {static_cast<char>(s), '\0'};
-    const char source[2] = {static_cast<char>(r), '\0'};
-    out.write(std::string(i == 0 ? "\n  " : ",\n  ") + "{\"symbol\": " + json_string(symbol) +
-              ", \"source\": " + json_string(source) + ", \"id\": " + json_string(record.id) +
-              ", \"formula\": " + json_string(record.formula) +
-              ", \"mass\": " + json_number(aaMass[s]) + ", \"pk\": [" +
-              json_number(aaPkCterm[s]) + ", " + json_number(aaPkNterm[s]) + ", " +
-              json_number(aaPkAside[s]) + ", " + json_number(aaPkBside[s]) + "]}");
+  bool first = true;
+  for (const Row& row : rows()) {
+    const char symbol[2] = {row.symbol, '\0'};
+    const char source[2] = {row.source, '\0'};
+    out.write(std::string(first ? "\n  " : ",\n  ") + "{\"symbol\": " + json_string(symbol) +
+              ", \"source\": " + json_string(source) + ", \"id\": " + json_string(row.record->id) +
+              ", \"formula\": " + json_string(row.record->formula) +
+              ", \"mono\": " + json_number(row.mono) + ", \"average\": " +
+              json_number(row.average) + ", \"pk\": [" + json_number(row.pk[0]) + ", " +
+              json_number(row.pk[1]) + ", " + json_number(row.pk[2]) + ", " +
+              json_number(row.pk[3]) + "]}");
+    first = false;
   }
   out.write("],\n \"nterm\": {\"name\": " + json_string(get_n_term()) +
             ", \"formula\": " + json_string(get_n_term_formula()) + "},\n");
@@ -79,7 +111,7 @@ void print_json(Output& out) {
   out.write(" \"variableNTermMass\": " + json_number(variableNTermMass) + ",\n");
   out.write(" \"variableCTermMass\": " + json_number(variableCTermMass) + ",\n");
   out.write(" \"lists\": {");
-  bool first = true;
+  first = true;
   for (const ListEntry& list : kLists) {
     out.write(std::string(first ? "" : ", ") + "\"" + list.name + "\": " + json_string(*list.list));
     first = false;

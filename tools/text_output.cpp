@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_io.h"
+
 namespace pxchem {
 
 namespace {
@@ -156,6 +158,30 @@ std::string json_number(double v) {
   return std::string(text, r.ptr);
 }
 
+std::string text_field(const char* text) {
+  if (text == nullptr) return "-";
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 std::string json_string(const char* text) {
   if (text == nullptr) return "null";
   std::string out = "\"";
@@ -194,16 +220,10 @@ void Output::write(const char* text, size_t length) {
 void Output::write(const char* text) { write(text, std::strlen(text)); }
 
 void Output::drain() {
-  size_t done = 0;
-  while (done < used_) {
-    const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = errno;
-      std::fprintf(stderr, "pxchem: cannot write the output: %s\n", std::strerror(error));
-      std::_Exit(1);
-    }
-    done += static_cast<size_t>(n);
+  if (!write_all(STDOUT_FILENO, buffer_.data(), used_)) {
+    const int error = errno;
+    std::fprintf(stderr, "pxchem: cannot write the output: %s\n", std::strerror(error));
+    std::_Exit(1);
   }
   used_ = 0;
 }

@@ -23,6 +23,10 @@ char* put_scientific10(char* out, double v);
 
 // A JSON number: the shortest text that reads back as v; null for NaN and infinities.
 std::string json_number(double v);
+// A field of the text output: text with a backslash, tab, line feed and carriage return
+// written as \\ \t \n \r and other control bytes as \xNN, so that it never breaks a line or a column;
+// "-" for a null text.
+std::string text_field(const char* text);
 // A JSON string of text (bytes outside printable ASCII as \u00XX); null for a null text.
 std::string json_string(const char* text);
 

@@ -96,9 +96,7 @@ const FakeProcess* FakeProcessTable::process_of(PsProcess* process) {
   return index < current->processes_.size() ? &current->processes_[index] : nullptr;
 }
 
-PsProcess* FakeProcessTable::open(uint32_t access, int inherit, uint32_t pid) {
-  current->calls_.open_access = access;
-  current->calls_.open_inherit = inherit;
+PsProcess* FakeProcessTable::open(uint32_t /*access*/, int /*inherit*/, uint32_t pid) {
   for (size_t i = 0; i < current->processes_.size(); ++i) {
     const FakeProcess& p = current->processes_[i];
     if (p.pid != pid) continue;

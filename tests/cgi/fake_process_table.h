@@ -27,8 +27,6 @@ enum class FakeFailure { None, Load, ResolveEnumProcesses, ResolveEnumProcessMod
 struct FakeCalls {
   std::string library_name;
   std::vector<uint32_t> enum_sizes;  // the buffer size of each enumeration, in order
-  uint32_t open_access = 0;
-  int open_inherit = -1;
   uint32_t module_size = 0;
   uint32_t name_size = 0;
   int opened = 0;

@@ -5,10 +5,7 @@
 
 #include "cgi/process_list.h"
 #include "page_text.h"
-#include "support/expected_texts.h"
 
-using ptxtest::CatalogueRow;
-using ptxtest::kCatalogue;
 using ptxtest::kept_process_list;
 
 namespace {
@@ -21,20 +18,12 @@ const ProcessItem* find(CProcessList& list, const char* name) {
   return it == list.m_defaultProcessMap.end() ? nullptr : it->second;
 }
 
+// The rows a page can show are compared in page_test.cpp's pages; here, only what the header
+// promises.
 TEST(CatalogueTest, HoldsTheNineteenRowsAndAnEmptyProcessMap) {
   CProcessList& list = kept_process_list();
   EXPECT_EQ(list.m_defaultProcessMap.size(), 19u);
   EXPECT_TRUE(list.m_processMap.empty());
-  EXPECT_EQ(list.m_bytesReturned, 0u);
-  for (uint32_t id : list.m_processIds) ASSERT_EQ(id, 0u);
-  for (const CatalogueRow& row : kCatalogue) {
-    SCOPED_TRACE(row.name);
-    const ProcessItem* item = find(list, row.name);
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->pid, 0u);
-    EXPECT_STREQ(item->name, row.name);
-    EXPECT_STREQ(item->description, row.description);
-  }
 }
 
 // Lookups are exact and case-sensitive: no row for perl64.exe or for upper-case names.

@@ -13,8 +13,10 @@ using namespace ptxtest;
 
 namespace {
 
-// The scan passes the buffer sizes and access rights the service expects, closes every process
-// it opened and releases the service.
+// The scan passes the service the name and buffer sizes its interface fixes (process_status.h:
+// "PSAPI", 1024 ids in the first 4096-byte buffer, one 4-byte module, a 260-character name),
+// closes every process it opened and releases the service. The access rights and inheritance
+// flag the service takes as given are the scan's own choice, so no test restates them.
 TEST(ScanTest, CallsTheServiceWithItsSizesAndClosesEveryProcess) {
   FakeProcessTable table({{1, "systemd.exe"}, {2, "perl.exe"}, {3, "bash.exe", 0, 2}, {4, "x", 2}});
   PageCapture page;
@@ -23,8 +25,6 @@ TEST(ScanTest, CallsTheServiceWithItsSizesAndClosesEveryProcess) {
   const FakeCalls& calls = table.calls();
   EXPECT_EQ(calls.library_name, "PSAPI");
   EXPECT_EQ(calls.enum_sizes, std::vector<uint32_t>{4096u});
-  EXPECT_EQ(calls.open_access, 0x1F0FFFu);
-  EXPECT_EQ(calls.open_inherit, 0);
   EXPECT_EQ(calls.module_size, 4u);
   EXPECT_EQ(calls.name_size, 260u);
   EXPECT_EQ(calls.opened, 3);

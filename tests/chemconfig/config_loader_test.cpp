@@ -312,7 +312,7 @@ TEST(LoadConfiguration, DefaultAndEmptyParametersDirectory) {
   }
 }
 
-// "hr=%0xlx" prints the status in hexadecimal followed by the letters lx.
+// The status in hexadecimal, followed by the letters lx.
 TEST(LoadConfiguration, DocumentCreationFailureMessage) {
   format_document_creation_failure(E_FAIL);
   EXPECT_STREQ(g_errorMessage,

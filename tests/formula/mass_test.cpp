@@ -58,6 +58,17 @@ TEST(FormulaMass, EmptyFormulaWeighsNothing) {
   EXPECT_FALSE(std::signbit(formula_monoisotopic_mass("C0 H-0")));
 }
 
+// Every term of a symbol counts: glucose plus one carbon weighs as C7 H12 O6.
+TEST(FormulaMass, RepeatedSymbolsWeighTheirSum) {
+  CTestElementTable table(ptxtest::chnos());
+  table.publish();
+  EXPECT_EQ(formula_monoisotopic_mass("C1 C1"), 24.0);
+  EXPECT_EQ(ten_places(formula_monoisotopic_mass("C6 H12 O6 C1")), "192.0633881178");
+  EXPECT_EQ(formula_monoisotopic_mass("C6 H12 O6 C1"), formula_monoisotopic_mass("C7 H12 O6"));
+  EXPECT_EQ(formula_average_mass("H2 O1 C6 H10 O5"), formula_average_mass("C6 H12 O6"));
+  EXPECT_EQ(formula_monoisotopic_mass("C2 H4 C-2 H-4"), 0.0);
+}
+
 // An 80-element table like the benchmark's, with a duplicate symbol, and values of very
 // different size so that the order of the additions shows in the last bits.
 std::vector<ptxtest::TestElement> wide_table() {

@@ -50,7 +50,8 @@ const ParseCase kParseCases[] = {
     {"C-2 H3", {{"C", -2}, {"H", 3}}},
     {"C- H3", {{"C", 0}}},  // a sign without digits reads 0 and is not consumed: the text ends
     {"C-", {{"C", 0}}},
-    {"C2 H4 C3", {{"C", 2}, {"H", 4}, {"C", 3}}},
+    {"C2 H4 C3", {{"C", 2}, {"H", 4}, {"C", 3}}},  // terms stay as written
+    {"C1 C1", {{"C", 1}, {"C", 1}}},
     {"C2 H4 ", {{"C", 2}, {"H", 4}}},
     {"C2,H4", {{"C", 2}}},
     {"C+2", {{"C", 1}}},
@@ -77,33 +78,27 @@ TEST(ParseFormula, WorkedExamples) {
   }
 }
 
-struct CountCase {
-  const char* text;
-  Terms terms;
-  bool out_of_range;
-};
-
-// Counts beyond 32 bits saturate as strtol on a 32-bit long does: the limit, ERANGE, and every
-// digit consumed.
-const CountCase kCountCases[] = {
-    {"C2147483647 H1", {{"C", INT_MAX}, {"H", 1}}, false},
-    {"C2147483648 H1", {{"C", INT_MAX}, {"H", 1}}, true},
-    {"C-2147483648 H1", {{"C", INT_MIN}, {"H", 1}}, false},
-    {"C-2147483649 H1", {{"C", INT_MIN}, {"H", 1}}, true},
-    {"C99999999999999999999999999 H2", {{"C", INT_MAX}, {"H", 2}}, true},
-    {"C-99999999999999999999999999 H2", {{"C", INT_MIN}, {"H", 2}}, true},
-    {"C0000000000000000002147483647", {{"C", INT_MAX}}, false},
-};
-
-TEST(ParseFormula, CountsSaturateAt32Bits) {
-  for (const CountCase& c : kCountCases) {
+// Counts at the 32-bit limits are read exactly; beyond them parse_formula refuses the formula
+// (count_range_test.cpp), and measure_formula measures it as it would any other.
+TEST(ParseFormula, CountsAtThe32BitLimits) {
+  const ParseCase cases[] = {
+      {"C2147483647 H1", {{"C", INT_MAX}, {"H", 1}}},
+      {"C-2147483648 H1", {{"C", INT_MIN}, {"H", 1}}},
+      {"C0000000000000000002147483647", {{"C", INT_MAX}}},
+      {"C-0000000000000000002147483648", {{"C", INT_MIN}}},
+  };
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(std::string("formula '") + c.text + "'");
+    EXPECT_EQ(parse(c.text), c.terms);
+  }
+  for (const char* text : {"C2147483648 H1", "C-99999999999999999999999999 H2"}) {
+    SCOPED_TRACE(text);
     errno = 0;
     int terms = 0, chars = 0;
-    measure_formula(c.text, &terms, &chars);
+    measure_formula(text, &terms, &chars);
+    EXPECT_EQ(terms, 2);
+    EXPECT_EQ(chars, 4);
     EXPECT_EQ(errno, 0) << "measuring leaves errno alone";
-    EXPECT_EQ(parse(c.text), c.terms);
-    EXPECT_EQ(errno, c.out_of_range ? ERANGE : 0);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
 #include "common/settings.h"
+#include "common/text_conversion.h"
 #include "formula/formula.h"
 #include "modification_fixture.h"
 #include "modifications/modification_setup.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "common/text_conversion.h"
 #include "chemconfig/element_table.h"
 
 namespace shipped {

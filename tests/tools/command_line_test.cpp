@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,8 +157,12 @@ TEST_F(CommandLineTest, CommandHelpPrintsItsUsage) {
   }
   const ToolRun version = run_pxchem({"--version"});
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("pxchem [0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+  // "pxchem 1.0\n": the name, a version of digits and points.
+  ASSERT_GT(version.out.size(), 10u);
+  EXPECT_EQ(version.out.rfind("pxchem ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.find_first_not_of("0123456789.", 7), version.out.size() - 1)
       << version.out;
+  EXPECT_EQ(version.out.back(), '\n');
 }
 
 // A usage error without a known command lists the commands; an unknown option before the
@@ -179,9 +182,16 @@ TEST_F(CommandLineTest, UsageErrorsWithoutACommand) {
     const ToolRun r = run_pxchem(c.args);
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.message +
-                         "Commands: check mass residues peptide mods isotopes\n"
-                         "`pxchem --help` prints the usage; `pxchem COMMAND --help` a command's.\n");
+    // The commands as the usage lists them, then where the usage is.
+    ASSERT_EQ(r.err.rfind(c.message + "Commands: check mass ", 0), 0u) << r.err;
+    for (const char* command : {" residues", " peptide", " mods", " isotopes"}) {
+      EXPECT_NE(r.err.find(command), std::string::npos) << r.err;
+    }
+    const std::string tail =
+        "\n`pxchem --help` prints the usage; `pxchem COMMAND --help` a command's.\n";
+    ASSERT_GT(r.err.size(), tail.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+    EXPECT_EQ(r.err.find("Usage:"), std::string::npos) << r.err;
   }
 }
 

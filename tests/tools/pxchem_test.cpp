@@ -110,7 +110,7 @@ TEST_F(PxchemTest, UsageErrors) {
     EXPECT_EQ(r.out, "");
     // The command's usage only; the list of commands without one.
     const std::string expected = args.empty() || args[0] == "frobnicate"
-                                     ? "\nCommands: check mass residues peptide mods"
+                                     ? "\nCommands: check mass "
                                      : "\nUsage:\n  pxchem [--params DIR] " + args[0];
     EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
     if (!args.empty() && args[0] != "check") {
@@ -230,17 +230,33 @@ TEST_F(PxchemTest, MassOfAFileThatCannotBeRead) {
   EXPECT_EQ(r.err, "pxchem: cannot read no-such-file.txt: No such file or directory\n");
 }
 
-// 300,000 formulas in one process, in input order.
+// The tool reads its input in steps of 64 KiB, growing its buffer for a pipe, and writes
+// through a 1 MiB buffer: an input and an output just past those, from a file and from a pipe,
+// come out whole and in input order.
+constexpr size_t kOutputBuffer = size_t{1} << 20;
+
 TEST_F(PxchemTest, MassOfALargeFile) {
   std::string text;
-  for (int i = 0; i < 300000; ++i) text += "C" + std::to_string(i % 97) + " H" + std::to_string(i % 13) + "\n";
+  size_t expected_bytes = 0;
+  int n = 0;
+  for (; expected_bytes <= kOutputBuffer + 4096; ++n) {
+    text += "C" + std::to_string(n % 97) + " H" + std::to_string(n % 13) + "\n";
+    expected_bytes += ten_places(n % 97 * 12.0 + n % 13 * 1.0078250321).size() + 1;
+  }
+  ASSERT_GT(text.size(), size_t{4} << 16);
   TempFile file(text);
-  const ToolRun r = run({"mass", "--file", file.path()});
-  ASSERT_EQ(r.exit_status, 0) << r.err;
-  const std::vector<std::string> lines = lines_of(r.out);
-  ASSERT_EQ(lines.size(), 300000u);
-  EXPECT_EQ(lines[0], "0.0000000000");
-  EXPECT_EQ(lines[299999], ten_places(299999 % 97 * 12.0 + 299999 % 13 * 1.0078250321));
+  for (const bool from_stdin : {false, true}) {
+    SCOPED_TRACE(from_stdin ? "standard input" : "file");
+    const ToolRun r = from_stdin ? run({"mass", "--file", "-"}, text)
+                                 : run({"mass", "--file", file.path()});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out.size(), expected_bytes);
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+    EXPECT_EQ(lines[0], "0.0000000000");
+    const int last = n - 1;
+    EXPECT_EQ(lines[last], ten_places(last % 97 * 12.0 + last % 13 * 1.0078250321));
+  }
 }
 
 // ---- Library failures -----------------------------------------------------------------------
@@ -261,14 +277,17 @@ TEST_F(PxchemTest, LibraryFailuresArePlainText) {
       {{"--params", no_residues.path(), "mods"},
        "pxchem: configuration document error 0x80004003: the configuration has no <aminoAcids> "
        "element\n"},
+      // An unknown name is pxchem's own refusal, before the library looks it up.
       {{"--params", config_.path(), "residues", "--fixed", "Nope"},
-       "pxchem: Error: Modification 'Nope' is not defined in pxconfig.\nPlease see Peptorix Help "
-       "for assistance on how to define custom modifications.\n"},
+       "pxchem: no modification 'Nope' in " + config_.path() +
+           "/pxconfig.xml (pxchem mods lists them)\n"},
       {{"--params", config_.path(), "peptide", "--mode", "variable", "--variable", "Nope", "A"},
-       "pxchem: Modification Nope is not defined in pxconfig.xml\n"},
+       "pxchem: no modification 'Nope' in " + config_.path() +
+           "/pxconfig.xml (pxchem mods lists them)\n"},
       {{"--params", undefined.path(), "peptide", "PEPTIDE"},
-       "pxchem: The element: Zz is not defined in the file . The element was present in the "
-       "formula: C6 Zz2.\nPlease notify the server administrator about this error message.\n"},
+       "pxchem: The element: Zz is not defined in the file " + undefined.path() +
+           "/pxconfig.xml. The element was present in the formula: C6 Zz2.\nPlease notify the "
+           "server administrator about this error message.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -371,7 +390,8 @@ TEST_F(PxchemTest, ResiduesAsJson) {
     symbols += aa["symbol"].text;
     sources += aa["source"].text;
     EXPECT_EQ(aa["pk"].items.size(), 4u);
-    EXPECT_EQ(aa["mass"].kind, JsonValue::kNumber);
+    EXPECT_EQ(aa["mono"].kind, JsonValue::kNumber);
+    EXPECT_EQ(aa["average"].kind, JsonValue::kNumber);
   }
   EXPECT_EQ(symbols, "ABCDEFGHIKLMNPQRSTVWXYZ");
   EXPECT_EQ(sources, "ADCDEFGHIKLMNPQRSTVWLYE");
@@ -383,7 +403,8 @@ TEST_F(PxchemTest, ResiduesAsJson) {
   EXPECT_EQ(a["pk"][2].number, -98);
   const JsonValue& b = residues[1];  // B weighs as D
   EXPECT_EQ(b["id"].text, "Aspartic acid");
-  EXPECT_EQ(b["mass"].number, residues[3]["mass"].number);
+  EXPECT_EQ(b["average"].number, residues[3]["average"].number);
+  EXPECT_EQ(b["mono"].number, residues[3]["mono"].number);
   EXPECT_EQ(b["pk"][2].number, 3.9);
   EXPECT_EQ(residues[4]["id"].kind, JsonValue::kNull);  // E has no id
 
@@ -400,10 +421,11 @@ TEST_F(PxchemTest, ResiduesAsJson) {
   EXPECT_EQ(lists["aaSymbolSourcesNoBZ"].text, "ACDEFGHIKLMNPQRSTVWLY");
   EXPECT_EQ(lists["aaSymbolsNoIKX"].text, "ACDEFGHLMNPQRSTVWY");
 
-  // The masses are the library's average masses of the records' formulas.
+  // The masses are the library's masses of the records' formulas.
   EXPECT_TRUE(ptxtest::in_fresh_process([&] {
     config_.use();
-    EXPECT_EQ(a["mass"].number, formula_average_mass("C3 H5 N1 O1"));
+    EXPECT_EQ(a["average"].number, formula_average_mass("C3 H5 N1 O1"));
+    EXPECT_EQ(a["mono"].number, formula_monoisotopic_mass("C3 H5 N1 O1"));
   }));
 }
 
@@ -421,7 +443,10 @@ TEST_F(PxchemTest, ResiduesAfterASelection) {
   EXPECT_EQ(lists["aaSymbolsNoBZ"].text, "ACDEFGHIKLMNPQRSTVWXYoum");
   EXPECT_EQ(lists["aaSymbolsNoIKX"].text, "ACDEFGHLMNPQRSTVWYu");
   const JsonValue& residues = v["residues"];
-  ASSERT_EQ(residues.items.size(), 25u);
+  // The residues of aaSymbols, then 'o', which CNBr adds to the NoBZ lists only.
+  ASSERT_EQ(residues.items.size(), 26u);
+  EXPECT_EQ(residues[25]["symbol"].text, "o");
+  EXPECT_EQ(residues[25]["id"].text, "Homoserine lactone");
   EXPECT_EQ(residues[2]["formula"].text, "C5 H8 N2 O2 S1");  // C with carbamidomethyl
   EXPECT_EQ(residues[23]["id"].text, "UserAA");
   EXPECT_EQ(residues[23]["pk"][0].number, -98);
@@ -441,8 +466,10 @@ TEST_F(PxchemTest, ResiduesAsText) {
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), 1u + 23u + 1u + 10u);
-  EXPECT_EQ(lines[0], "symbol\tsource\tid\tformula\tmass\tpkCterm\tpkNterm\tpkAside\tpkBside");
-  EXPECT_EQ(lines[1].rfind("A\tA\tAlanine\tC3 H5 N1 O1\t71.07", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[0],
+            "symbol\tsource\tid\tformula\tmono\taverage\tpkCterm\tpkNterm\tpkAside\tpkBside");
+  EXPECT_EQ(lines[1].rfind("A\tA\tAlanine\tC3 H5 N1 O1\t71.03", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("\t71.07"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find("\t2.35\t9.87\t-98\t-98"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[5].rfind("E\tE\t-\tC5 H7 N1 O3\t", 0), 0u) << lines[5];
   EXPECT_EQ(lines[21].rfind("X\tL\t-\tC6 H11 N1 O1\t", 0), 0u) << lines[21];
@@ -563,18 +590,24 @@ TEST_F(PxchemTest, PeptideRefusesUnknownLetters) {
   }
 }
 
-// A million peptides in one process.
+// Peptides past the input step and the output buffer (every mass line has at least 15
+// bytes: six residues and more weigh over 100), from a file and from a pipe.
 TEST_F(PxchemTest, PeptideOfALargeFile) {
   std::string text;
   const char residues[] = "ACDEFGHIKLMNPQRSTVWY";
-  for (int i = 0; i < 1000000; ++i) {
+  const int n = static_cast<int>(kOutputBuffer / 15) + 2000;
+  for (int i = 0; i < n; ++i) {
     for (int k = 0; k < 6 + i % 25; ++k) text += residues[(i * 7 + k * 13) % 20];
     text += (i % 2) != 0 ? "K\n" : "R\n";
   }
   TempFile file(text);
-  const ToolRun r = run({"peptide", "--file", file.path()});
-  ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(lines_of(r.out).size(), 1000000u);
+  const ToolRun from_file = run({"peptide", "--file", file.path()});
+  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
+  EXPECT_GT(from_file.out.size(), kOutputBuffer);
+  EXPECT_EQ(lines_of(from_file.out).size(), static_cast<size_t>(n));
+  const ToolRun from_stdin = run({"peptide", "--file", "-"}, text);
+  ASSERT_EQ(from_stdin.exit_status, 0) << from_stdin.err;
+  EXPECT_EQ(from_stdin.out, from_file.out);
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ TEST(FormulaReadLength, WhatTheWeighingReads) {
     dir.use();
     for (const auto& c : cases) {
       if (std::strchr(c.text, '\xa0') != nullptr) continue;  // no such element to weigh
+      if (std::strstr(c.text, "99999999999") != nullptr) continue;  // a count the weighing refuses
       SCOPED_TRACE(c.text);
       const std::string prefix(c.text, c.read);
       EXPECT_EQ(formula_monoisotopic_mass(c.text), formula_monoisotopic_mass(prefix.c_str()));

@@ -1,0 +1,211 @@
+// pxchem check's rules, each on a small fixture: one line a finding, naming its place, every
+// finding of the file in one run (also those that stop the library's build), exit 1; and the
+// checks scoped to what a weighing command uses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+#include "support/child_process.h"
+#include "support/config_fixture.h"
+#include "tool_fixture.h"
+#include "tools/config_checks.h"
+#include "tools/config_walk.h"
+
+namespace ptxtest {
+namespace {
+
+using pxtest::run_pxchem;
+using pxtest::ToolRun;
+
+const std::string kNone = "\x01";  // a section left out
+
+// A configuration of the fixture's sections, each replaced where given; extra goes after the
+// sections.
+std::string config(const std::string& elements = pxtest::kElements,
+                   const std::string& residues = pxtest::kResidues,
+                   const std::string& mods = pxtest::kModifications,
+                   const std::string& extra = "") {
+  std::string xml = "<pxconfig>";
+  if (elements != kNone) xml += elements;
+  if (residues != kNone) xml += "<aminoAcids>" + residues + "</aminoAcids>";
+  if (mods != kNone) xml += "<modifications>" + mods + "</modifications>";
+  return xml + extra + "</pxconfig>";
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) throw std::runtime_error("fixture text not found: " + from);
+  return text.replace(at, from.size(), to);
+}
+
+std::string more_elements(const std::string& elements) {
+  return replaced(pxtest::kElements, "</elements>", elements + "</elements>");
+}
+
+const std::string kMods = pxtest::kModifications;
+const std::string kResidues = pxtest::kResidues;
+const std::string kRefused = "; the library refuses the configuration";
+
+struct RuleCase {
+  const char* rule;
+  std::string xml;
+  std::vector<std::string> lines;  // FILE stands for the file's path
+};
+
+// Each group of rules on its fixture; the expected lines are the whole output, in order.
+TEST(CheckRules, EachRuleOnItsFixture) {
+  const RuleCase cases[] = {
+      {"sections the build cannot do without; formulas then are not looked up",
+       config(kNone, kNone),
+       {"FILE: no <elements> section, so no formula can be weighed" + kRefused,
+        "FILE: no <aminoAcids> section, so no residue can be weighed" + kRefused}},
+      {"what stops the build is reported with everything else",
+       config(pxtest::kElements,
+              replaced(replaced(kResidues, R"(<aa symbol="K" formula="C6 H12 N2 O1"/>)",
+                                R"(<aa symbol="K"/>)"),
+                       R"(<aa symbol="G" formula="C2 H3 N1 O1"/>)",
+                       R"(<aa symbol="G" formula="C2 H3 N1 O1 Zz1"/>)"),
+              kMods + R"(<mod id="Comma" formula="C2,H4" type="fixed"><site aa="K"/></mod>)"),
+       {"aa 'G': formula 'C2 H3 N1 O1 Zz1': names the element 'Zz', which the element table "
+        "lacks" + kRefused,
+        "aa 'K': no formula" + kRefused,
+        "mod 'Comma': formula 'C2,H4': reading stops at position 3, at ','; only 'C2' is "
+        "weighed"}},
+      {"ids and symbols defined twice, aa outside aminoAcids, sites and definitions",
+       config(pxtest::kElements, kResidues + R"(<aa symbol="A" formula="C3 H5 N1 O1"/>)",
+              kMods + R"(<mod id="Oxidation" formula="O2" type="variable"><site aa="M"/></mod>
+<mod id="Nosite" formula="O1" type="fixed"/>
+<mod formula="O1" type="fixed"><site aa="M"/></mod>
+<mod id="Odd" formula="O1" type="fixed"><site aa="J"/><site aa="*" term="n"/><site aa=""/></mod>)",
+              R"(<aa symbol="W" formula="C11 H10 N2 O1"/>)"),
+       {"aa 'W': outside <aminoAcids>, so the residue table does not use it",
+        "aa 'A': defined again (aa 1 and aa 22 of <aminoAcids>); the last is used",
+        "mod 'Oxidation': defined again (mods 2 and 6 of <modifications>); the first is used",
+        "mod 'Nosite': no site, so selecting it changes nothing",
+        "mod 8: no id, so no selection can name it",
+        "site 1 'J' of mod 'Odd': aa 'J' is neither a residue of <aminoAcids> nor '*'",
+        "site 3 '' of mod 'Odd': aa '' is neither a residue of <aminoAcids> nor '*'"}},
+      {"attributes that differ in case, read as false, or name no element; labelling "
+       "definitions need no site",
+       config(pxtest::kElements, kResidues,
+              kMods + R"(<mod id="Cyc" formula="O1" type="Cyclic"><site aa="M"/></mod>
+<mod id="Sil" formula="O1" type="fixed" DEQType="silac"><site aa="K"/></mod>
+<mod id="U0" formula="O1" type="fixed" useMetabolicIsotope="0"><site aa="K"/></mod>
+<mod id="Uno" formula="O1" type="fixed" useMetabolicIsotope=" No "><site aa="K"/></mod>
+<mod id="Ufalse" formula="O1" type="fixed" useMetabolicIsotope="FALSE"><site aa="K"/></mod>
+<mod id="Uyes" formula="O1" type="fixed" useMetabolicIsotope="1"><site aa="K"/></mod>
+<mod id="SILAC" formula="O1" type="fixed" DEQType="SILAC"><site aa="K"/></mod>
+<mod id="15N" type="fixed" element="N" isotope="Nx"/>
+<mod id="Lab" type="fixed" element="Q" isotope="N"/>
+<mod id="LabNo" type="fixed" isotope="N"/>
+<mod id="Good" type="fixed" element="N" isotope="N"/>)"),
+       {"mod 'Cyc': type 'Cyclic' is not 'cyclic': the library compares it exactly, so the "
+        "definition is not cyclic",
+        "mod 'Sil': DEQType 'silac' is not 'SILAC': the library compares it exactly, so it "
+        "labels no residues",
+        "mod 'U0': useMetabolicIsotope '0' reads as false, but the library counts the "
+        "attribute by its presence: the formulas are used as written under metabolic "
+        "labelling",
+        "mod 'Uno': useMetabolicIsotope ' No ' reads as false, but the library counts the "
+        "attribute by its presence: the formulas are used as written under metabolic "
+        "labelling",
+        "mod 'Ufalse': useMetabolicIsotope 'FALSE' reads as false, but the library counts the "
+        "attribute by its presence: the formulas are used as written under metabolic "
+        "labelling",
+        "mod '15N': isotope 'Nx' is no symbol of the element table",
+        "mod 'Lab': element 'Q' is no symbol of the element table",
+        "mod 'LabNo': a labelling definition without element"}},
+      {"isotope data that weighs wrongly",
+       config(more_elements(
+           R"(<element symbol="Pc"><isotope mass="1.0" abund="99.9"/><isotope mass="2.0" abund="0.1"/></element>
+<element symbol="Zr"><isotope mass="3.0"/><isotope mass="4.0" abund="0"/></element>
+<element symbol="Lt"><isotope mass="5.0" abund="0.1"/><isotope mass="6.0" abund="0.9"/></element>
+<element symbol="Ok"><isotope mass="5.0" abund="0.985"/></element>
+<element symbol="Hi"><isotope mass="5.0" abund="0.52"/><isotope mass="6.0" abund="0.51"/></element>)")),
+       {"element 'Pc': abundances sum to 100, far from 1: an abundance is a fraction (0.9893, "
+        "not 98.93)",
+        "element 'Zr': no isotope has an abundance above 0, so its average mass is 0",
+        "element 'Lt': isotope 2 (abundance 0.9) is more abundant than isotope 1 (0.1), but "
+        "the monoisotopic mass is the first isotope's",
+        "element 'Hi': abundances sum to 1.03, far from 1: an abundance is a fraction (0.9893, "
+        "not 98.93)"}},
+      {"the element table's own refusals",
+       config(more_elements(R"(<element><isotope mass="1.0" abund="1"/></element>
+<element symbol="C"><isotope mass="1.0" abund="1"/></element>
+<element symbol="Ni"/>
+<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass=" 7 " abund="x"/><isotope mass="inf"/></element>)")),
+       {"element 7: no symbol" + kRefused,
+        "element 'C': defined again (elements 2 and 8)" + kRefused,
+        "element 'Ni': no isotope" + kRefused,
+        "isotope 1 of element 'Bm': no mass" + kRefused,
+        "isotope 2 of element 'Bm': mass '-2' is no finite number above 0" + kRefused,
+        "isotope 3 of element 'Bm': abundance 'x' is no finite number of 0 or more" + kRefused,
+        "isotope 4 of element 'Bm': mass 'inf' is no finite number above 0" + kRefused}},
+      {"letters no residue list holds (found once built); formula hints",
+       config(pxtest::kElements,
+              kResidues + R"(<aa symbol="U" formula="C3 H5 N1 O1 Se1"/><aa symbol="m" formula="C5 H9 N1 O2 S1"/>)",
+              kMods + R"(<mod id="Hints" formula="C6H12O6" type="fixed"><site aa="K" formula="13C6"/></mod>)"),
+       {"aa 'U': formula 'C3 H5 N1 O1 Se1': names the element 'Se', which the element table "
+        "lacks",
+        "mod 'Hints': formula 'C6H12O6': reading stops at position 3, at 'H'; only 'C6' is "
+        "weighed; terms are separated by spaces: 'C6 H12 O6'",
+        "site 1 'K' of mod 'Hints': formula '13C6': reading stops at position 1, at '1'; only "
+        "'' is weighed; a term starts with its element's symbol, and an isotope has its own "
+        "symbol in the element table (the table has none for C)",
+        "aa 'U': defined, but no residue list holds 'U', so no peptide can use it",
+        "aa 'm': defined, but no residue list holds 'm', so no peptide can use it"}},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    ConfigDir dir(c.xml);
+    const ToolRun r = run_pxchem({"--params", dir.path(), "check"});
+    std::string expected;
+    for (std::string line : c.lines) {
+      if (line.rfind("FILE", 0) == 0) line.replace(0, 4, dir.path() + "/pxconfig.xml");
+      expected += line + "\n";
+    }
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// What a weighing command checks: the element table, the residues and the definitions it
+// selected, not the others; the findings are those check prints.
+TEST(CheckRules, ScopedToWhatACommandUses) {
+  ConfigDir dir(config(
+      more_elements(R"(<element symbol="Pc"><isotope mass="1.0" abund="99.9"/></element>)"),
+      kResidues + R"(<aa symbol="U" formula="C3 H5 N1 O1"/>)",
+      kMods + R"(<mod id="Oxidation" formula="O2" type="variable"><site aa="M"/></mod>
+<mod id="Comma" formula="C2,H4" type="fixed"><site aa="K"/></mod>)"));
+  EXPECT_TRUE(in_fresh_process([&] {
+    dir.use();
+    pxchem::load_plain();
+    std::vector<std::string> lines;
+    for (const pxchem::Finding& f :
+         pxchem::check_loaded_configuration(pxchem::CheckScope::used_by({"Oxidation"}))) {
+      lines.push_back(f.line());
+    }
+    const std::vector<std::string> expected = {
+        "element 'Pc': abundances sum to 99.9, far from 1: an abundance is a fraction (0.9893, "
+        "not 98.93)",
+        "mod 'Oxidation': defined again (mods 2 and 6 of <modifications>); the first is used",
+        "aa 'U': defined, but no residue list holds 'U', so no peptide can use it"};
+    EXPECT_EQ(lines, expected);
+
+    pxchem::CheckScope mods_only = pxchem::CheckScope::used_by({"Comma", "Nope"});
+    mods_only.elements = false;
+    mods_only.residues = false;
+    const std::vector<pxchem::Finding> findings = pxchem::check_loaded_configuration(mods_only);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].place, "mod 'Comma'");
+    EXPECT_EQ(findings[0].text,
+              "formula 'C2,H4': reading stops at position 3, at ','; only 'C2' is weighed");
+    EXPECT_FALSE(findings[0].stops_build);
+  }));
+}
+
+}  // namespace
+}  // namespace ptxtest

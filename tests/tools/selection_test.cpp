@@ -1,0 +1,433 @@
+// pxchem's selections: what it refuses (a selection the library cannot apply as asked), what it
+// warns about (one the library applies otherwise than it may seem), and the letters a peptide
+// may use after a selection. Every weighing command checks the selection the same way.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "chemconfig/config_loader.h"
+#include "common/settings.h"
+#include "formula/formula.h"
+#include "residues/amino_acids.h"
+#include "run_tool.h"
+#include "support/child_process.h"
+#include "support/config_fixture.h"
+#include "tool_fixture.h"
+#include "tools/config_checks.h"
+#include "tools/selection_check.h"
+
+namespace ptxtest {
+namespace {
+
+using pxtest::ToolRun;
+
+// Definitions beside the shared fixture's (Carbamidomethyl on C, Oxidation on M, Acetyl at the
+// N-terminus, Amidated at the C-terminus, Phospho on S, T, Y), each with the site the cases
+// need.
+const char kSelectionMods[] = R"(
+<mod id="Propionamide" formula="C3 H5 N1 O1" type="fixed"><site aa="C"/></mod>
+<mod id="Formyl" formula="C1 O1" type="fixed"><site aa="*" term="n"/></mod>
+<mod id="PyroGlu" formula="H-3 N-1" type="fixed"><site aa="Q" term="n"/></mod>
+<mod id="Empty" formula="O1" type="fixed"/>
+<mod id="Caret" formula="O1" type="fixed"><site aa="*" term="^"/></mod>
+<mod id="Cyclic" formula="H-1" type="cyclic"><site aa="C"/></mod>
+<mod id="MethylK" formula="C1 H2" type="standard"><site aa="K"/></mod>
+<mod id="SilacK" formula="C1 H2" type="standard" DEQType="SILAC"><site aa="K"/></mod>
+<mod id="AcetylK" formula="C2 H2 O1" type="variable"><site aa="K"/></mod>
+<mod id="Dioxidation" formula="O2" type="variable"><site aa="M"/></mod>
+<mod id="MethylEster" formula="C1 H2" type="variable"><site aa="*" term="c"/></mod>
+<mod id="Label15N" type="standard" isotope="Nx" element="N"/>
+<mod id="Tab&#9;Id" formula="O1" type="variable"><site aa="M"/></mod>
+<mod id="Line&#10;Feed" formula="O1" type="variable"><site aa="M"/></mod>
+)";
+
+const char kLabelElement[] =
+    R"(<element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/></element>)";
+
+std::string selection_config(const std::string& extra_residues = "") {
+  std::string xml = pxtest::config_with(kSelectionMods, extra_residues);
+  xml.insert(xml.find("</elements>"), kLabelElement);
+  return xml;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += a + " ";
+  return text;
+}
+
+class SelectionTest : public ::testing::Test {
+ protected:
+  SelectionTest() : config_(selection_config()) {}
+
+  ToolRun run(const ConfigDir& config, std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--params", config.path()});
+    return pxtest::run_pxchem(args);
+  }
+  ToolRun run(std::vector<std::string> args) const { return run(config_, std::move(args)); }
+  std::string file() const { return config_.path() + "/pxconfig.xml"; }
+
+  ConfigDir config_;
+};
+
+// The commands that weigh with a selection, each with the operands it needs.
+const std::vector<std::vector<std::string>> kWeighingCommands = {{"residues"},
+                                                                 {"peptide", "PEPTIDE"}};
+
+std::vector<std::string> command_with(const std::vector<std::string>& command,
+                                      const std::vector<std::string>& selection) {
+  std::vector<std::string> args = {command[0]};
+  args.insert(args.end(), selection.begin(), selection.end());
+  args.insert(args.end(), command.begin() + 1, command.end());
+  return args;
+}
+
+// ---- Refusals -------------------------------------------------------------------------------
+
+// A selection the library cannot apply as asked is refused before anything is applied: exit 1,
+// nothing on standard output, one message. A name is looked up literally among the ids whether
+// or not the gate lets it take part, a near id suggested; a variable name the gate keeps out
+// says how to let it in; a mode differing from a known one only in case is a likely mistake.
+TEST_F(SelectionTest, RefusedSelections) {
+  const std::string mods = " (pxchem mods lists them)\n";
+  const struct {
+    std::vector<std::string> selection;
+    std::string err;
+  } cases[] = {
+      {{"--mode", "variable", "--variable", "Oxidaton"},
+       "no modification 'Oxidaton' in " + file() + "; did you mean 'Oxidation'?" + mods},
+      // Looked up although the gate would leave it out.
+      {{"--variable", "Oxidaton"},
+       "no modification 'Oxidaton' in " + file() + "; did you mean 'Oxidation'?" + mods},
+      {{"--fixed", "carbamidomethyl"},
+       "no modification 'carbamidomethyl' in " + file() + "; did you mean 'Carbamidomethyl'?" +
+           mods},
+      {{"--fixed", "Acteyl"},
+       "no modification 'Acteyl' in " + file() + "; did you mean 'Acetyl'?" + mods},
+      {{"--fixed", "Carbamidomethyl", "--fixed", "Nothing like it"},
+       "no modification 'Nothing like it' in " + file() + mods},
+      {{"--fixed", "Oxidation "}, "no modification 'Oxidation ' in " + file() +
+                                      "; did you mean 'Oxidation'?" + mods},
+      {{"--variable", "Oxidation"},
+       "--variable 'Oxidation' would be left out: variable modifications take part only with "
+       "--mode variable, --mode homology, or --program (a program other than qxprobe)\n"},
+      {{"--mode", "identity", "--variable", "Oxidation"},
+       "--variable 'Oxidation' would be left out: variable modifications take part only with "
+       "--mode variable, --mode homology, or --program (a program other than qxprobe)\n"},
+      {{"--program", "qxprobe", "--variable", "Oxidation"},
+       "--variable 'Oxidation' would be left out: for --program qxprobe, variable modifications "
+       "take part in any mode but identity (give --mode variable or --mode homology)\n"},
+      {{"--mode", "Variable", "--variable", "Oxidation"},
+       "--mode 'Variable' is not a mode the library knows (modes are compared exactly); did you "
+       "mean 'variable'?\n"},
+      {{"--mode", "HOMOLOGY"},
+       "--mode 'HOMOLOGY' is not a mode the library knows (modes are compared exactly); did you "
+       "mean 'homology'?\n"},
+  };
+  for (const auto& command : kWeighingCommands) {
+    for (const auto& c : cases) {
+      const std::vector<std::string> args = command_with(command, c.selection);
+      SCOPED_TRACE(joined(args));
+      const ToolRun r = run(args);
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "pxchem: " + c.err);
+    }
+  }
+}
+
+// Without a modifications section the library looks no name up; pxchem refuses every name.
+TEST_F(SelectionTest, NamesRefusedWithoutAModificationsSection) {
+  ConfigDir no_section(std::string("<pxconfig>") + pxtest::kElements + "<aminoAcids>" +
+                       pxtest::kResidues + "</aminoAcids></pxconfig>");
+  for (const char* option : {"--fixed", "--variable"}) {
+    SCOPED_TRACE(option);
+    const ToolRun r = run(no_section, {"peptide", "--mode", "variable", option, "Oxidation", "GA"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pxchem: no modification 'Oxidation' in " + no_section.path() +
+                         "/pxconfig.xml: the file has no modifications section (" + option +
+                         " names a definition there)\n");
+  }
+  const ToolRun plain = run(no_section, {"peptide", "GA"});
+  EXPECT_EQ(plain.exit_status, 0) << plain.err;
+}
+
+// Where the gate lets variable modifications in, they are applied without a word.
+TEST_F(SelectionTest, VariableNamesTheGateLetsIn) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--mode", "variable"},
+      {"--mode", "homology"},
+      {"--program", "qxmatch"},
+      {"--program", "qxprobe", "--mode", "homology"},
+      {"--program", "qxprobe", "--mode", "other"},
+  };
+  for (const auto& selection : cases) {
+    std::vector<std::string> args = {"peptide"};
+    args.insert(args.end(), selection.begin(), selection.end());
+    args.insert(args.end(), {"--variable", "Oxidation", "GmA"});
+    SCOPED_TRACE(joined(args));
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// ---- Warnings -------------------------------------------------------------------------------
+
+struct Choice {
+  std::vector<std::string> fixed, variable;
+  const char* mode = nullptr;
+};
+
+// The peptide's monoisotopic mass as the library gives it for the selection, "%.10f\n".
+std::string library_mass(const std::string& params, const Choice& choice, const std::string& seq) {
+  std::string text;
+  const ChildResult child = run_in_child([&] {
+    put_params_dir(params.c_str());
+    if (choice.mode != nullptr) put_search_mode(choice.mode);
+    std::vector<const char*> fixed, variable;
+    for (const std::string& n : choice.fixed) fixed.push_back(n.c_str());
+    for (const std::string& n : choice.variable) variable.push_back(n.c_str());
+    load_configuration(fixed.data(), static_cast<int>(fixed.size()), variable.data(),
+                       static_cast<int>(variable.size()), nullptr, 0);
+    double m = formula_monoisotopic_mass(get_n_term_formula());
+    for (char c : seq) m += formula_monoisotopic_mass(get_aa_composition(c));
+    m += formula_monoisotopic_mass(get_c_term_formula());
+    std::printf("%.10f\n", m);
+  });
+  EXPECT_EQ(child.exit_status, 0) << child.out;
+  return child.out;
+}
+
+// A selection the library applies otherwise than it may seem: exit 0, the library's result
+// unchanged on standard output, and before it one warning line each on standard error, naming
+// the definitions and residues concerned.
+TEST_F(SelectionTest, WarnedSelections) {
+  const std::string silac_note =
+      " (only the residues of a DEQType=\"SILAC\" definition carry a fixed change into their "
+      "variants)";
+  const struct {
+    Choice choice;
+    std::string sequence;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      // Two fixed modifications on one residue add up; the cysteine name keeps the last.
+      {{{"Carbamidomethyl", "Propionamide"}, {}},
+       "PEPCK",
+       {"fixed modifications 'Carbamidomethyl' and 'Propionamide' both change C: their formulas "
+        "add up on C, and the cysteine modification is named 'Propionamide' only"}},
+      {{{"Carbamidomethyl", "Carbamidomethyl"}, {}},
+       "PEPCK",
+       {"fixed modification 'Carbamidomethyl' changes C twice (it is named twice): its formula "
+        "is added to C each time"}},
+      {{{"Cyclic", "Carbamidomethyl"}, {}},
+       "PEPCK",
+       {"fixed modifications 'Cyclic' and 'Carbamidomethyl' each name the cysteine "
+        "modification: it is named 'Carbamidomethyl' only"}},
+      // For one terminus the last fixed modification applied wins.
+      {{{"Acetyl", "Formyl"}, {}},
+       "PEPCK",
+       {"fixed modifications 'Acetyl' and 'Formyl' both change the N-terminal group: only the "
+        "last, 'Formyl', counts"}},
+      // A fixed terminal site does not look at its residue.
+      {{{"PyroGlu"}, {}},
+       "PEPCK",
+       {"fixed modification 'PyroGlu' changes every peptide's N-terminal group: its terminal "
+        "site names Q, but a fixed terminal site does not look at its residue (peptides that do "
+        "not start with Q change too)"}},
+      // Definitions that change nothing: one without a site is one of check's findings on
+      // what the command uses.
+      {{{"Empty"}, {}}, "PEPCK", {"mod 'Empty': no site, so selecting it changes nothing"}},
+      {{{}, {"Empty"}, "variable"},
+       "PEPCK",
+       {"mod 'Empty': no site, so selecting it changes nothing"}},
+      {{{}, {"Label15N"}, "variable"},
+       "PEPCK",
+       {"variable modification 'Label15N' is a labelling definition without a site: only as a "
+        "fixed modification does it label, as a variable one it changes nothing"}},
+      {{{"Caret"}, {}},
+       "PEPCK",
+       {"fixed modification 'Caret': site 1 has term '^', which a fixed modification does not "
+        "apply (only 'n' and 'c')",
+        "fixed modification 'Caret' changes nothing: none of its sites applies as a fixed "
+        "modification"}},
+      // A variant is made from the configured residue, without the fixed modification...
+      {{{"MethylK"}, {"AcetylK"}, "variable"},
+       "PEPkK",
+       {"variable modification 'AcetylK' makes 'k' from K as configured, without fixed "
+        "modification 'MethylK'" +
+        silac_note}},
+      // ... unless the residue is one of the SILAC definition's.
+      {{{"SilacK"}, {"AcetylK"}, "variable"}, "PEPkK", {}},
+      // The rank letter 'b' goes to the second form of any residue, the later one taking it.
+      {{{}, {"Oxidation", "Dioxidation", "AcetylK", "Amidated", "MethylK"}, "variable"},
+       "PEPmkbK",
+       {"the modified forms M with 'Dioxidation' and K with 'MethylK' compete for the rank "
+        "letter 'b' (it goes to the next form of any residue, the later replacing the earlier): "
+        "'b' is K with 'MethylK'; M with 'Dioxidation' has no letter"}},
+      {{{}, {"Oxidation", "Oxidation"}, "variable"},
+       "PEPmbK",
+       {"variable modification 'Oxidation' is named twice: each naming makes its own forms of "
+        "its residues, under further letters"}},
+      // Two variable terminal masses for one terminus: the last counts.
+      {{{}, {"Amidated", "MethylEster"}, "variable"},
+       "PEPK",
+       {"variable modifications 'Amidated' and 'MethylEster' both set the variable C-terminal "
+        "mass: only the last, 'MethylEster', counts"}},
+      // A labelling definition named twice is applied once: nothing to say.
+      {{{"Label15N", "Label15N"}, {}}, "PEPK", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"peptide"};
+    for (const auto& n : c.choice.fixed) args.insert(args.end(), {"--fixed", n});
+    for (const auto& n : c.choice.variable) args.insert(args.end(), {"--variable", n});
+    if (c.choice.mode != nullptr) args.insert(args.end(), {"--mode", c.choice.mode});
+    args.push_back(c.sequence);
+    SCOPED_TRACE(joined(args));
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    std::string err;
+    for (const std::string& w : c.warnings) err += "pxchem: warning: " + w + "\n";
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, library_mass(config_.path(), c.choice, c.sequence));
+  }
+}
+
+// A residue-defined letter hides a variant: the configuration's own 'm' keeps Oxidation on M
+// from getting a form.
+TEST_F(SelectionTest, WarnsWhenAConfiguredLetterHidesAVariant) {
+  ConfigDir own_m(selection_config(R"(<aa symbol="m" formula="C5 H9 N1 O2 S1"/>)"));
+  const ToolRun r = run(own_m, {"residues", "--mode", "variable", "--variable", "Oxidation"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "pxchem: warning: aa 'm': defined, but no residue list holds 'm', so no peptide can "
+            "use it\n"
+            "pxchem: warning: variable modification 'Oxidation' on M gets no letter: the "
+            "configuration defines 'm' as a residue of its own, so M has no modified form by it\n");
+  EXPECT_NE(r.out.find("\naaSymbols\tABCDEFGHIKLMNPQRSTVWXYZ\n"), std::string::npos) << r.out;
+}
+
+// Every weighing command warns alike, before its output.
+TEST_F(SelectionTest, EveryWeighingCommandWarns) {
+  for (const auto& command : kWeighingCommands) {
+    const std::vector<std::string> args =
+        command_with(command, {"--fixed", "Carbamidomethyl", "--fixed", "Propionamide"});
+    SCOPED_TRACE(joined(args));
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("pxchem: warning: fixed modifications 'Carbamidomethyl' and "
+                          "'Propionamide' both change C",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_FALSE(r.out.empty());
+  }
+}
+
+// ---- A faulty configuration named while weighing --------------------------------------------
+
+// Before it weighs, a command runs check's checks on what it uses (the element table, the
+// residues, the selected definitions) and prints each finding as a warning: a residue formula
+// the library reads only in part is weighed in part, as the library does, but not quietly. A
+// fault of a definition the selection leaves out is not the command's concern.
+TEST_F(SelectionTest, FindingsInWhatIsUsedAreWarnings) {
+  std::string xml = selection_config();
+  const std::string k = R"(<aa symbol="K" formula="C6 H12 N2 O1"/>)";
+  xml.replace(xml.find(k), k.size(), R"(<aa symbol="K" formula="C6 H12 N2,O1"/>)");
+  xml.insert(xml.find("</modifications>"),
+             R"(<mod id="Comma" formula="C2,H4" type="fixed"><site aa="C"/></mod>)");
+  ConfigDir faulty(xml);
+  const std::string k_finding =
+      "pxchem: warning: aa 'K': formula 'C6 H12 N2,O1': reading stops at position 10, at ','; "
+      "only 'C6 H12 N2' is weighed\n";
+  for (const auto& command : kWeighingCommands) {
+    for (const bool select : {false, true}) {
+      std::vector<std::string> args =
+          command_with(command, select ? std::vector<std::string>{"--fixed", "Comma"}
+                                       : std::vector<std::string>{});
+      SCOPED_TRACE(joined(args));
+      const ToolRun r = run(faulty, args);
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_FALSE(r.out.empty());
+      const std::string comma =
+          select ? "pxchem: warning: mod 'Comma': formula 'C2,H4': reading stops at position 3, "
+                   "at ','; only 'C2' is weighed\n"
+                 : "";
+      EXPECT_EQ(r.err, k_finding + comma);
+    }
+  }
+  // Weighed as the library weighs it: K in part.
+  const ToolRun r = run(faulty, {"peptide", "GK"});
+  EXPECT_EQ(r.out, library_mass(faulty.path(), {}, "GK"));
+}
+
+// ---- The letters a peptide may use ----------------------------------------------------------
+
+// 'o' joins the letters with CNBr (or the program qxfragment): residues lists it and peptide
+// weighs it as the library does; without CNBr it is no letter. 'u' comes with --user-aa.
+TEST_F(SelectionTest, AddedLettersAreListedAndWeighable) {
+  for (const std::vector<std::string>& selection :
+       {std::vector<std::string>{"--enzyme", "CNBr"},
+        std::vector<std::string>{"--program", "qxfragment"}}) {
+    SCOPED_TRACE(joined(selection));
+    const ToolRun table = run(command_with({"residues"}, selection));
+    ASSERT_EQ(table.exit_status, 0) << table.err;
+    EXPECT_NE(table.out.find("\no\to\tHomoserine lactone\tC4 H6 O2\t"), std::string::npos)
+        << table.out;
+    const ToolRun r = run(command_with({"peptide", "YGGFo"}, selection));
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(in_fresh_process([&] {
+      config_.use();
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.10f\n",
+                    formula_monoisotopic_mass("H1") + formula_monoisotopic_mass("C9 H9 N1 O2") +
+                        2 * formula_monoisotopic_mass("C2 H3 N1 O1") +
+                        formula_monoisotopic_mass("C9 H9 N1 O1") +
+                        formula_monoisotopic_mass("C4 H6 O2") + formula_monoisotopic_mass("O1 H1"));
+      EXPECT_EQ(r.out, expected);
+    }));
+  }
+  const ToolRun without = run({"peptide", "YGGFo"});
+  EXPECT_EQ(without.exit_status, 1);
+  const ToolRun user = run({"residues", "--user-aa", "C2 H2"});
+  EXPECT_NE(user.out.find("\nu\tu\tUserAA\tC2 H2\t"), std::string::npos) << user.out;
+}
+
+// A tab or line feed in an id does not break a row or a line of the text output.
+TEST_F(SelectionTest, ControlCharactersInIdsAreEscaped) {
+  const ToolRun r = run({"residues", "--mode", "variable", "--variable", "Tab\tId"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nm\tm\tTab\\tId\tC5 H9 N1 O2 S1\t"), std::string::npos) << r.out;
+  const ToolRun mods = run({"mods"});
+  ASSERT_EQ(mods.exit_status, 0) << mods.err;
+  EXPECT_NE(mods.out.find("\nTab\\tId\nLine\\nFeed\n"), std::string::npos) << mods.out;
+}
+
+// ---- In process -----------------------------------------------------------------------------
+
+// The suggestion: the same letters in another case first, else the nearest within one or two
+// edits (one for a short name), first in document order on a tie; nothing farther.
+TEST(NearName, Table) {
+  const std::vector<std::string> ids = {"Carbamidomethyl", "Oxidation", "Phospho", "Acetyl",
+                                        "Hex",             "HexNAc",    "GG",      "Methyl"};
+  const struct {
+    const char* name;
+    const char* near;
+  } cases[] = {
+      {"Oxidaton", "Oxidation"},   {"oxidation", "Oxidation"}, {"OXIDATION", "Oxidation"},
+      {"Phosfo", "Phospho"},       {"Acteyl", "Acetyl"},       {"Carbamidomethy", "Carbamidomethyl"},
+      {"Hx", "Hex"},               {"gg", "GG"},               {"G", ""},
+      {"Ox", ""},                  {"Ethyl", "Methyl"},        {"Oxdtn", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pxchem::near_name(c.name, ids), c.near);
+  }
+}
+
+}  // namespace
+}  // namespace ptxtest
