@@ -12,5 +12,6 @@
 #include "formula/formula.h"
 #include "modifications/modifications.h"
 #include "peptide/isotope_pattern.h"
+#include "peptide/peptide.h"
 #include "platform/xml_document.h"
 #include "residues/amino_acids.h"

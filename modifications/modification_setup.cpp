@@ -39,41 +39,36 @@ bool variable_modifications_take_part() {
   return true;
 }
 
-}  // namespace
-
-int InitializeModifications(const char* const* fixedNames, int fixedCount,
-                            const char* const* variableNames, int variableCount) {
-  fixedModNames = fixedNames;
-  fixedModCount = fixedCount;
-  variableModNames = variableNames;
-  variableModCount = variableCount;
-  if (modificationsElement.empty()) return 0;
-  // A null array or a count of 0 or less is an empty list.
-  if (fixedNames == nullptr || fixedCount < 0) fixedCount = 0;
-  if (variableNames == nullptr || variableCount < 0) variableCount = 0;
-
-  int status = 0;
-  // The labelling modification goes first: every other formula is read under its label.
-  const char* labelling_name = nullptr;
-  std::vector<CXmlElement> found;  // the definitions the first pass looked up, by position
-  found.reserve(static_cast<size_t>(fixedCount));
-  for (int i = 0; i < fixedCount; ++i) {
-    const std::wstring name = widen_name(name_at(fixedNames, i));
+// The fixed names in list order up to the first labelling one, each looked up (an undefined
+// name is reported before anything is applied); the labelling is applied, so that every other
+// formula is read under its label. found receives the definitions looked up, by position.
+// Returns the labelling's name (null when there is none) and sets *status when it applied one.
+const char* apply_labelling_first(const char* const* names, int count,
+                                  std::vector<CXmlElement>* found, int* status) {
+  found->reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::wstring name = widen_name(name_at(names, i));
     CXmlElement definition = SelectModification(name.c_str());
     if (definition.empty()) ReportUndefinedModification(name.c_str());
-    found.push_back(definition);
+    found->push_back(definition);
     if (HasIsotopeAttribute(definition)) {
-      labelling_name = name_at(fixedNames, i);
-      status = ApplyFixedModification(name.c_str(), definition);
+      *status = ApplyFixedModification(name.c_str(), definition);
       metabolicLabelling = true;
-      break;
+      return name_at(names, i);
     }
   }
-  for (int i = 0; i < fixedCount; ++i) {
-    if (labelling_name != nullptr && std::strcmp(name_at(fixedNames, i), labelling_name) == 0) {
+  return nullptr;
+}
+
+// The other fixed names in list order; the labelling's name is skipped wherever it stands.
+// Sets *status for each one applied.
+void apply_other_fixed(const char* const* names, int count, const char* labelling_name,
+                       const std::vector<CXmlElement>& found, int* status) {
+  for (int i = 0; i < count; ++i) {
+    if (labelling_name != nullptr && std::strcmp(name_at(names, i), labelling_name) == 0) {
       continue;
     }
-    const std::wstring name = widen_name(name_at(fixedNames, i));
+    const std::wstring name = widen_name(name_at(names, i));
     const CXmlElement definition = static_cast<size_t>(i) < found.size()
                                        ? found[static_cast<size_t>(i)]
                                        : SelectModification(name.c_str());
@@ -84,20 +79,17 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
                                             escape_for_message(labelling_name) +
                                             "' is applied already; a load applies one labelling");
     }
-    status = ApplyFixedModification(name.c_str(), definition);
+    *status = ApplyFixedModification(name.c_str(), definition);
   }
+}
 
-  if (!variable_modifications_take_part()) {
-    // The per-letter arrays follow the fixed modifications in every mode, not only when the
-    // variable pass recomputes them.
-    if (fixedCount > 0) UpdateAminoAcidValues();
-    return status;
-  }
-
+// The variable names in list order, then their modified residues appended to the residue lists
+// and the per-letter arrays recomputed.
+void define_variable_modifications(const char* const* names, int count) {
   char newSymbols[kNewSymbolsSize] = "";
   int total = 0;
-  for (int i = 0; i < variableCount; ++i) {
-    const char* narrow = name_at(variableNames, i);
+  for (int i = 0; i < count; ++i) {
+    const char* narrow = name_at(names, i);
     const std::wstring name = widen_name(narrow);
     CXmlElement definition = SelectModification(name.c_str());
     if (definition.empty()) {
@@ -114,5 +106,32 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
   }
   residueVariantTotal = total;
   UpdateAminoAcidValues();
+}
+
+}  // namespace
+
+int InitializeModifications(const char* const* fixedNames, int fixedCount,
+                            const char* const* variableNames, int variableCount) {
+  fixedModNames = fixedNames;
+  fixedModCount = fixedCount;
+  variableModNames = variableNames;
+  variableModCount = variableCount;
+  if (modificationsElement.empty()) return 0;
+  // A null array or a count of 0 or less is an empty list.
+  if (fixedNames == nullptr || fixedCount < 0) fixedCount = 0;
+  if (variableNames == nullptr || variableCount < 0) variableCount = 0;
+
+  int status = 0;
+  std::vector<CXmlElement> found;
+  const char* labelling_name = apply_labelling_first(fixedNames, fixedCount, &found, &status);
+  apply_other_fixed(fixedNames, fixedCount, labelling_name, found, &status);
+
+  if (variable_modifications_take_part()) {
+    define_variable_modifications(variableNames, variableCount);
+  } else if (fixedCount > 0) {
+    // The per-letter arrays follow the fixed modifications in every mode, not only when the
+    // variable pass recomputes them.
+    UpdateAminoAcidValues();
+  }
   return status;
 }

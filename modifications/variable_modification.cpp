@@ -10,10 +10,10 @@
 #include "common/fatal_error.h"
 #include "common/text_conversion.h"
 #include "formula/formula.h"
-#include "modifications/labelling.h"
 #include "modifications/modification_messages.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
+#include "modifications/site_reader.h"
 #include "residues/amino_acids.h"
 #include "residues/residue_letters.h"
 
@@ -81,14 +81,6 @@ std::string base_formula(char aa) {
   return formula;
 }
 
-// A site whose ref the variable path cannot follow: the message names both definitions.
-[[noreturn]] void reject_reference(const wchar_t* name, int site_index, const std::wstring& ref,
-                                   const char* problem) {
-  reject_modification(name, "site " + std::to_string(site_index + 1) + " refers to the modification '" +
-                                escape_for_message(narrow_name(ref.c_str()).c_str()) + "', " +
-                                problem);
-}
-
 // The setup appends every modified residue to the residue lists, which hold 31 letters: a
 // modified residue past their room is refused here, where its modification is known. used
 // modified residues are defined already; the room never passes newSymbols' own.
@@ -113,134 +105,92 @@ char* copy_or_null(const char* text, const char* tag) {
   return text != nullptr ? checked_strdup(text, tag) : nullptr;
 }
 
+// A site on any residue ("*") at a terminus sets that terminal mass; any other term does
+// nothing.
+void set_terminal_mass(const CSiteReader& reader, const ModificationSite& site,
+                       FormulaMassFunction mass) {
+  if (site.term == 'c' || site.term == '$') {
+    variableCTermMass = mass(combine_formulas("O H", reader.labelled(site)));
+  } else if (site.term == 'n' || site.term == '^') {
+    variableNTermMass = mass(combine_formulas("H", reader.labelled(site)));
+  }
+}
+
+// Writes the modified residue record: the site's id (the referenced definition's, or the
+// modification's), chains and pK values where the site gives them, the base's otherwise. The
+// base's values are read before the record is written, as it may be the same record.
+void write_modified_record(const wchar_t* name, const ModificationSite& site,
+                           const AminoAcid& base, char symbol, const std::string& formula) {
+  char* id = nullptr;
+  if (!site.reference.empty()) {
+    getAllocatedStringAttribute(site.reference.attributes(), L"id", &id);
+  } else {
+    id = checked_strdup(narrow_name(name).c_str(), kTag);
+  }
+  char* a_chain = nullptr;
+  char* b_chain = nullptr;
+  if (!getAllocatedStringAttribute(site.source, L"AChain", &a_chain)) {
+    a_chain = copy_or_null(base.AChain, kTag);
+  }
+  if (!getAllocatedStringAttribute(site.source, L"BChain", &b_chain)) {
+    b_chain = copy_or_null(base.BChain, kTag);
+  }
+  const double pk[4] = {site.pk[0].value_or(base.pkCterm), site.pk[1].value_or(base.pkNterm),
+                        site.pk[2].value_or(base.pkAside), site.pk[3].value_or(base.pkBside)};
+
+  AminoAcid* record = &aaTable[residue_index(symbol)];
+  keep_replaced_text(record->id);
+  keep_replaced_text(record->AChain);
+  keep_replaced_text(record->BChain);
+  record->id = id;
+  record->symbol = symbol;
+  replace_record_formula(record, formula.c_str(), kTag);
+  record->AChain = a_chain;
+  record->BChain = b_chain;
+  record->pkCterm = pk[0];
+  record->pkNterm = pk[1];
+  record->pkAside = pk[2];
+  record->pkBside = pk[3];
+}
+
+// A residue site: the next modified form of its residue, under a new symbol appended to
+// newSymbols, or nothing when the residue has no symbol left.
+void define_modified_residue(const wchar_t* name, const CSiteReader& reader,
+                             const ModificationSite& site, char* newSymbols) {
+  const AminoAcid& base = aaTable[residue_index(site.aa)];
+  const char symbol = next_variant_symbol(&aaTable[residue_index(site.aa)], site.aa);
+  if (symbol == '\0') return;
+  const size_t used = std::strlen(newSymbols);
+  check_room_for_modified_residue(name, symbol, used);
+  newSymbols[used] = symbol;
+  newSymbols[used + 1] = '\0';
+  // What can fail comes first, so that a document error leaves nothing allocated behind.
+  const std::string base_text = base_formula(site.aa);
+  const std::string combined = combine_formulas(base_text.c_str(), reader.labelled(site));
+  write_modified_record(name, site, base, symbol, combined);
+}
+
 }  // namespace
 
 int DefineVariableModification(const wchar_t* name, const CXmlElement& definition,
                                char* newSymbols) {
   if (definition.empty()) throw ConfigDocumentError(E_POINTER, "an empty modification");
-  CXmlAttributeMap attributes = definition.attributes();
-  std::optional<std::string> own_formula;
-  {
-    std::wstring text;
-    if (getStringAttribute(attributes, L"formula", &text)) own_formula = narrow_text(text);
-  }
-  const bool has_own_formula = own_formula.has_value();
-  int ignored = 0;
-  const bool use_as_written = getIntAttribute(attributes, L"useMetabolicIsotope", &ignored);
-  CXmlNodeList sites = definition.selectNodes(L"./site");
+  CSiteReader reader(name, definition, true);
   const FormulaMassFunction mass = get_mass_function();
   int count = 0;
-
-  const int n = sites.length();
+  const int n = reader.count();
   for (int i = 0; i < n; ++i) {
-    CXmlElement site = sites.item(i).asElement();
-    if (site.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
-    CXmlAttributeMap site_attributes = site.attributes();
-    char aa = '\0';
-    read_residue_letter(site_attributes, L"aa", &aa, [&](const std::wstring& value) {
-      reject_modification(name, "site " + std::to_string(i + 1) + " names the residue '" +
-                                    escape_for_message(narrow_text(value).c_str()) +
-                                    "', which is not a 7-bit character");
-    });
-
-    // A site with ref is read from the referenced definition's first site, with that
-    // definition's id and formula; a ref that names no definition, or one without sites, is
-    // refused. Every other site is read as the modification's own, whatever sites came before.
-    CXmlElement reference;
-    CXmlAttributeMap source = site_attributes;
-    std::optional<std::string> formula = own_formula;
-    bool formula_present = has_own_formula;
-    std::wstring ref;
-    if (getStringAttribute(site_attributes, L"ref", &ref)) {
-      reference = SelectModification(ref.c_str());
-      if (reference.empty()) reject_reference(name, i, ref, "which is not defined in pxconfig");
-      CXmlNodeList referenced_sites = reference.selectNodes(L"./site");
-      if (referenced_sites.empty() || referenced_sites.length() == 0) {
-        reject_reference(name, i, ref, "which has no site");
-      }
-      CXmlElement first = referenced_sites.item(0).asElement();
-      if (first.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
-      std::wstring text;
-      formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
-      if (formula_present) formula = narrow_text(text);
-      source = first.attributes();
-    }
-    if (!formula_present) {
-      std::wstring text;
-      if (getStringAttribute(source, L"formula", &text)) {
-        formula = narrow_text(text);
-        if (reference.empty()) own_formula = formula;  // later sites without one keep it
-      }
-    }
-    char term = '\0';
-    getCharAttribute(source, L"term", &term);
-
-    auto added = [&]() -> const char* {
-      const char* labelled =
-          labelled_site_formula(name, formula ? formula->c_str() : nullptr, use_as_written);
-      if (labelled == nullptr) reject_site_without_formula(name, i);
-      return labelled;
-    };
-
-    if (aa == '*') {
-      if (term == 'c' || term == '$') {
-        variableCTermMass = mass(combine_formulas("O H", added()));
-      } else if (term == 'n' || term == '^') {
-        variableNTermMass = mass(combine_formulas("H", added()));
-      }
+    const ModificationSite site = reader.read(i);
+    if (site.aa == '*') {
+      set_terminal_mass(reader, site, mass);
       continue;
     }
-    if (aa == '\0') {
+    if (site.aa == '\0') {
       reject_modification(name, "site " + std::to_string(i + 1) +
                                     " names no residue (aa) and is not a terminal site");
     }
-
-    ++count;
-    AminoAcid* base = &aaTable[residue_index(aa)];
-    const char symbol = next_variant_symbol(base, aa);
-    if (symbol == '\0') continue;
-    const size_t used = std::strlen(newSymbols);
-    check_room_for_modified_residue(name, symbol, used);
-    newSymbols[used] = symbol;
-    newSymbols[used + 1] = '\0';
-
-    // What can fail comes first, so that a document error leaves nothing allocated behind; the
-    // base's values are read before the record is written, as it may be the same record.
-    const std::string base_text = base_formula(aa);
-    const std::string combined = combine_formulas(base_text.c_str(), added());
-    AminoAcid* record = &aaTable[residue_index(symbol)];
-    char* id = nullptr;
-    if (!reference.empty()) {
-      getAllocatedStringAttribute(reference.attributes(), L"id", &id);
-    } else {
-      id = checked_strdup(narrow_name(name).c_str(), kTag);
-    }
-    char* a_chain = nullptr;
-    char* b_chain = nullptr;
-    if (!getAllocatedStringAttribute(source, L"AChain", &a_chain)) {
-      a_chain = copy_or_null(base->AChain, kTag);
-    }
-    if (!getAllocatedStringAttribute(source, L"BChain", &b_chain)) {
-      b_chain = copy_or_null(base->BChain, kTag);
-    }
-    double pk[4] = {base->pkCterm, base->pkNterm, base->pkAside, base->pkBside};
-    getDoubleAttribute(source, L"pkCterm", &pk[0]);
-    getDoubleAttribute(source, L"pkNterm", &pk[1]);
-    getDoubleAttribute(source, L"pkAside", &pk[2]);
-    getDoubleAttribute(source, L"pkBside", &pk[3]);
-
-    keep_replaced_text(record->id);
-    keep_replaced_text(record->AChain);
-    keep_replaced_text(record->BChain);
-    record->id = id;
-    record->symbol = symbol;
-    replace_record_formula(record, combined.c_str(), kTag);
-    record->AChain = a_chain;
-    record->BChain = b_chain;
-    record->pkCterm = pk[0];
-    record->pkNterm = pk[1];
-    record->pkAside = pk[2];
-    record->pkBside = pk[3];
+    ++count;  // skipped sites count too
+    define_modified_residue(name, reader, site, newSymbols);
   }
   return count;
 }

@@ -56,10 +56,11 @@ AminoAcid* ready_table() {
 
 }  // namespace
 
-int InitAminoAcids() {
-  // Built once: a second call would leave the accessors on the first table.
-  if (aaTableBuilt) return 0;
-  // Lists of an earlier build stay reachable: a caller may still hold them.
+namespace {
+
+// New residue lists with their initial texts (an earlier build's stay reachable: a caller may
+// still hold them). Returns whether the CNBr residue 'o' is active, as AddCnbrResidue says.
+bool start_residue_lists() {
   keep_replaced_text(aaSymbols);
   keep_replaced_text(aaSymbolSources);
   keep_replaced_text(aaSymbolsNoBZ);
@@ -70,9 +71,59 @@ int InitAminoAcids() {
   aaSymbolsNoBZ = new_list(kSymbolsNoBZ);
   aaSymbolSourcesNoBZ = new_list(kSymbolSourcesNoBZ);
   aaSymbolsNoIKX = new_list(nullptr);
-
   const bool cnbr_active = AddCnbrResidue(false);
   std::memcpy(aaSymbolsNoIKX, kSymbolsNoIKX, sizeof kSymbolsNoIKX);
+  return cnbr_active;
+}
+
+// The aa element at index i of the section into the record of its letter; 'o' only when the
+// CNBr residue is active.
+void define_residue(int i, const CXmlElement& element, bool cnbr_active) {
+  if (element.empty()) throw ConfigDocumentError(E_POINTER, "an aa item is not an element");
+  CXmlAttributeMap attributes = element.attributes();
+  std::wstring symbol;
+  if (!getStringAttribute(attributes, L"symbol", &symbol)) {
+    // Without a letter the element names no record; the file must be mended.
+    reject_residue_element(i, nullptr, "has no symbol");
+  }
+  // The letter is the first character of the symbol, so that one is what must be 7-bit: the
+  // low 8 bits getCharAttribute keeps would make U+0141 read as 'A' and U+0100 as record 0.
+  if (!symbol.empty() && static_cast<uint32_t>(symbol[0]) >= kAminoAcidCount) {
+    reject_residue_element(i, &symbol, "has a symbol that is not a 7-bit character");
+  }
+  char c = '\0';
+  getCharAttribute(attributes, L"symbol", &c);
+  if (!cnbr_active && c == cnbrResidue) return;
+
+  AminoAcid* record = &aaTable[static_cast<unsigned char>(c)];
+  record->symbol = c;
+  keep_replaced_text(record->id);
+  getAllocatedStringAttribute(attributes, L"id", &record->id);
+  DefineAminoAcid(record, element, nullptr);
+}
+
+// The user residue 'u' with the setting's own text as its formula, in all five lists.
+void add_user_residue(const char* user_aa) {
+  AminoAcid* record = &aaTable[static_cast<unsigned char>('u')];
+  keep_replaced_text(record->id);
+  keep_replaced_text(record->formula);
+  record->id = const_cast<char*>("UserAA");
+  record->symbol = 'u';
+  record->formula = const_cast<char*>(user_aa);
+  note_user_residue_text(user_aa);
+  append_residue_letter(aaSymbolsNoBZ, "aaSymbolsNoBZ", 'u');
+  append_residue_letter(aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", 'u');
+  append_residue_letter(aaSymbolsNoIKX, "aaSymbolsNoIKX", 'u');
+  append_residue_letter(aaSymbols, "aaSymbols", 'u');
+  append_residue_letter(aaSymbolSources, "aaSymbolSources", 'u');
+}
+
+}  // namespace
+
+int InitAminoAcids() {
+  // Built once: a second call would leave the accessors on the first table.
+  if (aaTableBuilt) return 0;
+  const bool cnbr_active = start_residue_lists();
 
   aminoAcidsElement = configDocument.getElementsByTagName(L"aminoAcids").item(0).asElement();
   if (aminoAcidsElement.empty()) {
@@ -85,47 +136,10 @@ int InitAminoAcids() {
   aaTable = static_cast<AminoAcid*>(
       checked_calloc(static_cast<int>(kAminoAcidCount * sizeof(AminoAcid)),
                      "Function: InitAminoAcids"));
-
-  for (int i = 0; i < n; ++i) {
-    CXmlElement element = residues.item(i).asElement();
-    if (element.empty()) throw ConfigDocumentError(E_POINTER, "an aa item is not an element");
-    CXmlAttributeMap attributes = element.attributes();
-    std::wstring symbol;
-    if (!getStringAttribute(attributes, L"symbol", &symbol)) {
-      // Without a letter the element names no record; the file must be mended.
-      reject_residue_element(i, nullptr, "has no symbol");
-    }
-    // The letter is the first character of the symbol, so that one is what must be 7-bit: the
-    // low 8 bits getCharAttribute keeps would make U+0141 read as 'A' and U+0100 as record 0.
-    if (!symbol.empty() && static_cast<uint32_t>(symbol[0]) >= kAminoAcidCount) {
-      reject_residue_element(i, &symbol, "has a symbol that is not a 7-bit character");
-    }
-    char c = '\0';
-    getCharAttribute(attributes, L"symbol", &c);
-    if (!cnbr_active && c == cnbrResidue) continue;
-
-    AminoAcid* record = &aaTable[static_cast<unsigned char>(c)];
-    record->symbol = c;
-    keep_replaced_text(record->id);
-    getAllocatedStringAttribute(attributes, L"id", &record->id);
-    DefineAminoAcid(record, element, nullptr);
-  }
+  for (int i = 0; i < n; ++i) define_residue(i, residues.item(i).asElement(), cnbr_active);
 
   const char* user_aa = get_user_aa();
-  if (user_aa != nullptr && user_aa[0] != '\0') {
-    AminoAcid* record = &aaTable[static_cast<unsigned char>('u')];
-    keep_replaced_text(record->id);
-    keep_replaced_text(record->formula);
-    record->id = const_cast<char*>("UserAA");
-    record->symbol = 'u';
-    record->formula = const_cast<char*>(user_aa);
-    note_user_residue_text(user_aa);
-    append_residue_letter(aaSymbolsNoBZ, "aaSymbolsNoBZ", 'u');
-    append_residue_letter(aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", 'u');
-    append_residue_letter(aaSymbolsNoIKX, "aaSymbolsNoIKX", 'u');
-    append_residue_letter(aaSymbols, "aaSymbols", 'u');
-    append_residue_letter(aaSymbolSources, "aaSymbolSources", 'u');
-  }
+  if (user_aa != nullptr && user_aa[0] != '\0') add_user_residue(user_aa);
 
   UpdateAminoAcidValues();
   aaTableBuilt = true;

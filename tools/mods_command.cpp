@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/config_walk.h"
+#include "tools/mods_long.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
@@ -10,9 +11,13 @@
 namespace pxchem {
 
 int run_mods(const std::vector<std::string>& args) {
-  const ParsedOptions options = parse_options(args, {{"--json", OptionKind::kFlag}});
+  const ParsedOptions options = parse_options(args, {{"--json", OptionKind::kFlag}, {"--long", OptionKind::kFlag}});
   if (!options.operands.empty()) throw UsageError("mods takes no operands");
   const bool json = options.has("--json");
+  if (options.has("--long")) {
+    write_mods_long(json);
+    return kExitOk;
+  }
   load_plain();
   Output out;
   if (json) out.write("[");

@@ -32,9 +32,15 @@ const char kUsage[] =
     "  pxchem [--params DIR] mass [--average] --file PATH        (one formula a line; - for "
     "stdin)\n"
     "  pxchem [--params DIR] residues [SELECTION] [--json]\n"
-    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] SEQUENCE...\n"
-    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge Z] --file PATH\n"
-    "  pxchem [--params DIR] mods [--json]\n"
+    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
+    "SEQUENCE...\n"
+    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
+    "--file PATH\n"
+    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
+    "SEQUENCE...\n"
+    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
+    "--file PATH\n"
+    "  pxchem [--params DIR] mods [--long] [--json]\n"
     "  pxchem [--params DIR] isotopes [--threshold T] [--json] FORMULA...\n"
     "  pxchem [--params DIR] isotopes [--threshold T] [--json] --file PATH\n"
     "  pxchem --help | --version\n"
@@ -49,8 +55,16 @@ const char kUsage[] =
     "                library would refuse, read only in part or use otherwise than meant\n"
     "  mass          formula masses, one %.10f line each (monoisotopic unless --average)\n"
     "  residues      the residue table after the selection\n"
-    "  peptide       peptide masses, or with --charge Z (Z >= 1) the m/z of [M+ZH]Z+\n"
-    "  mods          the modification ids in document order\n"
+    "  peptide       peptide masses, or with --charge the m/z of [M+ZH]Z+ at each charge;\n"
+    "                CHARGES: Z, a range A-B or a comma list (1,2,4), whole numbers from 1;\n"
+    "                --tsv: a table with a header. SEQUENCE: residue letters, modifications\n"
+    "                in brackets: PEPM[Oxidation]K, [Acetyl]-PEPTIDE, PEPTIDE-[Amidated],\n"
+    "                PEPM[+15.9949]K\n"
+    "  fragments     fragment ion m/z, one a row: --ions LIST a comma list of a, b, c, x, y,\n"
+    "                z (default b,y); --charge CHARGES (default 1); z is the even-electron\n"
+    "                ion (z-dot is z + H); SEQUENCE and CHARGES as for peptide\n"
+    "  mods          the modification ids in document order; --long the definitions in\n"
+    "                detail (formula, deltas, type, sites, labelling, SILAC, as written)\n"
     "  isotopes      isotope patterns from the configuration's isotopes: the peaks of at least\n"
     "                T of the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
@@ -243,6 +257,7 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "mass") return run_mass(args);
   if (command == "residues") return run_residues(args);
   if (command == "peptide") return run_peptide(args);
+  if (command == "fragments") return run_fragments(args);
   if (command == "mods") return run_mods(args);
   if (command == "isotopes") return run_isotopes(args);
   throw UsageError("unknown command '" + printable(command) + "'");

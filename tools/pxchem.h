@@ -67,6 +67,7 @@ int run_check(const std::vector<std::string>& args);
 int run_mass(const std::vector<std::string>& args);
 int run_residues(const std::vector<std::string>& args);
 int run_peptide(const std::vector<std::string>& args);
+int run_fragments(const std::vector<std::string>& args);
 int run_mods(const std::vector<std::string>& args);
 int run_isotopes(const std::vector<std::string>& args);
 

@@ -184,7 +184,7 @@ TEST_F(CommandLineTest, UsageErrorsWithoutACommand) {
     EXPECT_EQ(r.out, "");
     // The commands as the usage lists them, then where the usage is.
     ASSERT_EQ(r.err.rfind(c.message + "Commands: check mass ", 0), 0u) << r.err;
-    for (const char* command : {" residues", " peptide", " mods", " isotopes"}) {
+    for (const char* command : {" residues", " peptide", " fragments", " mods", " isotopes"}) {
       EXPECT_NE(r.err.find(command), std::string::npos) << r.err;
     }
     const std::string tail =

@@ -38,6 +38,7 @@ const char kSelectionMods[] = R"(
 <mod id="AcetylK" formula="C2 H2 O1" type="variable"><site aa="K"/></mod>
 <mod id="Dioxidation" formula="O2" type="variable"><site aa="M"/></mod>
 <mod id="MethylEster" formula="C1 H2" type="variable"><site aa="*" term="c"/></mod>
+<mod id="AcetylRef" type="variable"><site aa="*" ref="Acetyl"/></mod>
 <mod id="Label15N" type="standard" isotope="Nx" element="N"/>
 <mod id="Tab&#9;Id" formula="O1" type="variable"><site aa="M"/></mod>
 <mod id="Line&#10;Feed" formula="O1" type="variable"><site aa="M"/></mod>
@@ -277,6 +278,11 @@ TEST_F(SelectionTest, WarnedSelections) {
        "PEPK",
        {"variable modifications 'Amidated' and 'MethylEster' both set the variable C-terminal "
         "mass: only the last, 'MethylEster', counts"}},
+      // A site with a ref is read with the referenced definition's first site: Acetyl's 'n'.
+      {{{}, {"Formyl", "AcetylRef"}, "variable"},
+       "PEPK",
+       {"variable modifications 'Formyl' and 'AcetylRef' both set the variable N-terminal "
+        "mass: only the last, 'AcetylRef', counts"}},
       // A labelling definition named twice is applied once: nothing to say.
       {{{"Label15N", "Label15N"}, {}}, "PEPK", {}},
   };

@@ -1,0 +1,120 @@
+// The chemistry in force as a peptide reads it: one mass and one composition per residue
+// letter, the terminal groups, and the module's shared weighing helpers.
+#include "peptide/chemistry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "chemconfig/config_loader.h"
+#include "chemconfig/element_table.h"
+#include "common/fatal_error.h"
+#include "common/settings.h"
+#include "formula/formula.h"
+#include "residues/amino_acids.h"
+
+namespace {
+
+void weigh_group(const char* formula, PeptideChemistry::Group* group) {
+  size_t undefined = 0, undefined_length = 0;
+  formula_read_extent(formula, &undefined, &undefined_length);
+  group->ok = undefined_length == 0;
+  if (!group->ok) {
+    group->error.status = PeptideStatus::kUnknownElement;
+    group->error.offset = 0;
+    group->error.message = "fragment ions need " + std::string(formula) + ", but the element table lacks '" +
+                           std::string(formula + undefined, undefined_length) + "'";
+    return;
+  }
+  group->mono = formula_monoisotopic_mass(formula);
+  group->average = formula_average_mass(formula);
+}
+
+// What the snapshot depends on in the residue lists.
+std::string list_key() { return std::string(aaSymbols) + '/' + aaSymbolsNoBZ; }
+
+void take_snapshot(PeptideChemistry* chemistry) {
+  ensure_elements_loaded();
+  PeptideChemistry& c = *chemistry;
+  // The letters a peptide may use: aaSymbols, then the letters only the NoBZ lists hold (the
+  // CNBr residue 'o'), each weighed through its source letter.
+  std::string letters = aaSymbols, sources = aaSymbolSources;
+  for (size_t i = 0; aaSymbolsNoBZ[i] != '\0'; ++i) {
+    if (letters.find(aaSymbolsNoBZ[i]) != std::string::npos) continue;
+    letters += aaSymbolsNoBZ[i];
+    sources += aaSymbolSourcesNoBZ[i];
+  }
+  c.symbols = letters;
+  c.lists = list_key();
+  std::memset(c.known, 0, sizeof c.known);
+  c.element_count = formula_elements.count;
+  c.counts.assign(256 * static_cast<size_t>(c.element_count), 0);
+  for (size_t i = 0; i < c.symbols.size(); ++i) {
+    const unsigned char letter = static_cast<unsigned char>(c.symbols[i]);
+    const char* formula = get_aa_composition(sources[i]);
+    c.known[letter] = true;
+    c.mono[letter] = formula_monoisotopic_mass(formula);
+    c.average[letter] = formula_average_mass(formula);
+    int* list = formula_to_multiplier_list(formula);
+    if (list != nullptr) {
+      std::memcpy(&c.counts[letter * static_cast<size_t>(c.element_count)], list,
+                  sizeof(int) * static_cast<size_t>(c.element_count));
+      checked_free(list, "formula_to_multiplier_list");
+    }
+  }
+  c.n_term_formula = get_n_term_formula();
+  c.c_term_formula = get_c_term_formula();
+  c.n_term_mono = formula_monoisotopic_mass(c.n_term_formula.c_str());
+  c.n_term_average = formula_average_mass(c.n_term_formula.c_str());
+  c.c_term_mono = formula_monoisotopic_mass(c.c_term_formula.c_str());
+  c.c_term_average = formula_average_mass(c.c_term_formula.c_str());
+  weigh_group("H1", &c.h);
+  weigh_group("C1 O1", &c.co);
+  weigh_group("N1 H3", &c.nh3);
+  weigh_group("H2", &c.h2);
+}
+
+}  // namespace
+
+const PeptideChemistry& current_peptide_chemistry() {
+  static std::unique_ptr<PeptideChemistry> chemistry;
+  if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
+  ensure_aa_table();
+  if (chemistry == nullptr || chemistry->lists != list_key() ||
+      chemistry->n_term_formula != get_n_term_formula() ||
+      chemistry->c_term_formula != get_c_term_formula()) {
+    if (chemistry == nullptr) chemistry = std::make_unique<PeptideChemistry>();
+    take_snapshot(chemistry.get());
+  }
+  return *chemistry;
+}
+
+bool formula_weighable(const char* formula, size_t offset, PeptideError* error) {
+  ensure_elements_loaded();
+  size_t undefined = 0, undefined_length = 0;
+  formula_read_extent(formula, &undefined, &undefined_length);
+  if (undefined_length == 0) return true;
+  error->status = PeptideStatus::kUnknownElement;
+  error->offset = offset;
+  error->message = "the formula '" + message_text(formula) + "' names '" +
+                   message_text(formula + undefined, undefined_length) +
+                   "', which the element table lacks";
+  return false;
+}
+
+std::string message_text(const char* text, size_t length) {
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string message_text(const std::string& text) { return message_text(text.data(), text.size()); }

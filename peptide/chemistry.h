@@ -1,0 +1,55 @@
+// Internal to the peptide module: the chemistry in force as per-letter masses and
+// compositions, and the weighing helpers the module shares.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "peptide/peptide.h"
+
+// A snapshot of the residue table and the terminal groups: what a peptide's letters weigh.
+struct PeptideChemistry {
+  std::string symbols;              // the letters a peptide may use: aaSymbols, then 'o' (CNBr)
+  std::string lists;                // aaSymbols and aaSymbolsNoBZ when the snapshot was taken
+  bool known[256] = {};             // the letters of symbols
+  double mono[256] = {};            // each letter's mass through its source letter's formula
+  double average[256] = {};
+  int element_count = 0;            // the formula element list's size at the snapshot
+  std::vector<int> counts;          // element_count counts per letter, letter * element_count
+  std::string n_term_formula;       // get_n_term_formula() at the snapshot
+  std::string c_term_formula;
+  double n_term_mono = 0.0, n_term_average = 0.0;
+  double c_term_mono = 0.0, c_term_average = 0.0;
+  // The groups fragment ions add or lose: H, C O, N H3, H2; ok false when the element table
+  // cannot weigh one (error says why).
+  struct Group {
+    bool ok = false;
+    double mono = 0.0, average = 0.0;
+    PeptideError error;
+  };
+  Group h, co, nh3, h2;
+};
+
+// The chemistry in force, loading the configuration (no modifications) when nobody has; taken
+// again when the residue letters or the terminal formulas have changed since the last call.
+const PeptideChemistry& current_peptide_chemistry();
+
+// Whether the element table can weigh formula (every symbol it reads defined); otherwise
+// *error holds kUnknownElement at offset with a message naming the symbol.
+bool formula_weighable(const char* formula, size_t offset, PeptideError* error);
+
+// Text of a name or formula for a message: printable ASCII as it is, other bytes as \xNN.
+std::string message_text(const char* text, size_t length);
+std::string message_text(const std::string& text);
+
+// The formula of one named bracket added to *formula, as a variable modification adds it:
+// residue is the letter modified, or '\0' with terminus 'n' or 'c'; for the first name of a
+// residue or terminus (first) *formula is set to the base first, otherwise it holds the
+// formula so far. offset is the bracket's, for the error.
+PeptideError add_named_bracket(const char* name, size_t name_length, char residue, char terminus,
+                               size_t offset, bool first, std::string* formula);
+
+// The base formula a named bracket on residue starts from: the configured residue's formula as
+// written, or the current one for a SILAC residue.
+PeptideError bracket_base_formula(char residue, size_t offset, std::string* formula);

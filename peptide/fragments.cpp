@@ -1,0 +1,61 @@
+// Fragment ions: the neutral masses of the a, b, c, x, y and z ions of a read peptide.
+#include "peptide/chemistry.h"
+#include "peptide/peptide.h"
+
+bool ion_type_from_letter(char letter, IonType* type) {
+  switch (letter) {
+    case 'a': case 'b': case 'c': case 'x': case 'y': case 'z':
+      *type = static_cast<IonType>(letter);
+      return true;
+    default:
+      return false;
+  }
+}
+
+PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
+                             std::vector<double>* masses) {
+  masses->clear();
+  const PeptideChemistry& chemistry = current_peptide_chemistry();
+  using Group = PeptideChemistry::Group;
+  // The groups this type needs; the first one the table cannot weigh is the error.
+  const Group* needed[3] = {&chemistry.h, nullptr, nullptr};
+  if (type == IonType::a) needed[1] = &chemistry.co;
+  if (type == IonType::c || type == IonType::z) needed[1] = &chemistry.nh3;
+  if (type == IonType::x) {
+    needed[1] = &chemistry.co;
+    needed[2] = &chemistry.h2;
+  }
+  for (const Group* group : needed) {
+    if (group != nullptr && !group->ok) return group->error;
+  }
+  auto mass = [average](const Group& group) { return average ? group.average : group.mono; };
+  double shift = 0.0;  // what the type adds to b (N-terminal ions) or to y (C-terminal ions)
+  switch (type) {
+    case IonType::a: shift = -mass(chemistry.co); break;
+    case IonType::c: shift = mass(chemistry.nh3); break;
+    case IonType::x: shift = mass(chemistry.co) - mass(chemistry.h2); break;
+    case IonType::z: shift = -mass(chemistry.nh3); break;
+    case IonType::b:
+    case IonType::y: break;
+  }
+  const std::vector<double>& residues = average ? peptide.average : peptide.mono;
+  const size_t n = residues.size();
+  if (n < 2) return PeptideError();
+  masses->resize(n - 1);
+  const double h = mass(chemistry.h);
+  const bool n_terminal = type == IonType::a || type == IonType::b || type == IonType::c;
+  if (n_terminal) {
+    double sum = (average ? peptide.n_term_average : peptide.n_term_mono) - h;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      sum += residues[i];
+      (*masses)[i] = sum + shift;
+    }
+  } else {
+    double sum = (average ? peptide.c_term_average : peptide.c_term_mono) + h;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      sum += residues[n - 1 - i];
+      (*masses)[i] = sum + shift;
+    }
+  }
+  return PeptideError();
+}

@@ -1,0 +1,170 @@
+// Peptides over the chemistry in force: the residue formulas, terminal groups and labelling
+// that the configuration and the caller's modification selection give (load_configuration).
+// Masses and m/z of a sequence, its elemental composition, its fragment ions, and the details
+// of every modification definition.
+//
+// Sequence text: residue letters of aaSymbols (a variable modification's letter, such as 'm',
+// stands for its modified residue) or of aaSymbolsNoBZ (the CNBr residue 'o'), with modifications written in brackets, a subset of the
+// HUPO-PSI ProForma notation:
+//   PEPM[Oxidation]K        a residue followed by [NAME], NAME a definition's id (compared
+//                           literally, case and spaces included)
+//   [Acetyl]-PEPTIDE        [NAME]- before the first residue: the N-terminus
+//   PEPTIDE-[Amidated]      -[NAME] after the last residue: the C-terminus
+//   PEPM[+15.9949]K         a signed mass delta in Da, added to monoisotopic and average alike
+//                           (also on a terminus: [+42.0106]-PEPTIDE)
+// Several brackets may follow one residue or stand at one terminus; they add up.
+//
+// A bracketed name weighs exactly what the same definition selected as a variable modification
+// gives: a residue's variant is the configured residue's formula (the current one for a SILAC
+// residue) combined with the definition's formula for that residue's first site, and a
+// terminus is "H" (N) or "O H" (C) combined with the formula of its last terminal site ("*"
+// with term n or ^, c or $), each formula labelled under metabolic labelling unless the
+// definition is used as written (useMetabolicIsotope). The group in force is replaced: a
+// bracketed N-terminus does not keep a fixed N-terminal modification, as the variable terminal
+// mass does not.
+//
+// A sequence is user input, not configuration: every function here reports bad input in its
+// result (PeptideError, with the offset of the fault) and never ends the process for it. A fault
+// of the configuration itself (a residue formula naming an undefined element) ends the process
+// as the rest of the library does. The first call loads the configuration (without
+// modifications) when nobody has.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The proton's mass, CODATA 2018, in Da.
+constexpr double kProtonMass = 1.007276466621;
+
+// What a peptide function refused; kOk for none.
+enum class PeptideStatus {
+  kOk,
+  kEmptySequence,         // no residue
+  kUnknownResidue,        // a character that is no residue letter
+  kAfterCTerminus,        // anything after the C-terminal brackets
+  kMisplacedBracket,      // a bracket before the first residue not followed by '-'
+  kUnclosedBracket,       // '[' without its ']'
+  kEmptyBracket,          // "[]"
+  kUnknownModification,   // no definition has the name as its id
+  kNoFormulaForSite,      // the definition gives no formula for that residue or terminus
+  kBadDelta,              // a bracket starting with '+' or '-' that is not a finite number
+  kUnknownElement,        // a formula that the element table cannot weigh
+};
+
+// A refusal and where it is: offset is the byte offset (from 0) in the text of the character
+// at fault (the '[' of a bracket). message says what is wrong without the offset, in plain
+// text; empty when status is kOk.
+struct PeptideError {
+  PeptideStatus status = PeptideStatus::kOk;
+  size_t offset = 0;
+  std::string message;
+
+  bool ok() const { return status == PeptideStatus::kOk; }
+};
+
+// A sequence read under the chemistry in force, brackets applied.
+struct Peptide {
+  std::string residues;          // the residue letters, in order, brackets taken out
+  std::vector<double> mono;      // each residue's monoisotopic mass, its brackets included
+  std::vector<double> average;   // each residue's average mass, its brackets included
+  double n_term_mono = 0.0;      // the N-terminal group (normally H), its brackets included
+  double n_term_average = 0.0;
+  double c_term_mono = 0.0;      // the C-terminal group (normally O H), its brackets included
+  double c_term_average = 0.0;
+  // The formulas that named brackets gave (index 0 the N-terminus, 1..n the residues, n + 1
+  // the C-terminus), and the sum of the mass deltas: read by peptide_composition.
+  std::vector<std::pair<size_t, std::string>> bracket_formulas;
+  double delta_mono = 0.0;
+  double delta_average = 0.0;
+};
+
+// Reads length bytes of text (residue letters and brackets, as above) into *peptide, replacing
+// what it held. Returns kOk, or the first fault from the left (an empty text is
+// kEmptySequence at offset 0); *peptide is unspecified after a fault.
+PeptideError read_peptide(const char* text, size_t length, Peptide* peptide);
+
+// The peptide's neutral monoisotopic (or average) mass: the N-terminal group, the residues in
+// order and the C-terminal group, added in that order.
+double peptide_mass(const Peptide& peptide, bool average);
+
+// The m/z of the neutral mass at charge z (z >= 1) protons: (M + z * kProtonMass) / z.
+double peptide_mz(double mass, int charge);
+
+// read_peptide, then peptide_mass: *mass is set only when the result is kOk.
+PeptideError peptide_mass(const char* text, size_t length, bool average, double* mass);
+
+// The elemental composition of a peptide: one count per element of the formula element list
+// (formula_elements, in its order), the terminal groups, the residues and every named bracket
+// included; deltas have no formula and are kept apart as masses.
+struct PeptideComposition {
+  std::vector<long> counts;
+  double delta_mono = 0.0;
+  double delta_average = 0.0;
+};
+// The composition of a read peptide. Weighing counts with the element table's masses gives
+// peptide_mass minus the deltas.
+PeptideComposition peptide_composition(const Peptide& peptide);
+// The composition as formula text ("C34 H53 N7 O15"): the elements with a count other than 0,
+// in the element table's order, the empty text for none.
+std::string composition_formula(const PeptideComposition& composition);
+
+// ---- Fragment ions ---------------------------------------------------------------------------
+//
+// With N and C the peptide's terminal groups and residues r1..rn (brackets included), the
+// neutral masses of ion number i, 1 <= i <= n - 1, are
+//   b_i = N + r1..ri - H        a_i = b_i - C O      c_i = b_i + N H3
+//   y_i = C + r(n-i+1)..rn + H  x_i = y_i + C O - H2 z_i = y_i - N H3
+// (z is the even-electron ion; the radical z-dot is z + H), weighed over the element table in
+// force (labelled under metabolic labelling). An ion's m/z at charge z is peptide_mz(mass, z).
+
+enum class IonType : char { a = 'a', b = 'b', c = 'c', x = 'x', y = 'y', z = 'z' };
+
+// The ion type a letter names ('a', 'b', 'c', 'x', 'y', 'z'); false for any other letter.
+bool ion_type_from_letter(char letter, IonType* type);
+
+// The neutral masses of the ions of one type, numbers 1 to n - 1 in ascending order, into
+// *masses (replacing what it held; empty for a single residue). Fails with kUnknownElement
+// (offset 0) when the element table lacks an element that type needs (H, C, N or O).
+PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
+                             std::vector<double>* masses);
+
+// ---- Modification definitions in detail -----------------------------------------------------
+
+// One site of a definition, as the configuration writes it.
+struct ModificationSiteDetails {
+  char residue = '\0';       // the aa letter ('*' for a terminus; '\0' when absent)
+  char terminus = '\0';      // the term letter ('n', 'c', '^', '$'), '\0' for none
+  bool has_formula = false;  // the site's own formula attribute
+  std::string formula;
+  std::string ref;           // the ref attribute, empty for none
+  bool weighed = false;      // the site's own formula weighed as the definition's is
+  double mono = 0.0;
+  double average = 0.0;
+};
+
+// One <mod> element, in document order. The deltas weigh the definition's own formula over the
+// element table as loaded, before any labelling exchanged an element with its isotope; weighed
+// is false when there is no formula or the table cannot weigh it (weigh_error says why).
+struct ModificationDetails {
+  std::string id;
+  bool has_id = false;
+  bool has_formula = false;
+  std::string formula;
+  bool weighed = false;
+  double mono = 0.0;
+  double average = 0.0;
+  std::string weigh_error;
+  std::string type;            // the type attribute as written ("" when absent)
+  bool cyclic = false;         // type is "cyclic"
+  std::vector<ModificationSiteDetails> sites;
+  bool labelling = false;      // has an isotope attribute: labels element with isotope
+  std::string label_element;
+  std::string label_isotope;
+  bool silac = false;          // DEQType is "SILAC"
+  bool as_written = false;     // useMetabolicIsotope present: not relabelled under labelling
+};
+
+// Every definition of the configuration's <modifications> section, in document order (none
+// without the section).
+std::vector<ModificationDetails> modification_details();

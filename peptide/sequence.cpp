@@ -1,0 +1,238 @@
+// Reading a sequence: residue letters with bracketed modifications, into masses per residue
+// and per terminal group.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "formula/formula.h"
+#include "peptide/chemistry.h"
+#include "peptide/peptide.h"
+#include "residues/amino_acids.h"
+
+namespace {
+
+PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {
+  PeptideError error;
+  error.status = status;
+  error.offset = offset;
+  error.message = std::move(message);
+  return error;
+}
+
+std::string describe_byte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (c == ' ') return "a space";
+  if (c == '\t') return "a tab";
+  if (c == '\0') return "a NUL byte";
+  if (u >= 0x20 && u < 0x7f) return std::string("'") + c + "'";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "byte 0x%02X", u);
+  return hex;
+}
+
+// The bracket starting at text[open] ('['): its closing ']' (brackets inside balance), or
+// length when it has none.
+size_t bracket_end(const char* text, size_t length, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < length; ++i) {
+    if (text[i] == '[') ++depth;
+    if (text[i] == ']' && --depth == 0) return i;
+  }
+  return length;
+}
+
+// A signed mass delta ("+15.9949", "-18.0106", "+1e-3"): false unless the whole text is one
+// finite number after its sign.
+bool read_delta(const char* text, size_t length, double* value) {
+  if (length < 2 || (text[0] != '+' && text[0] != '-')) return false;
+  const char first = text[1];
+  if (!(first >= '0' && first <= '9') && first != '.') return false;
+  double v = 0.0;
+  const auto result = std::from_chars(text + 1, text + length, v, std::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != text + length || !std::isfinite(v)) return false;
+  *value = text[0] == '-' ? -v : v;
+  return true;
+}
+
+// What the brackets of one residue or terminus add: named brackets build a formula from the
+// base (residue != '\0' for a residue), deltas add masses.
+struct BracketRun {
+  bool named = false;
+  std::string formula;
+  double delta_mono = 0.0;
+  double delta_average = 0.0;
+};
+
+// Reads the brackets from text[*at] on while there is one, advancing *at past them.
+PeptideError read_brackets(const char* text, size_t length, size_t* at, char residue,
+                           char terminus, BracketRun* run) {
+  while (*at < length && text[*at] == '[') {
+    const size_t open = *at;
+    const size_t close = bracket_end(text, length, open);
+    if (close >= length) {
+      return refusal(PeptideStatus::kUnclosedBracket, open, "'[' without its ']'");
+    }
+    const char* inside = text + open + 1;
+    const size_t inside_length = close - open - 1;
+    if (inside_length == 0) return refusal(PeptideStatus::kEmptyBracket, open, "empty brackets");
+    if (inside[0] == '+' || inside[0] == '-') {
+      double delta = 0.0;
+      if (!read_delta(inside, inside_length, &delta)) {
+        return refusal(PeptideStatus::kBadDelta, open,
+                       "the mass delta '" + message_text(inside, inside_length) +
+                           "' is not a number");
+      }
+      run->delta_mono += delta;
+      run->delta_average += delta;
+    } else {
+      PeptideError error = add_named_bracket(inside, inside_length, residue, terminus, open,
+                                             !run->named, &run->formula);
+      if (!error.ok()) return error;
+      run->named = true;
+    }
+    *at = close + 1;
+  }
+  return PeptideError();
+}
+
+}  // namespace
+
+PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
+  const PeptideChemistry& chemistry = current_peptide_chemistry();
+  Peptide& p = *peptide;
+  p.residues.clear();
+  p.mono.clear();
+  p.average.clear();
+  p.bracket_formulas.clear();
+  p.n_term_mono = chemistry.n_term_mono;
+  p.n_term_average = chemistry.n_term_average;
+  p.c_term_mono = chemistry.c_term_mono;
+  p.c_term_average = chemistry.c_term_average;
+  p.delta_mono = 0.0;
+  p.delta_average = 0.0;
+
+  size_t at = 0;
+  // The N-terminus: brackets first, then '-'.
+  if (length > 0 && text[0] == '[') {
+    // Brackets before the first residue are the N-terminus's: '-' must follow them.
+    size_t scan = 0;
+    while (scan < length && text[scan] == '[') {
+      const size_t close = bracket_end(text, length, scan);
+      if (close >= length) {
+        return refusal(PeptideStatus::kUnclosedBracket, scan, "'[' without its ']'");
+      }
+      scan = close + 1;
+    }
+    if (scan >= length || text[scan] != '-') {
+      return refusal(PeptideStatus::kMisplacedBracket, 0,
+                     "a modification before the first residue needs '-' after it "
+                     "([NAME]-PEPTIDE for the N-terminus)");
+    }
+    BracketRun run;
+    size_t end = 0;
+    PeptideError error = read_brackets(text, length, &end, '\0', 'n', &run);
+    if (!error.ok()) return error;
+    at = end + 1;  // past the '-'
+    if (run.named) {
+      p.n_term_mono = formula_monoisotopic_mass(run.formula.c_str());
+      p.n_term_average = formula_average_mass(run.formula.c_str());
+      p.bracket_formulas.emplace_back(0, run.formula);
+    }
+    p.n_term_mono += run.delta_mono;
+    p.n_term_average += run.delta_average;
+    p.delta_mono += run.delta_mono;
+    p.delta_average += run.delta_average;
+  }
+
+  while (at < length) {
+    const char c = text[at];
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '-' && !p.residues.empty() && at + 1 < length && text[at + 1] == '[') {
+      // The C-terminus: brackets to the end.
+      size_t end = at + 1;
+      BracketRun run;
+      PeptideError error = read_brackets(text, length, &end, '\0', 'c', &run);
+      if (!error.ok()) return error;
+      if (end < length) {
+        return refusal(PeptideStatus::kAfterCTerminus, end,
+                       describe_byte(text[end]) +
+                           " follows the C-terminal modification, which ends the sequence");
+      }
+      if (run.named) {
+        p.c_term_mono = formula_monoisotopic_mass(run.formula.c_str());
+        p.c_term_average = formula_average_mass(run.formula.c_str());
+        p.bracket_formulas.emplace_back(p.residues.size() + 1, run.formula);
+      }
+      p.c_term_mono += run.delta_mono;
+      p.c_term_average += run.delta_average;
+      p.delta_mono += run.delta_mono;
+      p.delta_average += run.delta_average;
+      at = end;
+      break;
+    }
+    if (c == '[' && p.residues.empty()) {
+      return refusal(PeptideStatus::kMisplacedBracket, at,
+                     "a modification before the first residue needs '-' after it "
+                     "([NAME]-PEPTIDE for the N-terminus)");
+    }
+    if (!chemistry.known[u]) {
+      return refusal(PeptideStatus::kUnknownResidue, at,
+                     describe_byte(c) + " is not a residue symbol (aaSymbols: " +
+                         std::string(aaSymbols) + ")");
+    }
+    p.residues.push_back(c);
+    double mono = chemistry.mono[u];
+    double average = chemistry.average[u];
+    ++at;
+    if (at < length && text[at] == '[') {
+      BracketRun run;
+      PeptideError error = read_brackets(text, length, &at, c, '\0', &run);
+      if (!error.ok()) return error;
+      if (run.named) {
+        mono = formula_monoisotopic_mass(run.formula.c_str());
+        average = formula_average_mass(run.formula.c_str());
+        p.bracket_formulas.emplace_back(p.residues.size(), run.formula);
+      }
+      mono += run.delta_mono;
+      average += run.delta_average;
+      p.delta_mono += run.delta_mono;
+      p.delta_average += run.delta_average;
+    }
+    p.mono.push_back(mono);
+    p.average.push_back(average);
+  }
+  if (p.residues.empty()) {
+    return refusal(PeptideStatus::kEmptySequence, at < length ? at : length, "empty sequence");
+  }
+  return PeptideError();
+}
+
+double peptide_mass(const Peptide& peptide, bool average) {
+  const std::vector<double>& masses = average ? peptide.average : peptide.mono;
+  double m = average ? peptide.n_term_average : peptide.n_term_mono;
+  for (double r : masses) m += r;
+  m += average ? peptide.c_term_average : peptide.c_term_mono;
+  return m;
+}
+
+double peptide_mz(double mass, int charge) { return (mass + charge * kProtonMass) / charge; }
+
+PeptideError peptide_mass(const char* text, size_t length, bool average, double* mass) {
+  // Plain letters are summed straight from the table, in the order peptide_mass adds them;
+  // anything else (a bracket, a fault) takes the whole reading.
+  const PeptideChemistry& chemistry = current_peptide_chemistry();
+  const double* masses = average ? chemistry.average : chemistry.mono;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  double m = average ? chemistry.n_term_average : chemistry.n_term_mono;
+  size_t k = 0;
+  for (; k < length && chemistry.known[p[k]]; ++k) m += masses[p[k]];
+  if (k == length && length > 0) {
+    *mass = m + (average ? chemistry.c_term_average : chemistry.c_term_mono);
+    return PeptideError();
+  }
+  Peptide peptide;
+  PeptideError error = read_peptide(text, length, &peptide);
+  if (error.ok()) *mass = peptide_mass(peptide, average);
+  return error;
+}

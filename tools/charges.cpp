@@ -1,0 +1,82 @@
+// Reading CHARGES.
+#include "tools/charges.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "tools/error_text.h"
+#include "tools/pxchem.h"
+
+namespace pxchem {
+
+namespace {
+
+[[noreturn]] void refuse(const char* option, const std::string& text, const std::string& why) {
+  throw UsageError(std::string(option) + " '" + printable(text) + "': " + why + "; " + option +
+                   " takes Z, A-B or a comma list of them, whole numbers from 1 to " +
+                   std::to_string(kMaxCharge));
+}
+
+// One charge, written as decimal digits with an optional sign.
+long read_charge(const char* option, const std::string& all, const std::string& item) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
+  if (i >= item.size()) refuse(option, all, "'" + printable(item) + "' is not a number");
+  long value = 0;
+  for (; i < item.size(); ++i) {
+    if (item[i] < '0' || item[i] > '9') {
+      refuse(option, all, "'" + printable(item) + "' is not a number");
+    }
+    value = std::min<long>(value * 10 + (item[i] - '0'), 10L * kMaxCharge);
+  }
+  if (negative && value != 0) refuse(option, all, "a charge cannot be negative");
+  if (value == 0) refuse(option, all, "a charge cannot be 0");
+  if (value > kMaxCharge) refuse(option, all, "'" + printable(item) + "' is too large");
+  return value;
+}
+
+}  // namespace
+
+std::vector<int> parse_charges(const std::string& text, const char* option) {
+  // Each item marks its charges in a difference array, so that repeated wide ranges cost no
+  // more than one sweep.
+  std::vector<int> marks;
+  auto mark = [&marks](long from, long to) {
+    if (marks.empty()) marks.assign(static_cast<size_t>(kMaxCharge) + 2, 0);
+    ++marks[static_cast<size_t>(from)];
+    --marks[static_cast<size_t>(to) + 1];
+  };
+  if (text.empty()) refuse(option, text, "no charge given");
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.empty()) refuse(option, text, "an empty item");
+    // A range is A-B: a '-' after its first character (a leading one is a sign).
+    const size_t dash = item.find('-', 1);
+    if (dash == std::string::npos) {
+      const long z = read_charge(option, text, item);
+      mark(z, z);
+    } else {
+      const long from = read_charge(option, text, item.substr(0, dash));
+      const long to = read_charge(option, text, item.substr(dash + 1));
+      if (to < from) {
+        refuse(option, text, "the range '" + printable(item) + "' ends below its start");
+      }
+      mark(from, to);
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  std::vector<int> charges;
+  int depth = 0;
+  for (int z = 1; z <= kMaxCharge; ++z) {
+    depth += marks[static_cast<size_t>(z)];
+    if (depth > 0) charges.push_back(z);
+  }
+  return charges;
+}
+
+}  // namespace pxchem
