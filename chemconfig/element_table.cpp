@@ -117,15 +117,15 @@ FormulaElementList allocate_table(int n) {
   return table;
 }
 
-// Reads element e, index i of the section, into entry i of table. defined_at holds where each
-// symbol was first defined: a formula names an element by its symbol, so a symbol defined
-// twice would weigh one of them wrongly.
+// Reads element e, index i of the section, into entry i of table's arrays. defined_at holds
+// where each symbol was first defined.
 void read_element(const CXmlElement& e, int i, const FormulaElementList& table,
                   std::unordered_map<std::string, int>* defined_at) {
   CXmlAttributeMap attributes = e.attributes();
   getAllocatedStringAttribute(attributes, L"symbol", &table.symbols[i]);
-  // A formula names an element by its symbol, and weighs it by its first isotope: an
-  // element without either cannot be used, so the configuration must be mended.
+  // A formula names an element by its symbol, and weighs it by its first isotope: an element
+  // without either cannot be used, and a symbol defined twice would weigh one of them wrongly,
+  // so the configuration must be mended.
   const char* symbol = table.symbols[i];
   if (symbol == nullptr || symbol[0] == '\0') {
     reject_section("elements", element_place(i, nullptr), "has no symbol");

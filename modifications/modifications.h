@@ -9,10 +9,7 @@
 // ('n'/'c', and '^'/'$' for variable use), formula, ref, AChain, BChain and the pK values.
 #pragma once
 
-#include <string>
-
 #include "common/text_conversion.h"  // narrow_text, narrow_name, widen_name, for its callers
-#include "platform/xml_document.h"
 
 // Bytes of the labelling texts and of the setup's new residue symbols, terminator included.
 constexpr int kLabelSymbolSize = 4;
