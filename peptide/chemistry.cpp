@@ -36,13 +36,11 @@ std::string list_key() { return std::string(aaSymbols) + '/' + aaSymbolsNoBZ; }
 void take_snapshot(PeptideChemistry* chemistry) {
   ensure_elements_loaded();
   PeptideChemistry& c = *chemistry;
-  // The letters a peptide may use: aaSymbols, then the letters only the NoBZ lists hold (the
-  // CNBr residue 'o'), each weighed through its source letter.
-  std::string letters = aaSymbols, sources = aaSymbolSources;
-  for (size_t i = 0; aaSymbolsNoBZ[i] != '\0'; ++i) {
-    if (letters.find(aaSymbolsNoBZ[i]) != std::string::npos) continue;
-    letters += aaSymbolsNoBZ[i];
-    sources += aaSymbolSourcesNoBZ[i];
+  // The letters a peptide may use, each weighed through its source letter.
+  std::string letters, sources;
+  for (const PeptideLetter& letter : peptide_letters()) {
+    letters += letter.symbol;
+    sources += letter.source;
   }
   c.symbols = letters;
   c.lists = list_key();

@@ -79,6 +79,18 @@ struct Peptide {
   double delta_average = 0.0;
 };
 
+// A letter a peptide may use after the selection, and the letter of the record it weighs as.
+struct PeptideLetter {
+  char symbol;
+  char source;      // 'B' weighs as 'D'; a letter of its own as itself
+  bool in_symbols;  // a letter of aaSymbols, whose values the per-letter arrays hold
+};
+
+// The letters a sequence may use: aaSymbols in order with aaSymbolSources, then the letters
+// that only aaSymbolsNoBZ holds (the CNBr residue 'o') with their sources. The residue table
+// must be built.
+std::vector<PeptideLetter> peptide_letters();
+
 // Reads length bytes of text (residue letters and brackets, as above) into *peptide, replacing
 // what it held. Returns kOk, or the first fault from the left (an empty text is
 // kEmptySequence at offset 0); *peptide is unspecified after a fault.

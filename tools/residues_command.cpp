@@ -6,9 +6,9 @@
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "modifications/modifications.h"
+#include "peptide/peptide.h"
 #include "residues/amino_acids.h"
 #include "tools/options.h"
-#include "tools/peptide_letters.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
 

@@ -26,12 +26,15 @@ while read -r header; do
     c++ -std=c++17 -fsyntax-only -I"$prefix/include/ptxcommon" -x c++ - ||
     { echo "install: $header does not compile on its own"; exit 1; }
 done < "$work/public"
-for internal in formula/term_reader.h residues/residue_letters.h residues/definitions.h \
-                chemconfig/build_sequence.h modifications/modification_setup.h; do
-  if [ -e "$prefix/include/ptxcommon/$internal" ]; then
-    echo "install: internal header $internal installed"; exit 1
-  fi
-done
+# Nothing internal to a module: every other header of the library's folders stays out.
+internal=0
+while read -r header; do
+  grep -qxF "$header" "$work/public" && continue
+  internal=$((internal + 1))
+  [ ! -e "$prefix/include/ptxcommon/$header" ] || { echo "install: internal header $header installed"; exit 1; }
+done < <(cd "$here/../.." && find chemconfig common formula modifications peptide platform residues \
+           -name '*.h' 2>/dev/null | LC_ALL=C sort)
+[ "$internal" -gt 0 ] || { echo "install: no internal header found to check"; exit 1; }
 
 mkdir -p "$work/params"
 cat > "$work/params/pxconfig.xml" <<'XML'

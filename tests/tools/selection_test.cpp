@@ -3,6 +3,7 @@
 // may use after a selection. Every weighing command checks the selection the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -74,8 +75,8 @@ class SelectionTest : public ::testing::Test {
 };
 
 // The commands that weigh with a selection, each with the operands it needs.
-const std::vector<std::vector<std::string>> kWeighingCommands = {{"residues"},
-                                                                 {"peptide", "PEPTIDE"}};
+const std::vector<std::vector<std::string>> kWeighingCommands = {
+    {"residues"}, {"peptide", "PEPTIDE"}, {"fragments", "PEPTIDE"}};
 
 std::vector<std::string> command_with(const std::vector<std::string>& command,
                                       const std::vector<std::string>& selection) {
@@ -410,6 +411,57 @@ TEST_F(SelectionTest, ControlCharactersInIdsAreEscaped) {
   const ToolRun mods = run({"mods"});
   ASSERT_EQ(mods.exit_status, 0) << mods.err;
   EXPECT_NE(mods.out.find("\nTab\\tId\nLine\\nFeed\n"), std::string::npos) << mods.out;
+}
+
+// ---- The shipped configuration ---------------------------------------------------------------
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// Every shipped definition selected alone as a fixed modification weighs without a word, but
+// for the six whose only site is a residue at the N-terminus, as a fixed modification they
+// change every peptide's N-terminal group. A heavy-labelled K weighs 8.0142 Da more.
+TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
+  const std::vector<std::string> terminal_residue = {
+      "Gln->pyro-Glu", "Glu->pyro-Glu", "Ammonia-loss", "Dehydrated", "Pyro-carbamidomethyl",
+      "Met-loss"};
+  const ToolRun mods = pxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods"});
+  ASSERT_EQ(mods.exit_status, 0) << mods.err;
+  size_t warned = 0;
+  for (const std::string& id : lines_of(mods.out)) {
+    SCOPED_TRACE(id);
+    const ToolRun r =
+        pxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", id, "PEPTIDEK"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const bool expected =
+        std::find(terminal_residue.begin(), terminal_residue.end(), id) != terminal_residue.end();
+    if (expected) {
+      ++warned;
+      EXPECT_EQ(r.err.rfind("pxchem: warning: fixed modification '" + id +
+                                "' changes every peptide's N-terminal group",
+                            0),
+                0u)
+          << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  EXPECT_EQ(warned, terminal_residue.size());
+
+  const ToolRun light = pxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "GK"});
+  const ToolRun heavy = pxtest::run_pxchem(
+      {"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", "Label:13C(6)15N(2)", "GK"});
+  ASSERT_EQ(heavy.exit_status, 0) << heavy.err;
+  EXPECT_NEAR(std::stod(heavy.out) - std::stod(light.out), 8.0142, 1e-4);
 }
 
 // ---- In process -----------------------------------------------------------------------------
