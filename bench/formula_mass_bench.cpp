@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kTargetNs = 100.0;
+constexpr double kTargetNs = 35.0;
 constexpr int kElements = 80;
 
 using shipped::Isotope;

@@ -49,6 +49,22 @@ size_t formula_read_length(const char* text);
 // defined). The formula element list must be valid.
 size_t formula_read_extent(const char* text, size_t* undefined, size_t* undefined_length);
 
+// formula_read_extent and formula_to_numeric in one reading, for a caller that checks a formula
+// before it weighs it; ends the process for nothing. length, undefined and undefined_length are
+// formula_read_extent's; out_of_range tells whether a count read (or the sum of a symbol's
+// counts) is outside the 32-bit range; when neither a symbol is undefined nor a count out of
+// range, mass is formula_to_numeric(text, values) to the last bit (0.0 otherwise). Where the
+// table defines a symbol at several positions, the length follows the weighing's reading, which
+// reads a count for each of them. The formula element list must be valid.
+struct FormulaReading {
+  size_t length;
+  size_t undefined;
+  size_t undefined_length;
+  bool out_of_range;
+  double mass;
+};
+FormulaReading formula_read_mass(const char* text, const double* values);
+
 // ---- Element multiplier lists ----------------------------------------------------------------
 
 // One count per element of the formula element list, in the table's order: entry i is the sum
@@ -67,7 +83,11 @@ int* formula_to_multiplier_list(const char* formula);
 
 // Sum over the elements i of the formula element list of (count of i) x values[i], added in
 // table order; values holds one double per element. 0.0 for the empty formula. Fails as
-// formula_to_multiplier_list does. Allocates nothing per call.
+// formula_to_multiplier_list does. Allocates nothing per call. Reads only the values of the
+// elements the formula names, unless a value is not finite (then it is the list's NaN or
+// infinity): for the list's own mass arrays that is known from when the formula module first saw
+// them (the library changes them only by a new build, with new arrays, or by exchanging values
+// between elements, swap_element_data); other arrays are looked at on every call.
 double formula_to_numeric(const char* formula, const double* values);
 
 // Makes the element table valid (ensure_elements_loaded), then weighs the formula with the

@@ -1,51 +1,37 @@
-// parse_formula: formula text into a term list.
+// parse_formula and measure_formula: formula text into a term list, and the room it needs.
+#include <cstring>
+
 #include "formula/formula.h"
 #include "formula/formula_error.h"
-#include "formula/term_reader.h"
-
-using formula_text::is_letter;
-using formula_text::read_count_or_one;
+#include "formula/term_cursor.h"
 
 void parse_formula(const char* text, char* name_buffer, char** symbols, int* counts,
                    int* term_count) {
   *term_count = 0;
-  if (*text == '\0') return;
-  const char* p = text;
+  formula_text::CTermCursor cursor(text);
   char* name = name_buffer;
   int n = 0;
-  for (;;) {
+  for (; cursor.at_term(); cursor.advance()) {
     symbols[n] = name;
-    while (is_letter(*p)) *name++ = *p++;
-    const size_t letters = static_cast<size_t>(name - symbols[n]);
+    std::memcpy(name, cursor.symbol(), cursor.length());
+    name += cursor.length();
     *name++ = '\0';
-    bool out_of_range = false;
-    counts[n] = read_count_or_one(p, out_of_range);
-    if (out_of_range) {
-      formula_error::report_count_out_of_range(symbols[n], letters, text);
+    counts[n] = cursor.count();  // a term without letters has its count too
+    if (cursor.count_out_of_range()) {
+      formula_error::report_count_out_of_range(cursor.symbol(), cursor.length(), text);
     }
     *term_count = ++n;
-    const char c = *p++;
-    if (c != ' ' || *p == '\0') return;
   }
 }
 
 void measure_formula(const char* text, int* term_count, int* name_chars) {
+  formula_text::CTermCursor cursor(text);
   int terms = 0;
   int chars = 0;
-  if (*text != '\0') {
-    const char* p = text;
-    for (;;) {
-      while (is_letter(*p)) {
-        ++p;
-        ++chars;
-      }
-      ++chars;
-      bool out_of_range = false;  // parse_formula refuses it
-      read_count_or_one(p, out_of_range);
-      ++terms;
-      const char c = *p++;
-      if (c != ' ' || *p == '\0') break;
-    }
+  for (; cursor.at_term(); cursor.advance()) {
+    chars += static_cast<int>(cursor.length()) + 1;
+    cursor.count();  // one out of range is parse_formula's to refuse
+    ++terms;
   }
   *term_count = terms;
   *name_chars = chars;

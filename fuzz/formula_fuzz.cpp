@@ -1,6 +1,6 @@
 // libFuzzer target over the formula text operations: parse_formula, measure_formula,
-// formula_to_multiplier_list, formula_to_numeric, formula_read_length, formula_read_extent and
-// combine_formulas on arbitrary text, each checked against a plain model of the same rules.
+// formula_to_multiplier_list, formula_to_numeric, formula_read_length, formula_read_extent,
+// formula_read_mass and combine_formulas on arbitrary text, each checked against a plain model of the same rules.
 //
 // Input: formula a, a NUL byte, formula b (the rest; a missing NUL makes b empty).
 // parse_formula and combine_formulas take the texts as they are (they need no element table).
@@ -93,6 +93,10 @@ ModelList model_list(const char* formula) {
       ++matches;
       r.list[j] += model_count(p, &r.out_of_range);  // each match reads the count anew
       if (r.list[j] > INT_MAX || r.list[j] < INT_MIN) r.out_of_range = true;
+    }
+    if (!symbol.empty() && matches == 0) {  // undefined: its count is read once
+      bool ignored = false;
+      model_count(p, &ignored);
     }
     r.names_twice_defined = r.names_twice_defined || matches > 1;
     const char c = *p++;
@@ -236,13 +240,28 @@ void check_reading(const std::string& text) {
         "the read extent", text);
   check(undefined == model.undefined && undefined_length == model.undefined_length,
         "the first undefined symbol", text);
+  // formula_read_mass reads as the weighing does: as far as formula_read_extent where the
+  // text names no symbol the table defines twice.
+  const FormulaReading raw = formula_read_mass(text.c_str(), g_mono.data());
+  if (!model_list(text.c_str()).names_twice_defined) {
+    check(raw.length == model.length && raw.undefined == model.undefined &&
+              raw.undefined_length == model.undefined_length,
+          "the reading's length and first undefined symbol", text);
+  }
 
   const std::string defined = defined_only(text);
   const size_t read = formula_read_length(defined.c_str());
   check(read == model_extent(defined.c_str()).length, "the read length", defined);
   double whole = 0.0, prefix = 0.0;
   const bool weighed = weighs_as_model(defined, &whole);
-  if (model_list(defined.c_str()).names_twice_defined) return;
+  // The weighing with its reading: the same findings, the same mass, and nothing ended.
+  const ModelList list = model_list(defined.c_str());
+  const FormulaReading r = formula_read_mass(defined.c_str(), g_mono.data());
+  check(r.out_of_range == list.out_of_range && r.undefined_length == 0, "the reading's findings",
+        defined);
+  if (weighed) check(std::memcmp(&r.mass, &whole, sizeof whole) == 0, "the reading's mass", defined);
+  if (list.names_twice_defined) return;
+  check(r.length == read, "the reading's length", defined);
   const bool prefix_weighed = weighs_as_model(defined.substr(0, read), &prefix);
   check(weighed == prefix_weighed, "the read prefix's refusal", defined);
   if (weighed) check(std::memcmp(&whole, &prefix, sizeof whole) == 0, "the read prefix", defined);

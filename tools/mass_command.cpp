@@ -18,23 +18,38 @@ namespace pxchem {
 
 namespace {
 
-// Checks and weighs every formula, then prints the masses: a refused formula, or one the library
-// refuses while weighing it (a count outside the 32-bit range), ends the command before anything
-// is written.
+// The problem check_formula finds, from the reading formula_read_mass has made.
+FormulaProblem problem_of(const FormulaReading& r, const Line& f) {
+  FormulaProblem problem;
+  if (r.length < f.length) {
+    problem.kind = FormulaProblem::kReadInPart;
+    problem.stop = r.length;
+  } else if (r.undefined_length != 0) {
+    problem.kind = FormulaProblem::kUndefinedElement;
+    problem.symbol.assign(f.text + r.undefined, r.undefined_length);
+  }
+  return problem;
+}
+
+// Checks and weighs every formula (one reading each), then prints the masses: a refused formula,
+// or one the library refuses (a count outside the 32-bit range), ends the command before
+// anything is written.
 void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
   errno = 0;
   ensure_elements_loaded();
-  double (*const mass)(const char*) = average ? formula_average_mass : formula_monoisotopic_mass;
+  const double* values = average ? formula_elements.average_mass : formula_elements.monoisotopic_mass;
   std::vector<double> masses(formulas.size());
   for (size_t i = 0; i < formulas.size(); ++i) {
     const Line& f = formulas[i];
-    const FormulaProblem problem = check_formula(f.text, f.length);
+    const FormulaReading reading = formula_read_mass(f.text, values);
+    const FormulaProblem problem = problem_of(reading, f);
     if (problem.kind != FormulaProblem::kNone) {
       throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
                        printable(f.text, f.length) + "': " + describe(problem, f.text) +
                        formula_hint(f.text, f.length, problem, loaded_elements()));
     }
-    masses[i] = mass(f.text);
+    if (reading.out_of_range) formula_to_numeric(f.text, values);  // the library's refusal
+    masses[i] = reading.mass;
   }
   Output out;
   for (const double m : masses) out.fixed10_line(m);

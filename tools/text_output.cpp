@@ -57,9 +57,14 @@ char* put_fixed10(char* out, double v) {
   if (std::signbit(v)) *out++ = '-';
   out = std::to_chars(out, out + 20, whole).ptr;
   *out++ = '.';
-  for (int i = 9; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + decimals % 10);
-    decimals /= 10;
+  // Two digits a step: the ten decimals in five.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (int i = 8; i >= 0; i -= 2) {
+    std::memcpy(out + i, kPairs + 2 * (decimals % 100), 2);
+    decimals /= 100;
   }
   return out + 10;
 }

@@ -1,7 +1,11 @@
 // A formula element list installed directly, for tests that need no configuration file: the
 // table is published to formula_elements and marked loaded, as ensure_elements_loaded leaves it.
+// The formula module knows a table by its arrays (the library's builds never reuse them), so
+// every table's arrays stay allocated for the rest of the process: a later table never gets the
+// addresses of an earlier one.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,37 +21,48 @@ struct TestElement {
 
 class CTestElementTable {
  public:
-  explicit CTestElementTable(const std::vector<TestElement>& elements) {
+  explicit CTestElementTable(const std::vector<TestElement>& elements) : a_(new_arrays()) {
     for (const TestElement& e : elements) {
-      names_.push_back(e.symbol);
-      mono_.push_back(e.mono);
-      average_.push_back(e.average);
+      a_.names.push_back(e.symbol);
+      a_.mono.push_back(e.mono);
+      a_.average.push_back(e.average);
     }
-    for (std::string& n : names_) symbols_.push_back(&n[0]);
+    for (std::string& n : a_.names) a_.symbols.push_back(&n[0]);
   }
+  CTestElementTable(const CTestElementTable&) = delete;
+  CTestElementTable& operator=(const CTestElementTable&) = delete;
+
   // Makes this table the formula element list.
   void publish() {
     formula_elements = FormulaElementList{};
-    formula_elements.count = static_cast<int>(names_.size());
-    formula_elements.symbols = symbols_.empty() ? nullptr : symbols_.data();
-    formula_elements.monoisotopic_mass = mono_.empty() ? nullptr : mono_.data();
-    formula_elements.average_mass = average_.empty() ? nullptr : average_.data();
+    formula_elements.count = static_cast<int>(a_.names.size());
+    formula_elements.symbols = a_.symbols.empty() ? nullptr : a_.symbols.data();
+    formula_elements.monoisotopic_mass = a_.mono.empty() ? nullptr : a_.mono.data();
+    formula_elements.average_mass = a_.average.empty() ? nullptr : a_.average.data();
     elements_loaded = 1;
   }
   int position(const std::string& symbol) const {
-    for (size_t i = 0; i < names_.size(); ++i) {
-      if (names_[i] == symbol) return static_cast<int>(i);
+    for (size_t i = 0; i < a_.names.size(); ++i) {
+      if (a_.names[i] == symbol) return static_cast<int>(i);
     }
     return -1;
   }
-  std::vector<double>& mono() { return mono_; }
-  char** symbols() { return symbols_.data(); }
+  std::vector<double>& mono() { return a_.mono; }
+  char** symbols() { return a_.symbols.data(); }
 
  private:
-  std::vector<std::string> names_;
-  std::vector<char*> symbols_;
-  std::vector<double> mono_;
-  std::vector<double> average_;
+  struct Arrays {
+    std::vector<std::string> names;
+    std::vector<char*> symbols;
+    std::vector<double> mono;
+    std::vector<double> average;
+  };
+  static Arrays& new_arrays() {
+    static std::vector<std::unique_ptr<Arrays>> all;
+    all.push_back(std::make_unique<Arrays>());
+    return *all.back();
+  }
+  Arrays& a_;
 };
 
 // C, H, N, O and S with their usual masses.

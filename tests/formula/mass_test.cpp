@@ -129,6 +129,9 @@ TEST(FormulaMass, SameBitsAsTheFullList) {
     ASSERT_TRUE(same_value(fast, full)) << fast << " vs " << full;
     ASSERT_TRUE(same_value(formula_average_mass(f.c_str()),
                            reference_numeric(f.c_str(), formula_elements.average_mass)));
+    // The weighing with its reading, as pxchem uses it: the same bits.
+    const FormulaReading r = formula_read_mass(f.c_str(), formula_elements.monoisotopic_mass);
+    ASSERT_TRUE(same_value(r.mass, full));
   }
 }
 

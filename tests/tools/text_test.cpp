@@ -1,5 +1,5 @@
-// The tool's texts: "%.10f" numbers against printf, JSON strings, the library's HTML messages as
-// plain text, and how far the library's weighing reads a formula.
+// The tool's texts: "%.10f" numbers against printf, JSON strings and the library's HTML messages
+// as plain text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,11 +10,6 @@
 #include <random>
 #include <string>
 
-#include "chemconfig/element_table.h"
-#include "formula/formula.h"
-#include "support/child_process.h"
-#include "support/config_fixture.h"
-#include "tool_fixture.h"
 #include "tools/error_text.h"
 #include "tools/text_output.h"
 
@@ -115,73 +110,6 @@ TEST(PlainText, DescribesCharactersForMessages) {
   EXPECT_EQ(pxchem::describe_char('\0'), "a NUL byte");
   EXPECT_EQ(pxchem::describe_char('\xa0'), "byte 0xA0");
   EXPECT_EQ(pxchem::printable(std::string("C2\tH\xa0", 5)), "C2\\x09H\\xA0");
-}
-
-// How far the weighing reads: the count of characters, and the mass of the text equals the mass
-// of what is read (and so of that prefix alone).
-TEST(FormulaReadLength, WhatTheWeighingReads) {
-  const struct {
-    const char* text;
-    size_t read;
-  } cases[] = {
-      {"", 0},           {"C2 H4 O1", 8},   {"H", 1},           {"C2 H4 ", 6},
-      {"C2,H4", 2},      {"C+2", 1},        {"C2\tH4", 2},      {"C2  H4", 6},
-      {" C2", 3},        {"2C", 0},         {"2 C", 0},         {"C2 2", 3},
-      {"C- H3", 2},      {"C-", 2},      {"C-2 H3", 6},     {"C99999999999 H", 14}, {"C2 H4  ", 7},
-      {"C2 H\xa0", 4},   {"C2 ", 3},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(formula_read_length(c.text), c.read);
-  }
-  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
-    ptxtest::ConfigDir dir(pxtest::config_with());
-    dir.use();
-    for (const auto& c : cases) {
-      if (std::strchr(c.text, '\xa0') != nullptr) continue;  // no such element to weigh
-      if (std::strstr(c.text, "99999999999") != nullptr) continue;  // a count the weighing refuses
-      SCOPED_TRACE(c.text);
-      const std::string prefix(c.text, c.read);
-      EXPECT_EQ(formula_monoisotopic_mass(c.text), formula_monoisotopic_mass(prefix.c_str()));
-    }
-    // The reading that looks up its symbols reads as far.
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.text);
-      size_t undefined = 0, undefined_length = 0;
-      EXPECT_EQ(formula_read_extent(c.text, &undefined, &undefined_length), c.read);
-    }
-  }));
-}
-
-// The first symbol read that the table lacks, by offset and length; symbols past where the
-// reading stops are not looked at.
-TEST(FormulaReadExtent, FirstUndefinedSymbolRead) {
-  const struct {
-    const char* text;
-    size_t read, undefined, undefined_length;
-  } cases[] = {
-      {"C2 H4", 5, 0, 0},       {"C2 Xx1 Qq2", 10, 3, 2}, {"c2", 2, 0, 1},
-      {"C2,Xx", 2, 0, 0},       {"Xx- C", 3, 0, 2},       {"H Abcdefghijk2", 14, 2, 11},
-      {"Hx2 H2", 6, 0, 2},      {"", 0, 0, 0},
-  };
-  EXPECT_TRUE(ptxtest::in_fresh_process([&] {
-    ptxtest::ConfigDir dir(pxtest::config_with());
-    dir.use();
-    ensure_elements_loaded();
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.text);
-      size_t undefined = 99, undefined_length = 99;
-      EXPECT_EQ(formula_read_extent(c.text, &undefined, &undefined_length), c.read);
-      EXPECT_EQ(undefined, c.undefined);
-      EXPECT_EQ(undefined_length, c.undefined_length);
-    }
-  }));
-}
-
-TEST(FormulaReadLength, LeavesErrnoAlone) {
-  errno = 0;
-  EXPECT_EQ(formula_read_length("C99999999999"), 12u);
-  EXPECT_EQ(errno, 0);
 }
 
 }  // namespace
