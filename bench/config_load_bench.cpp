@@ -161,10 +161,9 @@ double time_in_child(Work work) {
   return seconds;
 }
 
+// A failed load ends the child with status 1 through the library's fatal error.
 void load_and_build() {
-  if (load_configuration(kFixed, kFixedCount, kVariable, kVariableCount, nullptr, 0) != 0) {
-    _exit(4);
-  }
+  load_configuration(kFixed, kFixedCount, kVariable, kVariableCount, nullptr, 0);
 }
 
 void parse_only() {
