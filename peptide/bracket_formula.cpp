@@ -6,7 +6,6 @@
 
 #include "chemconfig/config_document.h"
 #include "formula/formula.h"
-#include "modifications/labelling.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "peptide/chemistry.h"
@@ -22,29 +21,9 @@ PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {
   return error;
 }
 
-bool symbol_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// The length LabelFormula's result would have (whole symbols equal to the label element become
-// the isotope), so that a text it would refuse is refused here.
+// The length LabelFormula's result would have, so that a text it would refuse is refused here.
 size_t labelled_length(const char* formula, bool use_as_written) {
-  const size_t length = formula != nullptr ? std::strlen(formula) : 0;
-  if (!metabolicLabelling || use_as_written) return length;
-  const size_t from = std::strlen(labelElement);
-  const size_t to = std::strlen(labelIsotope);
-  size_t out = 0;
-  for (size_t i = 0; i < length;) {
-    if (!symbol_letter(formula[i])) {
-      ++out;
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < length && symbol_letter(formula[end])) ++end;
-    const bool label = from > 0 && end - i == from && std::strncmp(formula + i, labelElement, from) == 0;
-    out += label ? to : end - i;
-    i = end;
-  }
-  return out;
+  return labelled_text(formula, use_as_written).size();
 }
 
 std::string where_text(char residue, char terminus) {
@@ -183,14 +162,13 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
     }
   }
   const char* raw = chosen ? chosen->c_str() : nullptr;
-  // Under labelling a formula naming the label isotope cannot be rewritten: the setup refuses
-  // the definition unless it is used as written.
-  if (metabolicLabelling && !use_as_written && formula_names_symbol(raw, labelIsotope)) {
-    return refusal(PeptideStatus::kUnusableDefinition, offset,
-                   "modification '" + shown + "': its formula '" + message_text(raw) +
-                       "' names '" + message_text(labelIsotope) +
-                       "', the isotope of the labelling '" + message_text(labelling_name()) +
-                       "', which cannot rewrite it");
+  // A formula naming the label isotope has no sound relabelling (the setup refuses it too).
+  if (names_label_isotope(raw, use_as_written)) {
+    return refusal(PeptideStatus::kNoFormulaForSite, offset,
+                   "modification '" + shown + "': its formula for " +
+                       where_text(residue, terminus) + " names '" + labelIsotope +
+                       "', the label isotope, and cannot be labelled (it needs "
+                       "useMetabolicIsotope to be used as written)");
   }
   if (labelled_length(raw, use_as_written) >= static_cast<size_t>(kLabelledFormulaSize) ||
       formula->size() + labelled_length(raw, use_as_written) + 2 >=

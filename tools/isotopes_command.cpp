@@ -1,5 +1,6 @@
 // pxchem isotopes: the isotope pattern of each formula (or, with --peptide, of each sequence's
-// composition under the selection), from the element table's own isotopes.
+// composition under the selection, brackets included, from the peptide module), from the
+// element table's own isotopes.
 //
 // Text: the header "input<TAB>peak<TAB>mass<TAB>abundance", then one line a listed peak, the
 // input as given, the nucleon offset from the monoisotopic peak, "%.10f" and "%.10e". --json:
@@ -18,12 +19,14 @@
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
 #include "formula/formula.h"
+#include "peptide/peptide.h"
 #include "peptide/isotope_pattern.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
 #include "tools/input_lines.h"
 #include "tools/options.h"
+#include "tools/peptide_input.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
 
@@ -81,7 +84,7 @@ std::string describe(const IsotopePattern& pattern, const std::vector<int>& coun
 }
 
 void write_text(Output& out, const Line& item, const IsotopePattern& pattern) {
-  const std::string input = printable(item.text, item.length);
+  const std::string input = tsv_field(item.text, item.length);
   char line[kMaxFixedText + kMaxScientificText + 32];
   for (const IsotopePeak& peak : pattern.peaks) {
     char* p = line;
@@ -124,59 +127,86 @@ int run_isotopes(const std::vector<std::string>& args) {
       }
     }
   }
-  const std::string* file = options.value("--file");
-  if (file != nullptr && !options.operands.empty()) {
-    throw UsageError(std::string("isotopes takes ") + (peptides ? "sequences" : "formulas") +
-                     " or --file, not both");
-  }
-  if (file == nullptr && options.operands.empty()) {
-    throw UsageError(std::string("isotopes needs ") + (peptides ? "a sequence" : "a formula") +
-                     " or --file");
-  }
   const std::string* threshold_text = options.value("--threshold");
   const double threshold =
       threshold_text != nullptr ? parse_threshold(*threshold_text) : kDefaultIsotopeThreshold;
   const bool json = options.has("--json");
+  const bool from_file = options.value("--file") != nullptr;
 
   // The input first, so that an unreadable file is reported before the configuration loads.
+  std::unique_ptr<PeptideInput> sequences;
+  std::unique_ptr<InputLines> file;
   std::vector<Line> lines;
-  std::unique_ptr<InputLines> input;
-  if (file != nullptr) {
-    input = std::make_unique<InputLines>(*file);
-    lines = input->lines();
+  if (peptides) {
+    sequences = std::make_unique<PeptideInput>(options, "isotopes --peptide");
+    lines = sequences->sequences();
+  } else if (from_file) {
+    if (!options.operands.empty()) throw UsageError("isotopes takes formulas or --file, not both");
+    file = std::make_unique<InputLines>(*options.value("--file"));
+    lines = file->lines();
   } else {
+    if (options.operands.empty()) throw UsageError("isotopes needs a formula or --file");
     for (const std::string& operand : options.operands) {
       lines.push_back(Line{const_cast<char*>(operand.c_str()), operand.size()});
     }
   }
-  // As mass names a refused formula: "formula 2: 'C2,H4': ..." or "line 2: ...".
+  // As mass and peptide name a refused input: "formula 2: 'C2,H4': ...", "sequence 'PEPX': ..."
+  // or "line 2: ...".
   auto refuse = [&](size_t i, const std::string& why) {
-    throw InputError((file != nullptr ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                     printable(lines[i].text, lines[i].length) + "': " + why);
+    const std::string text = printable(lines[i].text, lines[i].length);
+    if (peptides) {
+      throw InputError((from_file ? "line " + std::to_string(i + 1) : "sequence '" + text + "'") +
+                       ": " + why);
+    }
+    throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" + text +
+                     "': " + why);
   };
 
-  if (peptides) {
-    throw UsageError("isotopes --peptide is not available yet");
-  }
   errno = 0;
-  ensure_elements_loaded();
+  if (peptides) {
+    load_with_selection(selection_from(options));
+  } else {
+    ensure_elements_loaded();
+  }
+
+  // Input i's element counts into counts, and the mass its brackets add without a formula
+  // (a [+15.9949] delta has no isotopes of its own: it moves every peak).
+  std::vector<int> counts;
+  Peptide peptide;
+  auto read_counts = [&](size_t i) -> double {
+    const Line& line = lines[i];
+    if (!peptides) {
+      int* list = formula_to_multiplier_list(line.text);
+      counts.assign(list, list + formula_elements.count);
+      checked_free(list, "pxchem isotopes");
+      return 0.0;
+    }
+    const PeptideError error = read_peptide(line.text, line.length, &peptide);
+    if (!error.ok()) sequences->refuse(i, error);
+    const PeptideComposition composition = peptide_composition(peptide);
+    counts.resize(composition.counts.size());
+    for (size_t k = 0; k < counts.size(); ++k) {
+      if (composition.counts[k] > INT_MAX || composition.counts[k] < INT_MIN) {
+        refuse(i, "the count of '" + printable(formula_elements.symbols[k]) + "' is " +
+                      std::to_string(composition.counts[k]) + ", beyond what a pattern takes");
+      }
+      counts[k] = static_cast<int>(composition.counts[k]);
+    }
+    return composition.delta_mono;
+  };
 
   // Every input checked before anything is written; the counts are read again for the
   // patterns rather than kept, so that a large file costs no more memory than its text.
   CIsotopePatternCalculator calculator(threshold);
-  std::vector<int> counts;
-  auto read_counts = [&counts](const char* text) {
-    int* list = formula_to_multiplier_list(text);
-    counts.assign(list, list + formula_elements.count);
-    checked_free(list, "pxchem isotopes");
-  };
   for (size_t i = 0; i < lines.size(); ++i) {
-    const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
-    if (problem.kind != FormulaProblem::kNone) {
-      refuse(i, pxchem::describe(problem, lines[i].text) +
-                    formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
+    if (!peptides) {
+      const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
+      if (problem.kind != FormulaProblem::kNone) {
+        refuse(i, pxchem::describe(problem, lines[i].text) +
+                      formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
+      }
     }
-    read_counts(lines[i].text);
+    read_counts(i);
     const IsotopePattern check = calculator.check_counts(counts.data());
     if (!check.ok()) refuse(i, describe(check, counts));
   }
@@ -184,13 +214,16 @@ int run_isotopes(const std::vector<std::string>& args) {
   Output out;
   bool first = true;
   if (!json) out.write("input\tpeak\tmass\tabundance\n");
-  for (const Line& line : lines) {
-    read_counts(line.text);
-    const IsotopePattern pattern = calculator.pattern_of_counts(counts.data());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const double delta = read_counts(i);
+    IsotopePattern pattern = calculator.pattern_of_counts(counts.data());
+    if (delta != 0.0) {
+      for (IsotopePeak& peak : pattern.peaks) peak.mass += delta;
+    }
     if (json) {
-      write_json(out, line, pattern, first);
+      write_json(out, lines[i], pattern, first);
     } else {
-      write_text(out, line, pattern);
+      write_text(out, lines[i], pattern);
     }
   }
   if (json) out.write(first ? "[]\n" : "]\n");

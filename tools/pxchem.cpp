@@ -43,6 +43,8 @@ const char kUsage[] =
     "  pxchem [--params DIR] mods [--long] [--json]\n"
     "  pxchem [--params DIR] isotopes [--threshold T] [--json] FORMULA...\n"
     "  pxchem [--params DIR] isotopes [--threshold T] [--json] --file PATH\n"
+    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] SEQUENCE...\n"
+    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] --file PATH\n"
     "  pxchem --help | --version\n"
     "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
     "             [--enzyme NAME] [--user-aa FORMULA]\n"
@@ -65,8 +67,9 @@ const char kUsage[] =
     "                ion (z-dot is z + H); SEQUENCE and CHARGES as for peptide\n"
     "  mods          the modification ids in document order; --long the definitions in\n"
     "                detail (formula, deltas, type, sites, labelling, SILAC, as written)\n"
-    "  isotopes      isotope patterns from the configuration's isotopes: the peaks of at least\n"
-    "                T of the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
+    "  isotopes      isotope patterns from the configuration's isotopes (of formulas, or with\n"
+    "                --peptide of sequences after the selection): the peaks of at least T of\n"
+    "                the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 void load_with_selection(const Selection& selection) {

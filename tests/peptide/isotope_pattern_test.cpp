@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
 #include "formula/formula.h"
 #include "peptide/isotope_pattern.h"
+#include "peptide/peptide.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
 #include "tools/tool_fixture.h"
@@ -140,6 +143,67 @@ TEST(IsotopePattern, AbundancesAsRead) {
     // 0.09 of 0.64 is 0.14 of the whole: listed at 0.14, not above.
     EXPECT_EQ(isotope_pattern("Xa2", 0.09 / 0.64 - 1e-12).peaks.size(), 3u);
     EXPECT_EQ(isotope_pattern("Xa2", 0.09 / 0.64 + 1e-12).peaks.size(), 2u);
+  }));
+}
+
+// A peptide under 15N metabolic labelling (N exchanged with the single-isotope Nx): its pattern
+// is that of its composition without nitrogen, every peak moved by the nitrogens' 15N mass; and
+// against the unlabelled peptide (its N counted as Nx, which now carries natural nitrogen) the
+// envelope sits the number of nitrogens higher in nucleons, and that many times the 15N-14N
+// difference in mass.
+TEST(IsotopePattern, LabelledPeptideShiftsByItsNitrogens) {
+  const std::string nx =
+      R"(<element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/></element>)";
+  std::string elements = pxtest::kElements;
+  elements.insert(elements.rfind("</elements>"), nx);
+  const std::string xml = "<pxconfig>" + elements + "<aminoAcids>" + pxtest::kResidues +
+                          "</aminoAcids><modifications>"
+                          R"(<mod id="15N" type="standard" isotope="Nx" element="N"/>)"
+                          "</modifications></pxconfig>";
+  EXPECT_TRUE(in_fresh_process([&] {
+    use_config(xml);
+    const char* fixed[] = {"15N"};
+    load_configuration(fixed, 1, nullptr, 0, nullptr, 0);
+    int n = -1, nx_at = -1;
+    for (int i = 0; i < formula_elements.count; ++i) {
+      if (std::string(formula_elements.symbols[i]) == "N") n = i;
+      if (std::string(formula_elements.symbols[i]) == "Nx") nx_at = i;
+    }
+    ASSERT_GE(n, 0);
+    ASSERT_GE(nx_at, 0);
+    for (const char* sequence : {"PEPTIDEK", "GRAVYHWWNNQQK", "MCAK"}) {
+      SCOPED_TRACE(sequence);
+      Peptide peptide;
+      ASSERT_TRUE(read_peptide(sequence, std::strlen(sequence), &peptide).ok());
+      const PeptideComposition composition = peptide_composition(peptide);
+      std::vector<int> labelled(composition.counts.begin(), composition.counts.end());
+      const int nitrogens = labelled[static_cast<size_t>(n)];
+      ASSERT_GT(nitrogens, 0);
+      std::vector<int> without_n = labelled;
+      without_n[static_cast<size_t>(n)] = 0;
+      std::vector<int> unlabelled = without_n;
+      unlabelled[static_cast<size_t>(nx_at)] = nitrogens;
+
+      CIsotopePatternCalculator calculator;
+      const IsotopePattern pattern = calculator.pattern_of_counts(labelled.data());
+      const IsotopePattern rest = calculator.pattern_of_counts(without_n.data());
+      const IsotopePattern natural = calculator.pattern_of_counts(unlabelled.data());
+      ASSERT_TRUE(pattern.ok() && rest.ok() && natural.ok());
+      ASSERT_EQ(pattern.peaks.size(), rest.peaks.size());
+      for (size_t k = 0; k < pattern.peaks.size(); ++k) {
+        EXPECT_EQ(pattern.peaks[k].peak, rest.peaks[k].peak);
+        const double moved = rest.peaks[k].mass + nitrogens * 15.0001088982;
+        EXPECT_NEAR(pattern.peaks[k].mass, moved, 1e-12 * moved);
+        EXPECT_NEAR(pattern.peaks[k].abundance, rest.peaks[k].abundance,
+                    1e-12 * rest.peaks[k].abundance);
+      }
+      const double shift = pattern.peaks[0].mass - natural.peaks[0].mass;
+      EXPECT_NEAR(shift, nitrogens * (15.0001088982 - 14.0030740048), 1e-9);
+      EXPECT_EQ(std::floor(pattern.peaks[0].mass + 0.5) - std::floor(natural.peaks[0].mass + 0.5),
+                nitrogens);
+      // The peptide's monoisotopic mass is the labelled pattern's peak 0.
+      EXPECT_NEAR(pattern.peaks[0].mass, peptide_mass(peptide, false), 1e-9);
+    }
   }));
 }
 

@@ -217,11 +217,12 @@ TEST_F(PeptideMassTest, ReferencesAndLabelling) {
     load({"Label:15N"}, {});
     Peptide peptide;
     const PeptideError error = read_peptide("GK[Heavy tag]", 13, &peptide);
-    EXPECT_EQ(error.status, PeptideStatus::kUnusableDefinition);
+    EXPECT_EQ(error.status, PeptideStatus::kNoFormulaForSite);
     EXPECT_EQ(error.offset, 2u);
     EXPECT_EQ(error.message,
-              "modification 'Heavy tag': its formula 'C-2 Cx2 N-1 Nx1' names 'Nx', the isotope of "
-              "the labelling 'Label:15N', which cannot rewrite it");
+              "modification 'Heavy tag': its formula for residue 'K' names 'Nx', the label "
+              "isotope, and cannot be labelled (it needs useMetabolicIsotope to be used as "
+              "written)");
   }));
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <utility>
 #include <limits>
 #include <random>
 #include <string>
@@ -169,14 +171,103 @@ TEST_F(IsotopesTest, Refusals) {
       {{"--fixed", "Acetyl", "C1"}, "", 2, "pxchem: isotopes takes --fixed only with --peptide"},
       {{"--file", "-", "C1"}, "", 2, "pxchem: isotopes takes formulas or --file, not both"},
       {{}, "", 2, "pxchem: isotopes needs a formula or --file"},
+      {{"--peptide"}, "", 2, "pxchem: isotopes --peptide needs a sequence or --file"},
+      {{"--peptide", "--file", "-", "PEPK"}, "", 2,
+       "pxchem: isotopes --peptide takes sequences or --file, not both"},
+      {{"--peptide", "PEPTIDEK", "PEP1K"}, "", 1,
+       "pxchem: sequence 'PEP1K': position 4: "},
+      {{"--peptide", "--file", "-"}, "PEPTIDEK\n\nK\n", 1, "pxchem: line 2: empty sequence"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
     const ToolRun r = run(c.args, c.input);
     EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+    EXPECT_EQ(r.err.substr(0, std::min(r.err.find('\n'), c.err.size())), c.err);
   }
+}
+
+// The text of a run with every input field replaced by input.
+std::string with_input(const std::string& out, const std::string& input) {
+  std::string result;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    const std::string line = out.substr(start, end - start);
+    const size_t tab = line.find('\t');
+    result += (start == 0 ? line : input + line.substr(tab)) + "\n";
+    start = end + 1;
+  }
+  return result;
+}
+
+// --peptide: a sequence's pattern is that of its composition (terminal groups included), and a
+// bracketed mass delta moves every peak by the delta, having no isotopes of its own.
+TEST_F(IsotopesTest, Peptides) {
+  const ToolRun peptide = run({"--peptide", "PEPTIDEK"});
+  ASSERT_EQ(peptide.exit_status, 0) << peptide.err;
+  EXPECT_EQ(peptide.out, with_input(run({"C40 H65 N9 O16"}).out, "PEPTIDEK"));
+  const ToolRun json = run({"--peptide", "--json", "PEPTIDEK"});
+  EXPECT_NE(json.out.find("[{\"input\": \"PEPTIDEK\", \"peak\": 0, \"mass\": "), std::string::npos)
+      << json.out;
+
+  const ToolRun plain = run({"--peptide", "--threshold", "1e-4", "PEPMK"});
+  const ToolRun moved = run({"--peptide", "--threshold", "1e-4", "PEPM[+15.9949]K"});
+  ASSERT_EQ(moved.exit_status, 0) << moved.err;
+  std::vector<std::vector<std::string>> a, b;
+  for (const auto& [text, fields] : {std::pair{&plain.out, &a}, std::pair{&moved.out, &b}}) {
+    size_t start = text->find('\n') + 1;
+    while (start < text->size()) {
+      const size_t end = text->find('\n', start);
+      std::vector<std::string> row;
+      size_t field = start;
+      for (size_t tab; (tab = text->find('\t', field)) < end; field = tab + 1) {
+        row.push_back(text->substr(field, tab - field));
+      }
+      row.push_back(text->substr(field, end - field));
+      fields->push_back(row);
+      start = end + 1;
+    }
+  }
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 3u);
+  for (size_t k = 0; k < a.size(); ++k) {
+    EXPECT_EQ(b[k][1], a[k][1]);
+    EXPECT_NEAR(std::stod(b[k][2]), std::stod(a[k][2]) + 15.9949, 2e-10);
+    EXPECT_EQ(b[k][3], a[k][3]);
+  }
+}
+
+// A peptide under 15N metabolic labelling (PEPTIDEK, 9 nitrogens): every peak about 9 mass
+// units above the natural one, peak 0 by 9 x (15N - 14N) exactly.
+TEST(IsotopesOfLabelledPeptides, ShiftedByTheNitrogens) {
+  std::string elements = pxtest::kElements;
+  elements.insert(elements.rfind("</elements>"),
+                  R"(<element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/>)"
+                  "</element>");
+  ConfigDir config("<pxconfig>" + elements + "<aminoAcids>" + pxtest::kResidues +
+                   "</aminoAcids><modifications>"
+                   R"(<mod id="15N" type="standard" isotope="Nx" element="N"/>)"
+                   "</modifications></pxconfig>");
+  const ToolRun natural =
+      run_pxchem({"--params", config.path(), "isotopes", "--peptide", "--json", "PEPTIDEK"});
+  const ToolRun labelled = run_pxchem(
+      {"--params", config.path(), "isotopes", "--peptide", "--fixed", "15N", "--json", "PEPTIDEK"});
+  ASSERT_EQ(labelled.exit_status, 0) << labelled.err;
+  pxtest::JsonValue a, b;
+  std::string error;
+  ASSERT_TRUE(pxtest::parse_json(natural.out, &a, &error)) << error;
+  ASSERT_TRUE(pxtest::parse_json(labelled.out, &b, &error)) << error;
+  ASSERT_GT(b.items.size(), 3u);
+  EXPECT_EQ(b[0]["peak"].number, 0);
+  EXPECT_NEAR(b[0]["mass"].number - a[0]["mass"].number, 9 * (15.0001088982 - 14.0030740048),
+              1e-9);
+  // The labelled envelope's peaks are whole nucleons above the natural one's, peak for peak.
+  for (size_t k = 0; k < b.items.size() && k < a.items.size(); ++k) {
+    EXPECT_NEAR(b[k]["mass"].number - a[k]["mass"].number, 9 * 0.997, 0.01);
+  }
+  // Without the label's nitrogen variety the labelled envelope is narrower: a larger peak 0.
+  EXPECT_GT(b[0]["abundance"].number, a[0]["abundance"].number);
 }
 
 // Element tables a pattern cannot be made of are named with the element at fault.
