@@ -105,15 +105,20 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
     bool formula_present = has_own_formula;
     std::wstring ref;
     if (getStringAttribute(site_attributes, L"ref", &ref)) {
+      // The setup refuses the whole definition for a ref it cannot follow.
       reference = SelectModification(ref.c_str());
-      if (!reference.empty()) {
-        CXmlElement first = reference.selectNodes(L"./site").item(0).asElement();
-        if (first.empty()) continue;  // the setup refuses this definition as a document error
-        std::wstring text;
-        formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
-        if (formula_present) site_formula = narrow_text(text);
-        source = first.attributes();
+      CXmlElement first;
+      if (!reference.empty()) first = reference.selectNodes(L"./site").item(0).asElement();
+      if (first.empty()) {
+        return refusal(PeptideStatus::kUnusableDefinition, offset,
+                       "modification '" + shown + "': site " + std::to_string(i + 1) +
+                           " refers to the modification '" + message_text(narrow_name(ref.c_str())) +
+                           (reference.empty() ? "', which is not defined" : "', which has no site"));
       }
+      std::wstring text;
+      formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
+      if (formula_present) site_formula = narrow_text(text);
+      source = first.attributes();
     }
     if (!formula_present) {
       std::wstring text;

@@ -76,7 +76,10 @@ class SelectionTest : public ::testing::Test {
 
 // The commands that weigh with a selection, each with the operands it needs.
 const std::vector<std::vector<std::string>> kWeighingCommands = {
-    {"residues"}, {"peptide", "PEPTIDE"}, {"fragments", "PEPTIDE"}};
+    {"residues"},
+    {"peptide", "PEPTIDE"},
+    {"fragments", "PEPTIDE"},
+    {"isotopes", "--peptide", "PEPTIDE"}};
 
 std::vector<std::string> command_with(const std::vector<std::string>& command,
                                       const std::vector<std::string>& selection) {
