@@ -2,6 +2,7 @@
 // pK attributes.
 #include "modifications/site_reader.h"
 
+#include <cstdint>
 #include <string>
 
 #include "chemconfig/config_document.h"
@@ -10,23 +11,22 @@
 #include "modifications/modification_messages.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
-#include "residues/residue_letters.h"
+#include "residues/amino_acids.h"
 
 namespace {
-
-// A site whose ref cannot be followed: the message names both definitions.
-[[noreturn]] void reject_reference(const wchar_t* name, int index, const std::wstring& ref,
-                                   const char* problem) {
-  reject_modification(name, "site " + std::to_string(index + 1) +
-                                " refers to the modification '" +
-                                escape_for_message(narrow_name(ref.c_str()).c_str()) + "', " +
-                                problem);
-}
 
 std::optional<std::string> formula_attribute(const CXmlAttributeMap& attributes) {
   std::wstring text;
   if (!getStringAttribute(attributes, L"formula", &text)) return std::nullopt;
   return narrow_text(text);
+}
+
+SiteProblem problem_at(SiteFault fault, int index, std::string value = std::string()) {
+  SiteProblem problem;
+  problem.fault = fault;
+  problem.index = index;
+  problem.value = std::move(value);
+  return problem;
 }
 
 }  // namespace
@@ -45,53 +45,72 @@ int CSiteReader::count() const { return sites_.length(); }
 
 ModificationSite CSiteReader::read(int index) {
   ModificationSite site;
-  site.index = index;
-  site.element = sites_.item(index).asElement();
-  if (site.element.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
-  const CXmlAttributeMap own = site.element.attributes();
-  site.source = own;
-  getCharAttribute(own, L"term", &site.term);
-  // A fixed terminal site's aa is not used, whatever it holds.
-  if (variable_ || site.term == '\0') read_letter(own, &site);
-  std::wstring ref;
-  if (variable_ && getStringAttribute(own, L"ref", &ref)) follow_reference(ref, &site);
-  if (variable_) {
-    site.term = '\0';
-    getCharAttribute(site.source, L"term", &site.term);
-  }
-  read_formula(&site);
-  const wchar_t* const pk_names[4] = {L"pkCterm", L"pkNterm", L"pkAside", L"pkBside"};
-  for (int k = 0; k < 4; ++k) {
-    double value = 0.0;
-    if (getDoubleAttribute(site.source, pk_names[k], &value)) site.pk[k] = value;
-  }
+  SiteProblem letter;
+  const SiteProblem problem = read(index, &site, &letter);
+  if (!letter.ok()) reject(letter);
+  if (!problem.ok()) reject(problem);
   return site;
 }
 
-// The residue letter must be 7-bit: its low 8 bits alone would alias another letter.
-void CSiteReader::read_letter(const CXmlAttributeMap& attributes, ModificationSite* site) const {
-  read_residue_letter(attributes, L"aa", &site->aa, [&](const std::wstring& value) {
-    reject_modification(name_, "site " + std::to_string(site->index + 1) +
-                                   " names the residue '" +
-                                   escape_for_message(narrow_text(value).c_str()) +
-                                   "', which is not a 7-bit character");
-  });
+SiteProblem CSiteReader::read(int index, ModificationSite* site, SiteProblem* letter_problem) {
+  *site = ModificationSite();
+  *letter_problem = SiteProblem();
+  site->index = index;
+  site->element = sites_.item(index).asElement();
+  if (site->element.empty()) {
+    throw ConfigDocumentError(E_POINTER, "a site item is not an element");
+  }
+  const CXmlAttributeMap own = site->element.attributes();
+  site->source = own;
+  getCharAttribute(own, L"term", &site->term);
+  // A fixed terminal site's aa is not used, whatever it holds.
+  if (variable_ || site->term == '\0') *letter_problem = read_letter(own, site);
+  std::wstring ref;
+  if (variable_ && getStringAttribute(own, L"ref", &ref)) {
+    const SiteProblem problem = follow_reference(ref, site);
+    if (!problem.ok()) return problem;
+  }
+  if (variable_) {
+    site->term = '\0';
+    getCharAttribute(site->source, L"term", &site->term);
+  }
+  read_formula(site);
+  const wchar_t* const pk_names[4] = {L"pkCterm", L"pkNterm", L"pkAside", L"pkBside"};
+  for (int k = 0; k < 4; ++k) {
+    double value = 0.0;
+    if (getDoubleAttribute(site->source, pk_names[k], &value)) site->pk[k] = value;
+  }
+  return *letter_problem;
+}
+
+// The residue letter must be 7-bit: its low 8 bits alone would alias another letter (U+0141
+// would read as 'A'). An empty aa reads as NUL.
+SiteProblem CSiteReader::read_letter(const CXmlAttributeMap& attributes,
+                                     ModificationSite* site) const {
+  std::wstring value;
+  if (!getStringAttribute(attributes, L"aa", &value) || value.empty()) return SiteProblem();
+  if (static_cast<uint32_t>(value[0]) >= static_cast<uint32_t>(kAminoAcidCount)) {
+    return problem_at(SiteFault::kLetterNot7Bit, site->index, narrow_text(value));
+  }
+  site->aa = static_cast<char>(value[0]);
+  return SiteProblem();
 }
 
 // The referenced definition stands for the site: its first site is the source of the site's
 // attributes (aa excepted).
-void CSiteReader::follow_reference(const std::wstring& ref, ModificationSite* site) const {
+SiteProblem CSiteReader::follow_reference(const std::wstring& ref, ModificationSite* site) const {
   site->reference = SelectModification(ref.c_str());
   if (site->reference.empty()) {
-    reject_reference(name_, site->index, ref, "which is not defined in pxconfig");
+    return problem_at(SiteFault::kReferenceUndefined, site->index, narrow_name(ref.c_str()));
   }
   const CXmlNodeList referenced = site->reference.selectNodes(L"./site");
   if (referenced.empty() || referenced.length() == 0) {
-    reject_reference(name_, site->index, ref, "which has no site");
+    return problem_at(SiteFault::kReferenceWithoutSite, site->index, narrow_name(ref.c_str()));
   }
   const CXmlElement first = referenced.item(0).asElement();
   if (first.empty()) throw ConfigDocumentError(E_POINTER, "a site item is not an element");
   site->source = first.attributes();
+  return SiteProblem();
 }
 
 void CSiteReader::read_formula(ModificationSite* site) {
@@ -110,9 +129,45 @@ void CSiteReader::read_formula(ModificationSite* site) {
   if (site->reference.empty()) carried_ = own;
 }
 
+SiteProblem CSiteReader::labelling_problem(const ModificationSite& site) const {
+  const char* formula = site.formula ? site.formula->c_str() : nullptr;
+  if (names_label_isotope(formula, use_as_written_)) {
+    return problem_at(SiteFault::kNamesLabelIsotope, site.index, site.formula.value_or(""));
+  }
+  // LabelFormula gives null for a null formula unless labelling rewrites it to "".
+  if (formula == nullptr && (!metabolicLabelling || use_as_written_)) {
+    return problem_at(SiteFault::kNoFormula, site.index);
+  }
+  return SiteProblem();
+}
+
 const char* CSiteReader::labelled(const ModificationSite& site) const {
-  const char* labelled = labelled_site_formula(
-      name_, site.formula ? site.formula->c_str() : nullptr, use_as_written_);
-  if (labelled == nullptr) reject_site_without_formula(name_, site.index);
-  return labelled;
+  const SiteProblem problem = labelling_problem(site);
+  if (!problem.ok()) reject(problem);
+  return LabelFormula(site.formula ? site.formula->c_str() : nullptr, use_as_written_);
+}
+
+void CSiteReader::reject(const SiteProblem& problem) const {
+  const std::string site = "site " + std::to_string(problem.index + 1);
+  const std::string value = escape_for_message(problem.value.c_str());
+  switch (problem.fault) {
+    case SiteFault::kLetterNot7Bit:
+      reject_modification(name_, site + " names the residue '" + value +
+                                     "', which is not a 7-bit character");
+    case SiteFault::kReferenceUndefined:
+      reject_modification(name_, site + " refers to the modification '" + value +
+                                     "', which is not defined in pxconfig");
+    case SiteFault::kReferenceWithoutSite:
+      reject_modification(name_, site + " refers to the modification '" + value +
+                                     "', which has no site");
+    case SiteFault::kNoFormula:
+      reject_site_without_formula(name_, problem.index);
+    case SiteFault::kNamesLabelIsotope:
+      // The labelling's own message, which names the labelling; it ends the process.
+      labelled_site_formula(name_, problem.value.c_str(), use_as_written_);
+      break;
+    case SiteFault::kNone:
+      break;
+  }
+  throw ConfigDocumentError(E_POINTER, "a site problem without its message");
 }

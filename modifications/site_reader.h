@@ -7,6 +7,24 @@
 
 #include "platform/xml_document.h"
 
+// What can be wrong with a site, as a value: the setup turns it into its message and ends the
+// process, the peptide module's brackets into a refusal for their caller.
+enum class SiteFault {
+  kNone,
+  kLetterNot7Bit,          // aa's first character is not 7-bit (value: the aa as written)
+  kReferenceUndefined,     // ref names no definition (value: the ref)
+  kReferenceWithoutSite,   // ref names a definition without sites (value: the ref)
+  kNoFormula,              // nothing gives the site a formula, and no labelling makes one
+  kNamesLabelIsotope,      // under labelling, the formula names the label isotope itself
+};
+
+struct SiteProblem {
+  SiteFault fault = SiteFault::kNone;
+  int index = 0;      // the site's place, from 0
+  std::string value;  // what the site names (narrow), where the fault has one
+  bool ok() const { return fault == SiteFault::kNone; }
+};
+
 // What one site says, as its path reads it.
 struct ModificationSite {
   int index = 0;            // place among the definition's sites, from 0
@@ -37,15 +55,27 @@ class CSiteReader {
   // definition or to one without sites; an item that is not an element raises
   // ConfigDocumentError (E_POINTER).
   ModificationSite read(int index);
+  // The same reading, reporting its problem in place of ending the process. A letter that is
+  // not 7-bit leaves aa NUL and the rest of the site is read (later sites may take its
+  // formula); a reference that cannot be followed stops the reading of the site (the returned
+  // problem is then that one, even after a letter problem, which letter_problem holds).
+  SiteProblem read(int index, ModificationSite* site, SiteProblem* letter_problem);
   // The site's formula as labelled: what the site adds. Ends the process with a message for a
   // site without a formula (unless labelling makes it the empty formula) and, under labelling,
   // for a formula that names the label isotope while the modification lacks
   // useMetabolicIsotope.
   const char* labelled(const ModificationSite& site) const;
+  // What labelled would end the process for (kNoFormula, kNamesLabelIsotope), else kNone.
+  SiteProblem labelling_problem(const ModificationSite& site) const;
+  // useMetabolicIsotope is present: the site formulas are used as written under labelling.
+  bool use_as_written() const { return use_as_written_; }
+  // The message the setup ends the process with for problem (the text after "cannot be
+  // applied: ").
+  [[noreturn]] void reject(const SiteProblem& problem) const;
 
  private:
-  void read_letter(const CXmlAttributeMap& attributes, ModificationSite* site) const;
-  void follow_reference(const std::wstring& ref, ModificationSite* site) const;
+  SiteProblem read_letter(const CXmlAttributeMap& attributes, ModificationSite* site) const;
+  SiteProblem follow_reference(const std::wstring& ref, ModificationSite* site) const;
   void read_formula(ModificationSite* site);
 
   const wchar_t* name_;

@@ -1,5 +1,6 @@
-// Named brackets: the formula a definition gives a residue or a terminus, read as the variable
-// modification setup reads it (DefineVariableModification), without defining anything.
+// Named brackets: the formula a definition gives a residue or a terminus, read by the site
+// reader of the variable modification setup (DefineVariableModification), without defining
+// anything.
 #include <cstring>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "formula/formula.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
+#include "modifications/site_reader.h"
 #include "peptide/chemistry.h"
 #include "residues/amino_acids.h"
 
@@ -29,6 +31,103 @@ size_t labelled_length(const char* formula, bool use_as_written) {
 std::string where_text(char residue, char terminus) {
   if (residue != '\0') return "residue '" + message_text(&residue, 1) + "'";
   return terminus == 'n' ? "the N-terminus" : "the C-terminus";
+}
+
+// The definition a bracket names, or the refusal for a name the configuration lacks.
+PeptideError find_definition(const std::string& narrow, size_t offset, CXmlElement* definition) {
+  const std::string shown = message_text(narrow);
+  if (modificationsElement.empty()) {
+    return refusal(PeptideStatus::kUnknownModification, offset,
+                   "no modification '" + shown + "': the configuration defines none");
+  }
+  // A name holding a NUL byte matches no id.
+  if (narrow.find('\0') == std::string::npos) {
+    *definition = SelectModification(widen_name(narrow.c_str()).c_str());
+  }
+  if (definition->empty()) {
+    return refusal(PeptideStatus::kUnknownModification, offset,
+                   "no modification '" + shown + "' in the configuration");
+  }
+  return PeptideError();
+}
+
+// The site the variable setup would apply to residue (its first site on it) or to terminus
+// (the last terminal one, as the variable terminal mass is overwritten). A ref the setup could
+// not follow refuses the definition; a letter that is not 7-bit matches nothing (the walk, like
+// the setup's for the residue's variant, stops at the site found).
+PeptideError find_site(CSiteReader* reader, const std::string& shown, char residue,
+                       char terminus, size_t offset, ModificationSite* chosen, bool* found) {
+  *found = false;
+  const int n = reader->count();
+  for (int i = 0; i < n; ++i) {
+    ModificationSite site;
+    SiteProblem letter;
+    const SiteProblem problem = reader->read(i, &site, &letter);
+    if (problem.fault == SiteFault::kReferenceUndefined ||
+        problem.fault == SiteFault::kReferenceWithoutSite) {
+      return refusal(PeptideStatus::kUnusableDefinition, offset,
+                     "modification '" + shown + "': site " + std::to_string(i + 1) +
+                         " refers to the modification '" + message_text(problem.value) +
+                         (problem.fault == SiteFault::kReferenceUndefined
+                              ? "', which is not defined"
+                              : "', which has no site"));
+    }
+    if (residue == '\0') {
+      if (site.aa != '*') continue;
+      const bool matches = terminus == 'c' ? (site.term == 'c' || site.term == '$')
+                                           : (site.term == 'n' || site.term == '^');
+      if (!matches) continue;
+      *found = true;
+      *chosen = site;
+    } else if (site.aa == residue) {
+      *found = true;
+      *chosen = site;
+      break;
+    }
+  }
+  return PeptideError();
+}
+
+// Adds the labelled formula of site to *formula (set to the base first for the first name).
+PeptideError add_site_formula(const CSiteReader& reader, const ModificationSite& site,
+                              const std::string& shown, char residue, char terminus,
+                              size_t offset, bool first, std::string* formula) {
+  const SiteProblem problem = reader.labelling_problem(site);
+  if (problem.fault == SiteFault::kNoFormula) {
+    return refusal(PeptideStatus::kNoFormulaForSite, offset,
+                   "modification '" + shown + "' gives no formula for " +
+                       where_text(residue, terminus));
+  }
+  if (first) {
+    if (residue != '\0') {
+      PeptideError error = bracket_base_formula(residue, offset, formula);
+      if (!error.ok()) return error;
+    } else {
+      *formula = terminus == 'n' ? "H" : "O H";
+    }
+  }
+  // A formula naming the label isotope has no sound relabelling (the setup refuses it too).
+  if (problem.fault == SiteFault::kNamesLabelIsotope) {
+    return refusal(PeptideStatus::kNoFormulaForSite, offset,
+                   "modification '" + shown + "': its formula for " +
+                       where_text(residue, terminus) + " names '" + labelIsotope +
+                       "', the label isotope, and cannot be labelled (it needs "
+                       "useMetabolicIsotope to be used as written)");
+  }
+  const char* raw = site.formula ? site.formula->c_str() : nullptr;
+  const size_t length = labelled_length(raw, reader.use_as_written());
+  if (length >= static_cast<size_t>(kLabelledFormulaSize) ||
+      formula->size() + length + 2 >= static_cast<size_t>(kFormulaResultSize)) {
+    return refusal(PeptideStatus::kNoFormulaForSite, offset,
+                   "modification '" + shown + "': its formula for " +
+                       where_text(residue, terminus) + " is too long to apply");
+  }
+  const std::string combined =
+      combine_formulas(formula->c_str(), LabelFormula(raw, reader.use_as_written()));
+  PeptideError error;
+  if (!formula_weighable(combined.c_str(), offset, &error)) return error;
+  *formula = combined;
+  return PeptideError();
 }
 
 }  // namespace
@@ -58,129 +157,19 @@ PeptideError bracket_base_formula(char residue, size_t offset, std::string* form
 PeptideError add_named_bracket(const char* name, size_t name_length, char residue, char terminus,
                                size_t offset, bool first, std::string* formula) {
   const std::string narrow(name, name_length);
-  const std::string shown = message_text(narrow);
-  if (modificationsElement.empty()) {
-    return refusal(PeptideStatus::kUnknownModification, offset,
-                   "no modification '" + shown + "': the configuration defines none");
-  }
-  const std::wstring wide = widen_name(narrow.c_str());
-  // A name holding a NUL byte matches no id.
   CXmlElement definition;
-  if (std::memchr(name, '\0', name_length) == nullptr) definition = SelectModification(wide.c_str());
-  if (definition.empty()) {
-    return refusal(PeptideStatus::kUnknownModification, offset,
-                   "no modification '" + shown + "' in the configuration");
-  }
-
-  // The walk of DefineVariableModification: the definition's formula, else a site's own (which
-  // later sites without one keep), a resolving ref read from the referenced definition.
-  CXmlAttributeMap attributes = definition.attributes();
-  std::optional<std::string> own_formula;
-  {
-    std::wstring text;
-    if (getStringAttribute(attributes, L"formula", &text)) own_formula = narrow_text(text);
-  }
-  const bool has_own_formula = own_formula.has_value();
-  int ignored = 0;
-  const bool use_as_written = getIntAttribute(attributes, L"useMetabolicIsotope", &ignored);
-
+  PeptideError error = find_definition(narrow, offset, &definition);
+  if (!error.ok()) return error;
+  const std::string shown = message_text(narrow);
+  const std::wstring wide = widen_name(narrow.c_str());
+  CSiteReader reader(wide.c_str(), definition, true);
+  ModificationSite site;
   bool found = false;
-  std::optional<std::string> chosen;  // the formula of the matching site (last terminal one)
-  CXmlNodeList sites = definition.selectNodes(L"./site");
-  const int n = sites.length();
-  for (int i = 0; i < n; ++i) {
-    CXmlElement site = sites.item(i).asElement();
-    if (site.empty()) continue;
-    CXmlAttributeMap site_attributes = site.attributes();
-    char aa = '\0';
-    {
-      std::wstring text;
-      if (getStringAttribute(site_attributes, L"aa", &text) && !text.empty()) {
-        aa = text[0] < 128 ? static_cast<char>(text[0]) : '\x01';  // never a residue letter
-      }
-    }
-    CXmlElement reference;
-    CXmlAttributeMap source = site_attributes;
-    std::optional<std::string> site_formula = own_formula;
-    bool formula_present = has_own_formula;
-    std::wstring ref;
-    if (getStringAttribute(site_attributes, L"ref", &ref)) {
-      // The setup refuses the whole definition for a ref it cannot follow.
-      reference = SelectModification(ref.c_str());
-      CXmlElement first;
-      if (!reference.empty()) first = reference.selectNodes(L"./site").item(0).asElement();
-      if (first.empty()) {
-        return refusal(PeptideStatus::kUnusableDefinition, offset,
-                       "modification '" + shown + "': site " + std::to_string(i + 1) +
-                           " refers to the modification '" + message_text(narrow_name(ref.c_str())) +
-                           (reference.empty() ? "', which is not defined" : "', which has no site"));
-      }
-      std::wstring text;
-      formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
-      if (formula_present) site_formula = narrow_text(text);
-      source = first.attributes();
-    }
-    if (!formula_present) {
-      std::wstring text;
-      if (getStringAttribute(source, L"formula", &text)) {
-        site_formula = narrow_text(text);
-        if (reference.empty()) own_formula = site_formula;
-      }
-    }
-    char term = '\0';
-    getCharAttribute(source, L"term", &term);
-
-    if (residue == '\0') {
-      if (aa != '*') continue;
-      const bool matches = terminus == 'c' ? (term == 'c' || term == '$')
-                                           : (term == 'n' || term == '^');
-      if (matches) {  // the last one counts, as the variable terminal mass is overwritten
-        found = true;
-        chosen = site_formula;
-      }
-    } else if (aa == residue) {
-      found = true;
-      chosen = site_formula;
-      break;
-    }
-  }
+  error = find_site(&reader, shown, residue, terminus, offset, &site, &found);
+  if (!error.ok()) return error;
   if (!found) {
     return refusal(PeptideStatus::kNoFormulaForSite, offset,
                    "modification '" + shown + "' has no site for " + where_text(residue, terminus));
   }
-  if (!chosen && (!metabolicLabelling || use_as_written)) {  // LabelFormula gives null
-    return refusal(PeptideStatus::kNoFormulaForSite, offset,
-                   "modification '" + shown + "' gives no formula for " +
-                       where_text(residue, terminus));
-  }
-  if (first) {
-    if (residue != '\0') {
-      PeptideError error = bracket_base_formula(residue, offset, formula);
-      if (!error.ok()) return error;
-    } else {
-      *formula = terminus == 'n' ? "H" : "O H";
-    }
-  }
-  const char* raw = chosen ? chosen->c_str() : nullptr;
-  // A formula naming the label isotope has no sound relabelling (the setup refuses it too).
-  if (names_label_isotope(raw, use_as_written)) {
-    return refusal(PeptideStatus::kNoFormulaForSite, offset,
-                   "modification '" + shown + "': its formula for " +
-                       where_text(residue, terminus) + " names '" + labelIsotope +
-                       "', the label isotope, and cannot be labelled (it needs "
-                       "useMetabolicIsotope to be used as written)");
-  }
-  if (labelled_length(raw, use_as_written) >= static_cast<size_t>(kLabelledFormulaSize) ||
-      formula->size() + labelled_length(raw, use_as_written) + 2 >=
-          static_cast<size_t>(kFormulaResultSize)) {
-    return refusal(PeptideStatus::kNoFormulaForSite, offset,
-                   "modification '" + shown + "': its formula for " +
-                       where_text(residue, terminus) + " is too long to apply");
-  }
-  const char* added = LabelFormula(raw, use_as_written);
-  const std::string combined = combine_formulas(formula->c_str(), added);
-  PeptideError error;
-  if (!formula_weighable(combined.c_str(), offset, &error)) return error;
-  *formula = combined;
-  return PeptideError();
+  return add_site_formula(reader, site, shown, residue, terminus, offset, first, formula);
 }
