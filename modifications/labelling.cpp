@@ -83,9 +83,9 @@ bool formula_names_symbol(const char* formula, const char* symbol) {
   return false;
 }
 
-const char* LabelFormula(const char* formula, bool useAsWritten) {
-  if (!metabolicLabelling || useAsWritten) return formula;
+std::string labelled_text(const char* formula, bool useAsWritten) {
   const std::string source = formula != nullptr ? formula : "";
+  if (!metabolicLabelling || useAsWritten) return source;
   // Whole symbols only: with N labelled, Na stays Na and Nx stays Nx.
   std::string labelled;
   for (size_t i = 0; i < source.size();) {
@@ -101,11 +101,22 @@ const char* LabelFormula(const char* formula, bool useAsWritten) {
     }
     i = end;
   }
+  return labelled;
+}
+
+const char* LabelFormula(const char* formula, bool useAsWritten) {
+  if (!metabolicLabelling || useAsWritten) return formula;
+  const std::string labelled = labelled_text(formula, false);
   if (labelled.size() >= sizeof labelledFormula) {
-    reject_formula("The labelled formula of", source.c_str(), sizeof labelledFormula - 1);
+    reject_formula("The labelled formula of", formula != nullptr ? formula : "",
+                   sizeof labelledFormula - 1);
   }
   std::memcpy(labelledFormula, labelled.c_str(), labelled.size() + 1);
   return labelledFormula;
+}
+
+bool names_label_isotope(const char* formula, bool useAsWritten) {
+  return metabolicLabelling && !useAsWritten && formula_names_symbol(formula, labelIsotope);
 }
 
 void ApplyLabelling(const wchar_t* name, const CXmlAttributeMap& attributes) {
@@ -119,7 +130,7 @@ void ApplyLabelling(const wchar_t* name, const CXmlAttributeMap& attributes) {
 const std::string& labelling_name() { return applied_labelling; }
 
 const char* labelled_site_formula(const wchar_t* name, const char* formula, bool useAsWritten) {
-  if (metabolicLabelling && !useAsWritten && formula_names_symbol(formula, labelIsotope)) {
+  if (names_label_isotope(formula, useAsWritten)) {
     reject_modification(name, "its formula '" + escape_for_message(formula) + "' names '" +
                                   escape_for_message(labelIsotope) +
                                   "', the isotope of the labelling '" +

@@ -2,6 +2,8 @@
 // runs, and its steps, which the definitions of modifications/ and peptide/ share.
 #pragma once
 
+#include <string>
+
 #include "modifications/modifications.h"
 #include "platform/xml_document.h"
 
@@ -21,6 +23,12 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& definition);
 // symbols only: with N labelled, Na and Nx stay as they are). A result of more than 127
 // characters ends the process with a fatal message.
 const char* LabelFormula(const char* formula, bool useAsWritten);
+// The text LabelFormula gives for formula, without its length limit (a null formula is empty
+// text): for callers that refuse a result too long before asking LabelFormula for it.
+std::string labelled_text(const char* formula, bool useAsWritten);
+// True when metabolic labelling is in force, the formula is not used as written and it names
+// labelIsotope as a whole symbol: rewriting symbols cannot relabel such a formula soundly.
+bool names_label_isotope(const char* formula, bool useAsWritten);
 // Defines the modified residues of one variable modification and the variable terminal masses;
 // appends each new symbol to newSymbols (kNewSymbolsSize bytes). Returns the number of sites
 // that took the residue path. A ref to an undefined definition or to one without sites, a

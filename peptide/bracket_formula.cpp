@@ -23,21 +23,7 @@ PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {
 
 // The length LabelFormula's result would have, so that a text it would refuse is refused here.
 size_t labelled_length(const char* formula, bool use_as_written) {
-  const size_t length = formula != nullptr ? std::strlen(formula) : 0;
-  if (!metabolicLabelling || use_as_written) return length;
-  const size_t from = std::strlen(labelElement);
-  const size_t to = std::strlen(labelIsotope);
-  size_t out = 0;
-  for (size_t i = 0; i < length;) {
-    if (from > 0 && std::strncmp(formula + i, labelElement, from) == 0) {
-      out += to;
-      i += from;
-    } else {
-      ++out;
-      ++i;
-    }
-  }
-  return out;
+  return labelled_text(formula, use_as_written).size();
 }
 
 std::string where_text(char residue, char terminus) {
@@ -119,15 +105,20 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
     bool formula_present = has_own_formula;
     std::wstring ref;
     if (getStringAttribute(site_attributes, L"ref", &ref)) {
+      // The setup refuses the whole definition for a ref it cannot follow.
       reference = SelectModification(ref.c_str());
-      if (!reference.empty()) {
-        CXmlElement first = reference.selectNodes(L"./site").item(0).asElement();
-        if (first.empty()) continue;  // the setup refuses this definition as a document error
-        std::wstring text;
-        formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
-        if (formula_present) site_formula = narrow_text(text);
-        source = first.attributes();
+      CXmlElement first;
+      if (!reference.empty()) first = reference.selectNodes(L"./site").item(0).asElement();
+      if (first.empty()) {
+        return refusal(PeptideStatus::kUnusableDefinition, offset,
+                       "modification '" + shown + "': site " + std::to_string(i + 1) +
+                           " refers to the modification '" + message_text(narrow_name(ref.c_str())) +
+                           (reference.empty() ? "', which is not defined" : "', which has no site"));
       }
+      std::wstring text;
+      formula_present = getStringAttribute(reference.attributes(), L"formula", &text);
+      if (formula_present) site_formula = narrow_text(text);
+      source = first.attributes();
     }
     if (!formula_present) {
       std::wstring text;
@@ -171,6 +162,14 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
     }
   }
   const char* raw = chosen ? chosen->c_str() : nullptr;
+  // A formula naming the label isotope has no sound relabelling (the setup refuses it too).
+  if (names_label_isotope(raw, use_as_written)) {
+    return refusal(PeptideStatus::kNoFormulaForSite, offset,
+                   "modification '" + shown + "': its formula for " +
+                       where_text(residue, terminus) + " names '" + labelIsotope +
+                       "', the label isotope, and cannot be labelled (it needs "
+                       "useMetabolicIsotope to be used as written)");
+  }
   if (labelled_length(raw, use_as_written) >= static_cast<size_t>(kLabelledFormulaSize) ||
       formula->size() + labelled_length(raw, use_as_written) + 2 >=
           static_cast<size_t>(kFormulaResultSize)) {

@@ -30,9 +30,6 @@ void weigh_group(const char* formula, PeptideChemistry::Group* group) {
   group->average = formula_average_mass(formula);
 }
 
-// What the snapshot depends on in the residue lists.
-std::string list_key() { return std::string(aaSymbols) + '/' + aaSymbolsNoBZ; }
-
 void take_snapshot(PeptideChemistry* chemistry) {
   ensure_elements_loaded();
   PeptideChemistry& c = *chemistry;
@@ -43,7 +40,8 @@ void take_snapshot(PeptideChemistry* chemistry) {
     sources += letter.source;
   }
   c.symbols = letters;
-  c.lists = list_key();
+  c.aa_symbols = aaSymbols;
+  c.aa_symbols_no_bz = aaSymbolsNoBZ;
   std::memset(c.known, 0, sizeof c.known);
   c.element_count = formula_elements.count;
   c.counts.assign(256 * static_cast<size_t>(c.element_count), 0);
@@ -60,8 +58,10 @@ void take_snapshot(PeptideChemistry* chemistry) {
       checked_free(list, "formula_to_multiplier_list");
     }
   }
-  c.n_term_formula = get_n_term_formula();
-  c.c_term_formula = get_c_term_formula();
+  c.n_term_source = get_n_term_formula();
+  c.c_term_source = get_c_term_formula();
+  c.n_term_formula = c.n_term_source;
+  c.c_term_formula = c.c_term_source;
   c.n_term_mono = formula_monoisotopic_mass(c.n_term_formula.c_str());
   c.n_term_average = formula_average_mass(c.n_term_formula.c_str());
   c.c_term_mono = formula_monoisotopic_mass(c.c_term_formula.c_str());
@@ -78,9 +78,14 @@ const PeptideChemistry& current_peptide_chemistry() {
   static std::unique_ptr<PeptideChemistry> chemistry;
   if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
   ensure_aa_table();
-  if (chemistry == nullptr || chemistry->lists != list_key() ||
-      chemistry->n_term_formula != get_n_term_formula() ||
-      chemistry->c_term_formula != get_c_term_formula()) {
+  // The lists are new blocks whenever the table is built again (the old ones stay allocated),
+  // and letters are appended to them only while a load applies its modifications; a terminal
+  // group set again is a new copy (earlier copies stay allocated). So the addresses tell
+  // whether the snapshot still holds, without reading the texts on every call.
+  if (chemistry == nullptr || chemistry->aa_symbols != aaSymbols ||
+      chemistry->aa_symbols_no_bz != aaSymbolsNoBZ ||
+      chemistry->n_term_source != get_n_term_formula() ||
+      chemistry->c_term_source != get_c_term_formula()) {
     if (chemistry == nullptr) chemistry = std::make_unique<PeptideChemistry>();
     take_snapshot(chemistry.get());
   }

@@ -11,7 +11,10 @@
 // A snapshot of the residue table and the terminal groups: what a peptide's letters weigh.
 struct PeptideChemistry {
   std::string symbols;              // the letters a peptide may use: aaSymbols, then 'o' (CNBr)
-  std::string lists;                // aaSymbols and aaSymbolsNoBZ when the snapshot was taken
+  const char* aa_symbols = nullptr;        // the lists the snapshot was taken from
+  const char* aa_symbols_no_bz = nullptr;
+  const char* n_term_source = nullptr;     // get_n_term_formula() at the snapshot
+  const char* c_term_source = nullptr;
   bool known[256] = {};             // the letters of symbols
   double mono[256] = {};            // each letter's mass through its source letter's formula
   double average[256] = {};
@@ -32,7 +35,8 @@ struct PeptideChemistry {
 };
 
 // The chemistry in force, loading the configuration (no modifications) when nobody has; taken
-// again when the residue letters or the terminal formulas have changed since the last call.
+// again when the residue lists were built again or a terminal group was set since the last
+// call.
 const PeptideChemistry& current_peptide_chemistry();
 
 // Whether the element table can weigh formula (every symbol it reads defined); otherwise

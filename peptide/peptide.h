@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The proton's mass, CODATA 2018, in Da.
@@ -48,6 +49,7 @@ enum class PeptideStatus {
   kEmptyBracket,          // "[]"
   kUnknownModification,   // no definition has the name as its id
   kNoFormulaForSite,      // the definition gives no formula for that residue or terminus
+  kUnusableDefinition,    // the setup would refuse the definition itself as variable
   kBadDelta,              // a bracket starting with '+' or '-' that is not a finite number
   kUnknownElement,        // a formula that the element table cannot weigh
 };

@@ -111,6 +111,9 @@ PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
   p.c_term_average = chemistry.c_term_average;
   p.delta_mono = 0.0;
   p.delta_average = 0.0;
+  p.residues.reserve(length);
+  p.mono.reserve(length);
+  p.average.reserve(length);
 
   size_t at = 0;
   // The N-terminus: brackets first, then '-'.

@@ -3,7 +3,7 @@
 // Rows are ordered by sequence (input order), ion type (in --ions order), ion number
 // (ascending) and charge (ascending). The masses come from the library's peptide module
 // (fragment_masses), the m/z from peptide_mz.
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,11 +60,12 @@ int run_fragments(const std::vector<std::string>& args) {
   PeptideInput input(options, "fragments");
   load_with_selection(selection_from(options));
 
-  // Every sequence read before anything is written: a refused one ends the command first.
+  // Every sequence read before anything is written: a refused one ends the command first. Each
+  // is read again as it is printed, into the same object: cheaper than keeping them all.
   const std::vector<Line>& sequences = input.sequences();
-  std::vector<Peptide> peptides(sequences.size());
+  Peptide peptide;
   for (size_t i = 0; i < sequences.size(); ++i) {
-    const PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptides[i]);
+    const PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
     if (!error.ok()) input.refuse(i, error);
   }
 
@@ -83,17 +84,19 @@ int run_fragments(const std::vector<std::string>& args) {
   // A row is the sequence's field, then "ION\tCHARGE\tMZ\n" built here: the ion name once per
   // ion, the charge texts once.
   char tail[64 + kMaxFixedText];
-  for (size_t i = 0; i < peptides.size(); ++i) {
+  for (size_t i = 0; i < sequences.size(); ++i) {
+    read_peptide(sequences[i].text, sequences[i].length, &peptide);
     const std::string text(sequences[i].text, sequences[i].length);
     const std::string sequence =
         json ? json_string(text.c_str()) : tsv_field(text.data(), text.size()) + '\t';
     for (IonType type : types) {
-      const PeptideError error = fragment_masses(peptides[i], type, false, &masses);
+      const PeptideError error = fragment_masses(peptide, type, false, &masses);
       if (!error.ok()) throw InputError(error.message);
       const char letter = static_cast<char>(type);
       for (size_t k = 0; k < masses.size(); ++k) {
         char ion[24];
-        const int ion_length = std::snprintf(ion, sizeof ion, "%c%zu", letter, k + 1);
+        ion[0] = letter;
+        const int ion_length = static_cast<int>(std::to_chars(ion + 1, ion + sizeof ion, k + 1).ptr - ion);
         for (size_t c = 0; c < charges.size(); ++c) {
           const double mz = peptide_mz(masses[k], charges[c]);
           if (json) {
@@ -112,8 +115,16 @@ int run_fragments(const std::vector<std::string>& args) {
             row += "}";
             out.write(row);
           } else {
-            out.write(sequence.data(), sequence.size());
-            char* p = tail;
+            // The row in place in the output buffer when it fits there, else through tail.
+            const size_t most = sequence.size() + sizeof tail;
+            const bool in_place = most <= out.capacity();
+            if (!in_place) out.write(sequence.data(), sequence.size());
+            char* const start = in_place ? out.room(most) : tail;
+            char* p = start;
+            if (in_place) {
+              std::memcpy(p, sequence.data(), sequence.size());
+              p += sequence.size();
+            }
             std::memcpy(p, ion, static_cast<size_t>(ion_length));
             p += ion_length;
             *p++ = '\t';
@@ -122,7 +133,11 @@ int run_fragments(const std::vector<std::string>& args) {
             *p++ = '\t';
             p = put_fixed10(p, mz);
             *p++ = '\n';
-            out.write(tail, static_cast<size_t>(p - tail));
+            if (in_place) {
+              out.commit(p);
+            } else {
+              out.write(tail, static_cast<size_t>(p - tail));
+            }
           }
           first = false;
         }

@@ -26,6 +26,7 @@
 #include "chemconfig/config_document.h"
 #include "modifications/modifications.h"
 #include "tools/config_checks.h"
+#include "tools/config_walk.h"
 #include "tools/error_text.h"
 
 namespace pxchem {
@@ -144,15 +145,6 @@ std::optional<std::string> text_attribute(const CXmlElement& element, const wcha
   std::wstring value;
   if (!getStringAttribute(element.attributes(), name, &value)) return std::nullopt;
   return narrow_name(value.c_str());
-}
-
-std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
-  std::vector<CXmlElement> elements;
-  for (int i = 0; i < list.length(); ++i) {
-    CXmlElement element = list.item(i).asElement();
-    if (!element.empty()) elements.push_back(element);
-  }
-  return elements;
 }
 
 // The configuration as the selection checks read it.

@@ -45,28 +45,52 @@ char* put_fixed10(char* out, double v) {
     // std::to_chars with a precision rounds the exact binary value as printf does.
     return std::to_chars(out, out + kMaxFixedText, v, std::chars_format::fixed, 10).ptr;
   }
-  // The whole part and the fraction of a double below 2^53 are both exact; the fraction is
-  // rounded exactly. About a third of the time of std::to_chars for the masses pxchem prints
-  // (bench/pxchem_bench.sh); the tests compare both with printf.
-  uint64_t whole = static_cast<uint64_t>(magnitude);
-  uint64_t decimals = ten_places_of(magnitude - static_cast<double>(whole));
-  if (decimals == 10000000000ull) {
-    ++whole;
-    decimals = 0;
+  uint64_t whole = 0, decimals = 0;
+  if (magnitude >= 1e-5 && magnitude < 1e9) {
+    // magnitude x 10^10 rounded exactly (halves to even) in one product, below 2^64 here; the
+    // masses and m/z values pxchem prints millions of (bench/fragments_bench.sh).
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // 23 to 69 here
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
+    const unsigned __int128 quotient = product >> shift;
+    const unsigned __int128 remainder = product - (quotient << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    const uint64_t scaled = static_cast<uint64_t>(quotient) +
+                            ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
+    whole = scaled / 10000000000ull;
+    decimals = scaled % 10000000000ull;
+  } else {
+    // The whole part and the fraction of a double below 2^53 are both exact; the fraction is
+    // rounded exactly. About a third of the time of std::to_chars for the masses pxchem prints
+    // (bench/pxchem_bench.sh); the tests compare both with printf.
+    whole = static_cast<uint64_t>(magnitude);
+    decimals = ten_places_of(magnitude - static_cast<double>(whole));
+    if (decimals == 10000000000ull) {
+      ++whole;
+      decimals = 0;
+    }
   }
   if (std::signbit(v)) *out++ = '-';
   out = std::to_chars(out, out + 20, whole).ptr;
   *out++ = '.';
-  // Two digits a step: the ten decimals in five.
-  static constexpr char kPairs[] =
+  // Two halves of five digits, each two pairs and a digit from a table, in 32-bit arithmetic:
+  // pxchem fragments prints millions of these (bench/fragments_bench.sh).
+  static const char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  for (int i = 8; i >= 0; i -= 2) {
-    std::memcpy(out + i, kPairs + 2 * (decimals % 100), 2);
-    decimals /= 100;
+  const uint32_t halves[2] = {static_cast<uint32_t>(decimals / 100000),
+                              static_cast<uint32_t>(decimals % 100000)};
+  for (uint32_t half : halves) {
+    const uint32_t first = half / 1000, rest = half % 1000;
+    std::memcpy(out, kPairs + 2 * first, 2);
+    std::memcpy(out + 2, kPairs + 2 * (rest / 10), 2);
+    out[4] = static_cast<char>('0' + rest % 10);
+    out += 5;
   }
-  return out + 10;
+  return out;
 }
 
 namespace {

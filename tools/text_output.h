@@ -49,6 +49,14 @@ class Output {
     *end++ = '\n';
     used_ = static_cast<size_t>(end - buffer_.data());
   }
+  // Room for n bytes at the end of the buffer, n at most capacity(): the caller writes there
+  // and hands the end of what it wrote to commit (a row built in place, no copy).
+  char* room(size_t n) {
+    if (capacity_ - used_ < n) drain();
+    return buffer_.data() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
+  size_t capacity() const { return capacity_; }
   void flush();
 
  private:

@@ -53,7 +53,7 @@ cat > "$work/params/pxconfig.xml" <<'XML'
   <aa symbol="W" formula=""/><aa symbol="Y" formula=""/>
 </aminoAcids></pxconfig>
 XML
-expected=$'28.0313001284\n18.0105646838\nC2 H3 N1 O1'
+expected=$'28.0313001284\n18.0105646838\nC2 H3 N1 O1\n147.5691421894 74.7918475613 H10 C5 N2 O3'
 
 echo "-- consumer through find_package(ptxcommon)"
 cmake -S "$here" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \

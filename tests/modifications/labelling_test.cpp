@@ -10,6 +10,7 @@
 #include "formula/formula.h"
 #include "modification_fixture.h"
 #include "modifications/modifications.h"
+#include "peptide/peptide.h"
 #include "residues/amino_acids.h"
 #include "support/child_process.h"
 #include "support/config_fixture.h"
@@ -66,6 +67,33 @@ TEST(MetabolicLabelling, SodiumUnderNitrogen15WeighsItsSodium) {
     EXPECT_STREQ(get_aa_composition('K'), "C14 H12 N3 O1 Nx1");
     EXPECT_NEAR(mono(get_aa_composition('K')), 14 * kC12 + 12 * kH1 + 3 * kN15 + kO16 + kN14,
                 1e-9);
+    // The peptide module weighs the same, and a sodium bracket keeps its sodium too (it starts
+    // from the configured D, so it weighs what the fixed modification gives).
+    double mass = 0.0;
+    ASSERT_TRUE(peptide_mass("GD", 2, false, &mass).ok());
+    EXPECT_NEAR(mass, kH1 + g + d + kO16 + kH1, 1e-9);
+    const std::string bracketed = "GD[Cation:Na]";
+    ASSERT_TRUE(peptide_mass(bracketed.c_str(), bracketed.size(), false, &mass).ok());
+    EXPECT_NEAR(mass, kH1 + g + d + kO16 + kH1, 1e-9);
+  }));
+}
+
+// The peptide module refuses, in its result, a bracket whose formula names the label isotope,
+// as the setup refuses the definition.
+TEST(MetabolicLabelling, PeptideBracketNamingTheIsotopeIsRefused) {
+  ConfigDir dir(labelling_config(kLabellings));
+  EXPECT_TRUE(in_fresh_process([&] {
+    dir.use();
+    load_with({"15N"}, {});
+    const std::string text = "GK[SILAC K+8 R+10]";
+    double mass = 0.0;
+    const PeptideError error = peptide_mass(text.c_str(), text.size(), false, &mass);
+    EXPECT_EQ(error.status, PeptideStatus::kNoFormulaForSite);
+    EXPECT_EQ(error.offset, 2u);
+    EXPECT_EQ(error.message,
+              "modification 'SILAC K+8 R+10': its formula for residue 'K' names 'Nx', the label "
+              "isotope, and cannot be labelled (it needs useMetabolicIsotope to be used as "
+              "written)");
   }));
 }
 

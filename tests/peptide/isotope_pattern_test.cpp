@@ -25,7 +25,7 @@ namespace {
 
 // The pxchem test configuration's elements (H, C, N, O, S, P) with more before </elements>.
 std::string config_with_elements(const std::string& extra) {
-  std::string elements = pxtest::kElements;
+  std::string elements = ptxtest::kElements;
   elements.insert(elements.rfind("</elements>"), extra);
   return "<pxconfig>" + elements + kPlainAminoAcids + "</pxconfig>";
 }
@@ -154,9 +154,9 @@ TEST(IsotopePattern, AbundancesAsRead) {
 TEST(IsotopePattern, LabelledPeptideShiftsByItsNitrogens) {
   const std::string nx =
       R"(<element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/></element>)";
-  std::string elements = pxtest::kElements;
+  std::string elements = ptxtest::kElements;
   elements.insert(elements.rfind("</elements>"), nx);
-  const std::string xml = "<pxconfig>" + elements + "<aminoAcids>" + pxtest::kResidues +
+  const std::string xml = "<pxconfig>" + elements + "<aminoAcids>" + ptxtest::kResidues +
                           "</aminoAcids><modifications>"
                           R"(<mod id="15N" type="standard" isotope="Nx" element="N"/>)"
                           "</modifications></pxconfig>";

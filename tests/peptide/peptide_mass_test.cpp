@@ -178,6 +178,9 @@ TEST_F(PeptideMassTest, RefusesBadInputWithItsOffset) {
        "the formula 'C6 H12 N2 O1 Xx1' names 'Xx', which the element table lacks"},
       {"PEPm[Oxidation]K", PeptideStatus::kNoFormulaForSite, 4,
        "modification 'Oxidation' has no site for residue 'm'"},
+      {"PEPK[Dangling]", PeptideStatus::kUnusableDefinition, 4,
+       "modification 'Dangling': site 1 refers to the modification 'Nowhere', which is not "
+       "defined"},
       {"PEPM[+abc]K", PeptideStatus::kBadDelta, 4, "the mass delta '+abc' is not a number"},
       {"PEPM[+1.5x]K", PeptideStatus::kBadDelta, 4, "the mass delta '+1.5x' is not a number"},
       {"PEPM[-inf]K", PeptideStatus::kBadDelta, 4, "the mass delta '-inf' is not a number"},
@@ -198,6 +201,28 @@ TEST_F(PeptideMassTest, RefusesBadInputWithItsOffset) {
       EXPECT_EQ(same.status, c.status);
       EXPECT_EQ(mass, -1.0);
     }
+  }));
+}
+
+// A site read through its ref weighs the referenced definition's formula; under 15N labelling a
+// formula that names Nx itself is refused, as the setup refuses it, where it is fine without.
+TEST_F(PeptideMassTest, ReferencesAndLabelling) {
+  EXPECT_TRUE(in_fresh_process([&] {
+    load({}, {});
+    EXPECT_EQ(read("S[Phospho by ref]").mono[0], read("S[Phospho]").mono[0]);
+    Peptide unlabelled;
+    EXPECT_TRUE(read_peptide("K[Heavy tag]", 12, &unlabelled).ok());
+  }));
+  EXPECT_TRUE(in_fresh_process([&] {
+    load({"Label:15N"}, {});
+    Peptide peptide;
+    const PeptideError error = read_peptide("GK[Heavy tag]", 13, &peptide);
+    EXPECT_EQ(error.status, PeptideStatus::kNoFormulaForSite);
+    EXPECT_EQ(error.offset, 2u);
+    EXPECT_EQ(error.message,
+              "modification 'Heavy tag': its formula for residue 'K' names 'Nx', the label "
+              "isotope, and cannot be labelled (it needs useMetabolicIsotope to be used as "
+              "written)");
   }));
 }
 

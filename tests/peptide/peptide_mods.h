@@ -6,7 +6,8 @@ namespace ptxtest {
 
 // Carbamidomethyl (C), Oxidation (M), Acetyl (N-terminus, K), Amidated (C-terminus, as
 // written), Phospho (S, T, Y), Formyl (N-terminus), 15N labelling, and definitions built to be
-// refused: no formula at all, a site with no residue, an element the table lacks.
+// refused: no formula at all, an element the table lacks, a formula naming the 15N isotope
+// (which labelling cannot rewrite), a ref to nothing; and a site read through its ref.
 inline const char kPeptideMods[] = R"(
   <mod id="Carbamidomethyl" formula="C2 H3 N1 O1" type="standard"><site aa="C"/></mod>
   <mod id="Oxidation" formula="O1" type="standard"><site aa="M"/></mod>
@@ -18,6 +19,9 @@ inline const char kPeptideMods[] = R"(
   <mod id="Label:15N" type="standard" isotope="Nx" element="N"/>
   <mod id="Bare" type="standard"><site aa="K"/></mod>
   <mod id="Unweighable" formula="Xx1" type="standard"><site aa="K"/></mod>
+  <mod id="Heavy tag" formula="C-2 Cx2 N-1 Nx1" type="standard"><site aa="K"/></mod>
+  <mod id="Dangling" type="standard"><site aa="K" ref="Nowhere"/></mod>
+  <mod id="Phospho by ref" type="standard"><site aa="S" ref="Phospho"/></mod>
 )";
 
 }  // namespace ptxtest
