@@ -301,6 +301,13 @@ TEST(IsotopePattern, LargeFormulasMatchThePlainConvolution) {
         EXPECT_EQ(listed, expected_peaks);
       }
     }
+    // At threshold 0 the protein lists its monoisotopic peak (3e-141 of the whole) and nothing
+    // below 1e-290, where a double no longer holds an abundance to 1e-9.
+    const std::string protein = formula_text(formulas[2]);
+    const IsotopePattern all = isotope_pattern(protein.c_str(), 0.0);
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(all.peaks.front().peak, 0);
+    for (const IsotopePeak& peak : all.peaks) EXPECT_GE(peak.abundance, 1e-290) << peak.peak;
   }));
 }
 

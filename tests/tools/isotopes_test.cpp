@@ -107,7 +107,7 @@ TEST_F(IsotopesTest, TextFromEveryInput) {
   }
 }
 
-// --threshold is a fraction of the whole; 0 lists every peak a double holds (the tenth
+// --threshold is a fraction of the whole; 0 lists every peak down to 1e-290 (the tenth
 // of ethanol is 5.4e-31).
 TEST_F(IsotopesTest, Threshold) {
   EXPECT_EQ(run({"--threshold", "0.01", "C2 H6 O1"}).out,
