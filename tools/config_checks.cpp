@@ -25,10 +25,6 @@ namespace pxchem {
 
 namespace {
 
-// The letters the residue build weighs: the sources of the base aaSymbols list
-// (residues/amino_acids.h). A residue among them without a usable formula stops the build.
-constexpr char kWeighedLetters[] = "ACDEFGHIKLMNPQRSTVWY";
-
 // The text said of a finding that the library refuses at build time.
 constexpr char kRefused[] = "; the library refuses the configuration";
 
@@ -309,7 +305,8 @@ class DocumentChecks {
                           std::to_string(i + 1) + " of <aminoAcids>); the last is used");
       }
       const bool weighed =
-          last_at[letter] == i && std::strchr(kWeighedLetters, static_cast<char>(letter)) != nullptr;
+          last_at[letter] == i &&
+          std::strchr(kWeighedResidueLetters, static_cast<char>(letter)) != nullptr;
       if (!aa.getAttribute(L"formula")) {
         report(place, weighed ? "no formula" + std::string(kRefused) : "no formula", weighed);
         continue;
