@@ -42,6 +42,10 @@ constexpr size_t kKeptEntries = size_t{1} << 22;
 // 1e-10 of the smallest listed peak for n below 2^31.
 const double kCutPerStep = std::ldexp(1e-10, -31);
 
+// The smallest abundance listed (of the whole) even at threshold 0: below it the products of a
+// step reach the doubles' subnormal range, whose lost digits could exceed 1e-9 of a peak.
+constexpr double kSmallestListed = 1e-290;
+
 // Cuts both tails of a while what is cut stays within budget (of the whole); an entry that is
 // 0 always goes from a tail, and the largest entry always stays.
 void cut_tails(Distribution& a, double budget) {
@@ -104,6 +108,7 @@ struct ElementPowers {
 }  // namespace
 
 struct CIsotopePatternCalculator::State {
+  double listed = 1.0;  // the smallest abundance listed, of the whole
   double budget = 0.0;
   std::vector<ElementPowers> elements;
   size_t kept_entries = 0;
@@ -213,7 +218,10 @@ struct CIsotopePatternCalculator::State {
 
 CIsotopePatternCalculator::CIsotopePatternCalculator(double threshold)
     : threshold_(threshold), state_(std::make_unique<State>()) {
-  if (threshold >= 0.0 && threshold <= 1.0) state_->budget = threshold * kCutPerStep;
+  if (threshold >= 0.0 && threshold <= 1.0) {
+    state_->listed = std::max(threshold, kSmallestListed);
+    state_->budget = state_->listed * kCutPerStep;
+  }
 }
 
 CIsotopePatternCalculator::~CIsotopePatternCalculator() = default;
@@ -292,7 +300,7 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
   if (acc == nullptr) {
     for (size_t k = 0; k < last->size(); ++k) {
       const double p = last->p[k];
-      if (p > 0.0 && p >= threshold_) list(last->origin + static_cast<int64_t>(k), p, last->d[k]);
+      if (p >= s.listed) list(last->origin + static_cast<int64_t>(k), p, last->d[k]);
     }
     return result;
   }
@@ -310,7 +318,7 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
     for (size_t j = 0; j < nb; ++j) out[j] += ap * b.p[j];
   }
   for (size_t k = 0; k < p.size(); ++k) {
-    if (!(p[k] > 0.0 && p[k] >= threshold_)) continue;
+    if (!(p[k] >= s.listed)) continue;
     const size_t i_first = k >= nb - 1 ? k - (nb - 1) : 0;
     const size_t i_end = std::min(k + 1, na);
     double d = 0.0;

@@ -58,10 +58,11 @@ struct IsotopePattern {
 };
 
 // Computes patterns at one threshold (a fraction of the whole, from 0 to 1; 0 lists every peak
-// a double holds) and keeps each element's powers between calls, so that a stream of formulas
-// with recurring counts costs a few convolutions each. It reads the formula element list as it
-// stands at each call: an element whose isotope data were exchanged (swap_element_data) or
-// rebuilt since is computed afresh. Not for use from two threads at once.
+// of at least 1e-290 of the whole, as far as a double holds one to 1e-9) and keeps each
+// element's powers between calls, so that a stream of formulas with recurring counts costs a
+// few convolutions each. It reads the formula element list as it stands at each call: an
+// element whose isotope data were exchanged (swap_element_data) or rebuilt since is computed
+// afresh. Not for use from two threads at once.
 class CIsotopePatternCalculator {
  public:
   explicit CIsotopePatternCalculator(double threshold = kDefaultIsotopeThreshold);

@@ -36,9 +36,9 @@ RESIDUES = "ACDEFGHIKLMNPQRSTVWYo"
 # (useMetabolicIsotope). Without it, every "N" of the formula is rewritten to the label's
 # symbol, which then carries natural nitrogen: right for atoms a reagent brings in. As written,
 # "N" carries 15N: right for nitrogen that the labelled protein itself loses or gains in the
-# cell, for formulas that already name both N and Nx (the plain-text rewrite would make "Nxx";
-# written as they are, the exchanged pair weighs the same), and for sodium, whose "Na" the
-# rewrite would turn into "Nxa".
+# cell, and needed for formulas that already name both N and Nx (the library cannot relabel a
+# formula that names the label's isotope and refuses it; written as they are, the exchanged pair
+# weighs the same). The rewrite replaces whole symbols only, so sodium's "Na" needs no entry.
 AS_WRITTEN = {
     "Deamidated": "the nitrogen lost is the protein's own",
     "Gln->pyro-Glu": "the nitrogen lost is the protein's own",
@@ -49,7 +49,6 @@ AS_WRITTEN = {
     "HexNAc": "the glycan is made by the labelled cell",
     "TMT6plex": "names both N and Nx",
     "iTRAQ4plex": "names both N and Nx",
-    "Cation:Na": "the rewrite would turn Na into Nxa",
 }
 
 # The pK values a residue site gives the modified residue. A fixed modification takes every pK

@@ -25,7 +25,7 @@ namespace {
 
 // The pxchem test configuration's elements (H, C, N, O, S, P) with more before </elements>.
 std::string config_with_elements(const std::string& extra) {
-  std::string elements = pxtest::kElements;
+  std::string elements = ptxtest::kElements;
   elements.insert(elements.rfind("</elements>"), extra);
   return "<pxconfig>" + elements + kPlainAminoAcids + "</pxconfig>";
 }
@@ -154,9 +154,9 @@ TEST(IsotopePattern, AbundancesAsRead) {
 TEST(IsotopePattern, LabelledPeptideShiftsByItsNitrogens) {
   const std::string nx =
       R"(<element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/></element>)";
-  std::string elements = pxtest::kElements;
+  std::string elements = ptxtest::kElements;
   elements.insert(elements.rfind("</elements>"), nx);
-  const std::string xml = "<pxconfig>" + elements + "<aminoAcids>" + pxtest::kResidues +
+  const std::string xml = "<pxconfig>" + elements + "<aminoAcids>" + ptxtest::kResidues +
                           "</aminoAcids><modifications>"
                           R"(<mod id="15N" type="standard" isotope="Nx" element="N"/>)"
                           "</modifications></pxconfig>";
@@ -301,6 +301,13 @@ TEST(IsotopePattern, LargeFormulasMatchThePlainConvolution) {
         EXPECT_EQ(listed, expected_peaks);
       }
     }
+    // At threshold 0 the protein lists its monoisotopic peak (3e-141 of the whole) and nothing
+    // below 1e-290, where a double no longer holds an abundance to 1e-9.
+    const std::string protein = formula_text(formulas[2]);
+    const IsotopePattern all = isotope_pattern(protein.c_str(), 0.0);
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(all.peaks.front().peak, 0);
+    for (const IsotopePeak& peak : all.peaks) EXPECT_GE(peak.abundance, 1e-290) << peak.peak;
   }));
 }
 

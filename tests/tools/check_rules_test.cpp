@@ -16,16 +16,16 @@
 namespace ptxtest {
 namespace {
 
-using pxtest::run_pxchem;
-using pxtest::ToolRun;
+using ptxtest::run_pxchem;
+using ptxtest::ToolRun;
 
 const std::string kNone = "\x01";  // a section left out
 
 // A configuration of the fixture's sections, each replaced where given; extra goes after the
 // sections.
-std::string config(const std::string& elements = pxtest::kElements,
-                   const std::string& residues = pxtest::kResidues,
-                   const std::string& mods = pxtest::kModifications,
+std::string config(const std::string& elements = ptxtest::kElements,
+                   const std::string& residues = ptxtest::kResidues,
+                   const std::string& mods = ptxtest::kModifications,
                    const std::string& extra = "") {
   std::string xml = "<pxconfig>";
   if (elements != kNone) xml += elements;
@@ -41,11 +41,11 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 std::string more_elements(const std::string& elements) {
-  return replaced(pxtest::kElements, "</elements>", elements + "</elements>");
+  return replaced(ptxtest::kElements, "</elements>", elements + "</elements>");
 }
 
-const std::string kMods = pxtest::kModifications;
-const std::string kResidues = pxtest::kResidues;
+const std::string kMods = ptxtest::kModifications;
+const std::string kResidues = ptxtest::kResidues;
 const std::string kRefused = "; the library refuses the configuration";
 
 struct RuleCase {
@@ -62,7 +62,7 @@ TEST(CheckRules, EachRuleOnItsFixture) {
        {"FILE: no <elements> section, so no formula can be weighed" + kRefused,
         "FILE: no <aminoAcids> section, so no residue can be weighed" + kRefused}},
       {"what stops the build is reported with everything else",
-       config(pxtest::kElements,
+       config(ptxtest::kElements,
               replaced(replaced(kResidues, R"(<aa symbol="K" formula="C6 H12 N2 O1"/>)",
                                 R"(<aa symbol="K"/>)"),
                        R"(<aa symbol="G" formula="C2 H3 N1 O1"/>)",
@@ -74,7 +74,7 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "mod 'Comma': formula 'C2,H4': reading stops at position 3, at ','; only 'C2' is "
         "weighed"}},
       {"ids and symbols defined twice, aa outside aminoAcids, sites and definitions",
-       config(pxtest::kElements, kResidues + R"(<aa symbol="A" formula="C3 H5 N1 O1"/>)",
+       config(ptxtest::kElements, kResidues + R"(<aa symbol="A" formula="C3 H5 N1 O1"/>)",
               kMods + R"(<mod id="Oxidation" formula="O2" type="variable"><site aa="M"/></mod>
 <mod id="Nosite" formula="O1" type="fixed"/>
 <mod formula="O1" type="fixed"><site aa="M"/></mod>
@@ -89,7 +89,7 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "site 3 '' of mod 'Odd': aa '' is neither a residue of <aminoAcids> nor '*'"}},
       {"attributes that differ in case, read as false, or name no element; labelling "
        "definitions need no site",
-       config(pxtest::kElements, kResidues,
+       config(ptxtest::kElements, kResidues,
               kMods + R"(<mod id="Cyc" formula="O1" type="Cyclic"><site aa="M"/></mod>
 <mod id="Sil" formula="O1" type="fixed" DEQType="silac"><site aa="K"/></mod>
 <mod id="U0" formula="O1" type="fixed" useMetabolicIsotope="0"><site aa="K"/></mod>
@@ -144,7 +144,7 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "isotope 3 of element 'Bm': abundance 'x' is no finite number of 0 or more" + kRefused,
         "isotope 4 of element 'Bm': mass 'inf' is no finite number above 0" + kRefused}},
       {"letters no residue list holds (found once built); formula hints",
-       config(pxtest::kElements,
+       config(ptxtest::kElements,
               kResidues + R"(<aa symbol="U" formula="C3 H5 N1 O1 Se1"/><aa symbol="m" formula="C5 H9 N1 O2 S1"/>)",
               kMods + R"(<mod id="Hints" formula="C6H12O6" type="fixed"><site aa="K" formula="13C6"/></mod>)"),
        {"aa 'U': formula 'C3 H5 N1 O1 Se1': names the element 'Se', which the element table "

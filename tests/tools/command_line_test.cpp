@@ -20,9 +20,9 @@
 namespace ptxtest {
 namespace {
 
-using pxtest::run_pxchem;
-using pxtest::ToolRun;
-using pxtest::ToolSetting;
+using ptxtest::run_pxchem;
+using ptxtest::ToolRun;
+using ptxtest::ToolSetting;
 
 std::string absolute(const std::string& path) {
   char resolved[PATH_MAX];
@@ -61,7 +61,7 @@ class TempDir {
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  CommandLineTest() : config_(pxtest::config_with()), params_(absolute(config_.path())) {}
+  CommandLineTest() : config_(ptxtest::config_with()), params_(absolute(config_.path())) {}
   ConfigDir config_;
   std::string params_;
 };
@@ -224,7 +224,7 @@ TEST_F(CommandLineTest, NoConfigurationFound) {
   // msparams_ptx in the working directory is found.
   const std::string own = empty.path() + "/msparams_ptx";
   ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
-  std::ofstream(own + "/pxconfig.xml") << pxtest::config_with();
+  std::ofstream(own + "/pxconfig.xml") << ptxtest::config_with();
   const ToolRun found = run_pxchem({"mass", "C2 H4"}, "", there);
   EXPECT_EQ(found.exit_status, 0) << found.err;
   EXPECT_EQ(found.out, "28.0313001284\n");
@@ -339,13 +339,13 @@ TEST_F(CommandLineTest, WriteErrorsExitOne) {
 // refused with how to write them here.
 TEST_F(CommandLineTest, RefusalsSayHowToWriteIt) {
   // C with an isotope symbol of its own, and Cl, which starts with C but is no isotope of it.
-  std::string elements = pxtest::kElements;
+  std::string elements = ptxtest::kElements;
   elements.replace(elements.find("</elements>"), 11,
                    R"(<element symbol="Cx" valency="4"><isotope mass="13.0033548378" abund="1"/></element>
 <element symbol="Cl" valency="1"><isotope mass="34.96885268" abund="0.7576"/><isotope mass="36.96590259" abund="0.2424"/></element>
 </elements>)");
-  ConfigDir isotopes(std::string("<pxconfig>") + elements + "<aminoAcids>" + pxtest::kResidues +
-                     "</aminoAcids><modifications>" + pxtest::kModifications +
+  ConfigDir isotopes(std::string("<pxconfig>") + elements + "<aminoAcids>" + ptxtest::kResidues +
+                     "</aminoAcids><modifications>" + ptxtest::kModifications +
                      "</modifications></pxconfig>");
   const std::string with_cx = absolute(isotopes.path());
   const std::string isotope_hint =

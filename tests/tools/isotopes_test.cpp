@@ -21,8 +21,8 @@
 namespace ptxtest {
 namespace {
 
-using pxtest::run_pxchem;
-using pxtest::ToolRun;
+using ptxtest::run_pxchem;
+using ptxtest::ToolRun;
 
 std::string printf_text(const char* format, double v) {
   char text[512];
@@ -67,7 +67,7 @@ TEST(Scientific10, MatchesPrintf) {
 
 class IsotopesTest : public ::testing::Test {
  protected:
-  IsotopesTest() : config_(pxtest::config_with()) {}
+  IsotopesTest() : config_(ptxtest::config_with()) {}
   ToolRun run(std::vector<std::string> args, const std::string& input = "") const {
     args.insert(args.begin(), {"--params", config_.path(), "isotopes"});
     return run_pxchem(args, input);
@@ -107,7 +107,7 @@ TEST_F(IsotopesTest, TextFromEveryInput) {
   }
 }
 
-// --threshold is a fraction of the whole; 0 lists every peak a double holds (the tenth
+// --threshold is a fraction of the whole; 0 lists every peak down to 1e-290 (the tenth
 // of ethanol is 5.4e-31).
 TEST_F(IsotopesTest, Threshold) {
   EXPECT_EQ(run({"--threshold", "0.01", "C2 H6 O1"}).out,
@@ -125,17 +125,17 @@ TEST_F(IsotopesTest, Threshold) {
 TEST_F(IsotopesTest, Json) {
   const ToolRun r = run({"--json", "C1", ""});
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  pxtest::JsonValue value;
+  ptxtest::JsonValue value;
   std::string error;
-  ASSERT_TRUE(pxtest::parse_json(r.out, &value, &error)) << error << r.out;
-  ASSERT_EQ(value.kind, pxtest::JsonValue::kArray);
+  ASSERT_TRUE(ptxtest::parse_json(r.out, &value, &error)) << error << r.out;
+  ASSERT_EQ(value.kind, ptxtest::JsonValue::kArray);
   ASSERT_EQ(value.items.size(), 3u);
   const struct {
     const char* input;
     double peak, mass, abundance;
   } expected[] = {{"C1", 0, 12.0, 0.9893}, {"C1", 1, 13.0033548378, 0.0107}, {"", 0, 0.0, 1.0}};
   for (size_t i = 0; i < 3; ++i) {
-    const pxtest::JsonValue& peak = value[i];
+    const ptxtest::JsonValue& peak = value[i];
     EXPECT_EQ(peak.member_order,
               (std::vector<std::string>{"input", "peak", "mass", "abundance"}));
     EXPECT_EQ(peak["input"].text, expected[i].input);
@@ -241,11 +241,11 @@ TEST_F(IsotopesTest, Peptides) {
 // A peptide under 15N metabolic labelling (PEPTIDEK, 9 nitrogens): every peak about 9 mass
 // units above the natural one, peak 0 by 9 x (15N - 14N) exactly.
 TEST(IsotopesOfLabelledPeptides, ShiftedByTheNitrogens) {
-  std::string elements = pxtest::kElements;
+  std::string elements = ptxtest::kElements;
   elements.insert(elements.rfind("</elements>"),
                   R"(<element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/>)"
                   "</element>");
-  ConfigDir config("<pxconfig>" + elements + "<aminoAcids>" + pxtest::kResidues +
+  ConfigDir config("<pxconfig>" + elements + "<aminoAcids>" + ptxtest::kResidues +
                    "</aminoAcids><modifications>"
                    R"(<mod id="15N" type="standard" isotope="Nx" element="N"/>)"
                    "</modifications></pxconfig>");
@@ -254,10 +254,10 @@ TEST(IsotopesOfLabelledPeptides, ShiftedByTheNitrogens) {
   const ToolRun labelled = run_pxchem(
       {"--params", config.path(), "isotopes", "--peptide", "--fixed", "15N", "--json", "PEPTIDEK"});
   ASSERT_EQ(labelled.exit_status, 0) << labelled.err;
-  pxtest::JsonValue a, b;
+  ptxtest::JsonValue a, b;
   std::string error;
-  ASSERT_TRUE(pxtest::parse_json(natural.out, &a, &error)) << error;
-  ASSERT_TRUE(pxtest::parse_json(labelled.out, &b, &error)) << error;
+  ASSERT_TRUE(ptxtest::parse_json(natural.out, &a, &error)) << error;
+  ASSERT_TRUE(ptxtest::parse_json(labelled.out, &b, &error)) << error;
   ASSERT_GT(b.items.size(), 3u);
   EXPECT_EQ(b[0]["peak"].number, 0);
   EXPECT_NEAR(b[0]["mass"].number - a[0]["mass"].number, 9 * (15.0001088982 - 14.0030740048),

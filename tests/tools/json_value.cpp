@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace pxtest {
+namespace ptxtest {
 
 const JsonValue& JsonValue::operator[](const std::string& key) const {
   static const JsonValue kNullValue;
@@ -189,4 +189,4 @@ bool parse_json(const std::string& text, JsonValue* value, std::string* error) {
   return true;
 }
 
-}  // namespace pxtest
+}  // namespace ptxtest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pxtest {
+namespace ptxtest {
 
 struct JsonValue {
   enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
@@ -26,4 +26,4 @@ struct JsonValue {
 // reason, for anything that is not JSON.
 bool parse_json(const std::string& text, JsonValue* value, std::string* error);
 
-}  // namespace pxtest
+}  // namespace ptxtest

@@ -10,11 +10,11 @@
 
 namespace {
 
-using pxtest::run_pxchem;
-using pxtest::ToolRun;
+using ptxtest::run_pxchem;
+using ptxtest::ToolRun;
 
 TEST(PxchemMassCounts, RepeatedSymbolsAndCountsOutOfRange) {
-  const ptxtest::ConfigDir config(pxtest::config_with());
+  const ptxtest::ConfigDir config(ptxtest::config_with());
   const ToolRun summed = run_pxchem({"--params", config.path(), "mass", "C2 H4 C1", "C3 H4"});
   EXPECT_EQ(summed.exit_status, 0) << summed.err;
   EXPECT_EQ(summed.out, "40.0313001284\n40.0313001284\n");

@@ -17,8 +17,8 @@
 namespace ptxtest {
 namespace {
 
-using pxtest::JsonValue;
-using pxtest::ToolRun;
+using ptxtest::JsonValue;
+using ptxtest::ToolRun;
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -42,7 +42,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 JsonValue parsed(const std::string& text) {
   JsonValue value;
   std::string error;
-  EXPECT_TRUE(pxtest::parse_json(text, &value, &error)) << error << "\n" << text;
+  EXPECT_TRUE(ptxtest::parse_json(text, &value, &error)) << error << "\n" << text;
   return value;
 }
 
@@ -54,10 +54,10 @@ std::string joined(const std::vector<std::string>& args) {
 
 class PeptideCommandsTest : public ::testing::Test {
  protected:
-  PeptideCommandsTest() : config_(pxtest::config_with()) {}
+  PeptideCommandsTest() : config_(ptxtest::config_with()) {}
   ToolRun run(std::vector<std::string> args, const std::string& input = "") const {
     args.insert(args.begin(), {"--params", config_.path()});
-    return pxtest::run_pxchem(args, input);
+    return ptxtest::run_pxchem(args, input);
   }
   // The ions the library gives the sequences under the fixture with no selection, as rows
   // (sequence, ion, charge, m/z) in the order fragments prints them.
@@ -312,10 +312,11 @@ TEST(ModsLong, ShippedDefinitionsMatchUnimod) {
       {"Biotin", 226.077598, 226.2954},          {"HexNAc", 203.079373, 203.1925},
       {"Hex", 162.052824, 162.1406},
   };
-  const ToolRun json = pxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods", "--long", "--json"});
+  const ToolRun json =
+      ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods", "--long", "--json"});
   ASSERT_EQ(json.exit_status, 0) << json.err;
   const JsonValue all = parsed(json.out);
-  const ToolRun text = pxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods", "--long"});
+  const ToolRun text = ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods", "--long"});
   const std::vector<std::string> rows = lines_of(text.out);
   ASSERT_EQ(rows.size(), all.items.size() + 1);
   EXPECT_EQ(rows[0], "id\tformula\tmono\taverage\ttype\tsites\tlabelling\tsilac\tasWritten");

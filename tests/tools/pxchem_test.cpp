@@ -18,9 +18,9 @@
 
 namespace {
 
-using pxtest::JsonValue;
-using pxtest::run_pxchem;
-using pxtest::ToolRun;
+using ptxtest::JsonValue;
+using ptxtest::run_pxchem;
+using ptxtest::ToolRun;
 
 std::string ten_places(double v) {
   char text[512];
@@ -43,7 +43,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 JsonValue parsed(const std::string& text) {
   JsonValue value;
   std::string error;
-  EXPECT_TRUE(pxtest::parse_json(text, &value, &error)) << error << "\n" << text;
+  EXPECT_TRUE(ptxtest::parse_json(text, &value, &error)) << error << "\n" << text;
   return value;
 }
 
@@ -68,7 +68,7 @@ class TempFile {
 
 class PxchemTest : public ::testing::Test {
  protected:
-  PxchemTest() : config_(pxtest::config_with()) {}
+  PxchemTest() : config_(ptxtest::config_with()) {}
   std::vector<std::string> with_params(std::vector<std::string> args) const {
     args.insert(args.begin(), {"--params", config_.path()});
     return args;
@@ -264,8 +264,8 @@ TEST_F(PxchemTest, MassOfALargeFile) {
 // Every failure of the library reaches standard error as plain text, with status 1; stdout
 // stays empty (the library's own diagnostic line included).
 TEST_F(PxchemTest, LibraryFailuresArePlainText) {
-  ptxtest::ConfigDir no_residues(std::string("<pxconfig>") + pxtest::kElements + "</pxconfig>");
-  ptxtest::ConfigDir undefined(pxtest::config_with("", "<aa symbol=\"K\" formula=\"C6 Zz2\"/>"));
+  ptxtest::ConfigDir no_residues(std::string("<pxconfig>") + ptxtest::kElements + "</pxconfig>");
+  ptxtest::ConfigDir undefined(ptxtest::config_with("", "<aa symbol=\"K\" formula=\"C6 Zz2\"/>"));
   ptxtest::ConfigDir broken("<pxconfig><elements>");
   const struct {
     std::vector<std::string> args;
@@ -318,7 +318,7 @@ TEST_F(PxchemTest, CheckOfACleanConfiguration) {
 // Every fault, one line each, in document order: formulas read only in part or naming an
 // undefined element (of aa, mod and site elements), mods without type, sites without aa.
 TEST_F(PxchemTest, CheckListsEveryFault) {
-  ptxtest::ConfigDir faulty(pxtest::config_with(
+  ptxtest::ConfigDir faulty(ptxtest::config_with(
       R"(<mod id="Untyped" formula="O1"><site aa="M"/></mod>
 <mod id="Comma" formula="C2,H4" type="fixed"><site aa="K" formula="Se1"/><site formula="H1"/></mod>
 <mod id="Sited" type="fixed"><site aa="S" formula="H1 O3 P1"/><site aa="T" formula="H O3 Q2"/></mod>
@@ -353,7 +353,7 @@ TEST_F(PxchemTest, ModsInDocumentOrder) {
   EXPECT_EQ(text.exit_status, 0) << text.err;
   EXPECT_EQ(text.out, "Carbamidomethyl\nOxidation\nAcetyl\nAmidated\nPhospho\n");
 
-  ptxtest::ConfigDir odd(pxtest::config_with(R"(<mod formula="O1"/><mod id="Q&quot;\x"/>)"));
+  ptxtest::ConfigDir odd(ptxtest::config_with(R"(<mod formula="O1"/><mod id="Q&quot;\x"/>)"));
   const ToolRun json = run_pxchem({"--params", odd.path(), "mods", "--json"});
   EXPECT_EQ(json.exit_status, 0) << json.err;
   const JsonValue ids = parsed(json.out);
@@ -364,8 +364,8 @@ TEST_F(PxchemTest, ModsInDocumentOrder) {
   EXPECT_EQ(ids[5].kind, JsonValue::kNull);
   EXPECT_EQ(ids[6].text, "Q\"\\x");
 
-  ptxtest::ConfigDir none(std::string("<pxconfig>") + pxtest::kElements + "<aminoAcids>" +
-                          pxtest::kResidues + "</aminoAcids></pxconfig>");
+  ptxtest::ConfigDir none(std::string("<pxconfig>") + ptxtest::kElements + "<aminoAcids>" +
+                          ptxtest::kResidues + "</aminoAcids></pxconfig>");
   EXPECT_EQ(run_pxchem({"--params", none.path(), "mods", "--json"}).out, "[]\n");
   EXPECT_EQ(run_pxchem({"--params", none.path(), "mods"}).out, "");
 }

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace pxtest {
+namespace ptxtest {
 
 ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& input) {
   return run_pxchem(args, input, ToolSetting());
@@ -102,4 +102,4 @@ ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& inpu
   return run;
 }
 
-}  // namespace pxtest
+}  // namespace ptxtest

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace pxtest {
+namespace ptxtest {
 
 struct ToolRun {
   int exit_status = -1;  // -1 when the program did not exit normally
@@ -24,4 +24,4 @@ struct ToolSetting {
 ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& input,
                    const ToolSetting& setting);
 
-}  // namespace pxtest
+}  // namespace ptxtest

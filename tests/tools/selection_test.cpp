@@ -22,7 +22,7 @@
 namespace ptxtest {
 namespace {
 
-using pxtest::ToolRun;
+using ptxtest::ToolRun;
 
 // Definitions beside the shared fixture's (Carbamidomethyl on C, Oxidation on M, Acetyl at the
 // N-terminus, Amidated at the C-terminus, Phospho on S, T, Y), each with the site the cases
@@ -49,7 +49,7 @@ const char kLabelElement[] =
     R"(<element symbol="Nx" valency="3"><isotope mass="15.0001088982" abund="1"/></element>)";
 
 std::string selection_config(const std::string& extra_residues = "") {
-  std::string xml = pxtest::config_with(kSelectionMods, extra_residues);
+  std::string xml = ptxtest::config_with(kSelectionMods, extra_residues);
   xml.insert(xml.find("</elements>"), kLabelElement);
   return xml;
 }
@@ -66,7 +66,7 @@ class SelectionTest : public ::testing::Test {
 
   ToolRun run(const ConfigDir& config, std::vector<std::string> args) const {
     args.insert(args.begin(), {"--params", config.path()});
-    return pxtest::run_pxchem(args);
+    return ptxtest::run_pxchem(args);
   }
   ToolRun run(std::vector<std::string> args) const { return run(config_, std::move(args)); }
   std::string file() const { return config_.path() + "/pxconfig.xml"; }
@@ -145,8 +145,8 @@ TEST_F(SelectionTest, RefusedSelections) {
 
 // Without a modifications section the library looks no name up; pxchem refuses every name.
 TEST_F(SelectionTest, NamesRefusedWithoutAModificationsSection) {
-  ConfigDir no_section(std::string("<pxconfig>") + pxtest::kElements + "<aminoAcids>" +
-                       pxtest::kResidues + "</aminoAcids></pxconfig>");
+  ConfigDir no_section(std::string("<pxconfig>") + ptxtest::kElements + "<aminoAcids>" +
+                       ptxtest::kResidues + "</aminoAcids></pxconfig>");
   for (const char* option : {"--fixed", "--variable"}) {
     SCOPED_TRACE(option);
     const ToolRun r = run(no_section, {"peptide", "--mode", "variable", option, "Oxidation", "GA"});
@@ -436,13 +436,13 @@ TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
   const std::vector<std::string> terminal_residue = {
       "Gln->pyro-Glu", "Glu->pyro-Glu", "Ammonia-loss", "Dehydrated", "Pyro-carbamidomethyl",
       "Met-loss"};
-  const ToolRun mods = pxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods"});
+  const ToolRun mods = ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods"});
   ASSERT_EQ(mods.exit_status, 0) << mods.err;
   size_t warned = 0;
   for (const std::string& id : lines_of(mods.out)) {
     SCOPED_TRACE(id);
     const ToolRun r =
-        pxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", id, "PEPTIDEK"});
+        ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", id, "PEPTIDEK"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     const bool expected =
         std::find(terminal_residue.begin(), terminal_residue.end(), id) != terminal_residue.end();
@@ -460,8 +460,8 @@ TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
   }
   EXPECT_EQ(warned, terminal_residue.size());
 
-  const ToolRun light = pxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "GK"});
-  const ToolRun heavy = pxtest::run_pxchem(
+  const ToolRun light = ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "GK"});
+  const ToolRun heavy = ptxtest::run_pxchem(
       {"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", "Label:13C(6)15N(2)", "GK"});
   ASSERT_EQ(heavy.exit_status, 0) << heavy.err;
   EXPECT_NEAR(std::stod(heavy.out) - std::stod(light.out), 8.0142, 1e-4);

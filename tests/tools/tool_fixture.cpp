@@ -1,6 +1,6 @@
 #include "tool_fixture.h"
 
-namespace pxtest {
+namespace ptxtest {
 
 const char kElements[] = R"(<elements>
   <element symbol="H" valency="1"><isotope mass="1.0078250321" abund="0.999885"/><isotope mass="2.0141017778" abund="0.000115"/></element>
@@ -42,4 +42,4 @@ std::string config_with(const std::string& extra_mods, const std::string& extra_
          "</modifications></pxconfig>";
 }
 
-}  // namespace pxtest
+}  // namespace ptxtest

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pxtest {
+namespace ptxtest {
 
 // H, C, N, O, S, P with their isotopes.
 extern const char kElements[];
@@ -18,4 +18,4 @@ extern const char kModifications[];
 // A whole pxconfig.xml of the three sections, with extra text before </modifications>.
 std::string config_with(const std::string& extra_mods = "", const std::string& extra_residues = "");
 
-}  // namespace pxtest
+}  // namespace ptxtest
