@@ -157,7 +157,7 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "aa 'U': defined, but no residue list holds 'U', so no peptide can use it",
         "aa 'm': defined, but no residue list holds 'm', so no peptide can use it"}},
       {"counts the weighing refuses: outside the 32-bit range, or summing outside it",
-       config(pxtest::kElements,
+       config(ptxtest::kElements,
               replaced(kResidues, R"(<aa symbol="G" formula="C2 H3 N1 O1"/>)",
                        R"(<aa symbol="G" formula="C2 H3 N1 O1 C99999999999"/>)"),
               kMods + R"(<mod id="Big" formula="O-2147483649" type="fixed"><site aa="K" formula="C2147483647 H1 C1"/></mod>)"),
@@ -169,7 +169,7 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "element 'C' is outside the range of a 32-bit count"}},
       {"a count out of range in a residue the build does not weigh: found, and the build "
        "goes on",
-       config(pxtest::kElements, kResidues + R"(<aa symbol="U" formula="C2147483647 C1"/>)"),
+       config(ptxtest::kElements, kResidues + R"(<aa symbol="U" formula="C2147483647 C1"/>)"),
        {"aa 'U': formula 'C2147483647 C1': the sum of the counts of the element 'C' is outside "
         "the range of a 32-bit count",
         "aa 'U': defined, but no residue list holds 'U', so no peptide can use it"}},
