@@ -1,5 +1,5 @@
-// formula_read_length: how far the library's weighing reads a formula text; and the same
-// reading with each symbol looked up as the weighing resolves it.
+// formula_read_length: how far the library's weighing reads a formula text; the same reading
+// with each symbol looked up as the weighing resolves it, or with each term given to a caller.
 #include "formula/formula.h"
 #include "formula/symbol_index.h"
 #include "formula/term_cursor.h"
@@ -33,4 +33,16 @@ size_t formula_read_extent(const char* text, size_t* undefined, size_t* undefine
   *undefined = 0;
   *undefined_length = 0;
   return read_extent(text, &formula_index::current_symbol_index(), undefined, undefined_length);
+}
+
+size_t formula_read_terms(const char* text, FormulaTermVisitor visit, void* context) {
+  formula_text::CTermCursor cursor(text);
+  for (; cursor.at_term(); cursor.advance()) {
+    if (cursor.length() == 0) continue;  // as the walk: no count of its own
+    const int count = cursor.count();
+    visit(FormulaTerm{cursor.symbol(), cursor.length(), count, cursor.count_out_of_range()},
+          context);
+    cursor.clear_count_out_of_range();
+  }
+  return static_cast<size_t>(cursor.stop() - text);
 }

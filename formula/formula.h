@@ -49,6 +49,21 @@ size_t formula_read_length(const char* text);
 // defined). The formula element list must be valid.
 size_t formula_read_extent(const char* text, size_t* undefined, size_t* undefined_length);
 
+// The terms of text as the weighing reads them (formula_read_length), in order: visit is called
+// once for each term with letters, with its symbol (not NUL-terminated: length letters), its
+// count and whether the count as written is outside the 32-bit range (the count is then 0).
+// Returns formula_read_length(text). Symbols are not looked up, so no element table is needed;
+// ends the process for nothing. The reader of the formula grammar for a caller that weighs
+// against a table of its own, or checks a formula before the library weighs it.
+struct FormulaTerm {
+  const char* symbol;
+  size_t length;
+  int count;
+  bool count_out_of_range;
+};
+using FormulaTermVisitor = void (*)(const FormulaTerm& term, void* context);
+size_t formula_read_terms(const char* text, FormulaTermVisitor visit, void* context);
+
 // formula_read_extent and formula_to_numeric in one reading, for a caller that checks a formula
 // before it weighs it; ends the process for nothing. length, undefined and undefined_length are
 // formula_read_extent's; out_of_range tells whether a count read (or the sum of a symbol's

@@ -1,7 +1,8 @@
 // The one reading of the formula text grammar (formula.h): a cursor that steps term by term,
 // giving each term's symbol, its count, and where reading stops. parse_formula, measure_formula,
-// the multiplier walk of the list and the masses, formula_read_length and formula_read_extent
-// all read through it. Internal to the formula module.
+// the multiplier walk of the list and the masses, formula_read_length, formula_read_extent and
+// formula_read_terms all read through it. Internal to the formula module: formula_read_terms is
+// its public face.
 //
 // The readers differ in one point only, which they decide themselves: the term list reads a
 // count for a term without letters ('2C' is the term ('', 2)), the weighing does not ('2C'
@@ -91,6 +92,8 @@ class CTermCursor {
     return digits(true);
   }
   bool count_out_of_range() const { return out_of_range_; }
+  // Forgets a count out of range, for a reader that asks about each count on its own.
+  void clear_count_out_of_range() { out_of_range_ = false; }
 
   // Where reading stopped, once at_term() is false: the end of what was read.
   const char* stop() const { return p_; }

@@ -1,6 +1,7 @@
 // libFuzzer target over the formula text operations: parse_formula, measure_formula,
 // formula_to_multiplier_list, formula_to_numeric, formula_read_length, formula_read_extent,
-// formula_read_mass and combine_formulas on arbitrary text, each checked against a plain model of the same rules.
+// formula_read_terms, formula_read_mass and combine_formulas on arbitrary text, each checked
+// against a plain model of the same rules.
 //
 // Input: formula a, a NUL byte, formula b (the rest; a missing NUL makes b empty).
 // parse_formula and combine_formulas take the texts as they are (they need no element table).
@@ -240,6 +241,21 @@ void check_reading(const std::string& text) {
         "the read extent", text);
   check(undefined == model.undefined && undefined_length == model.undefined_length,
         "the first undefined symbol", text);
+  // formula_read_terms reads as far, and gives every term with letters that reading passes.
+  size_t lettered = 0;
+  check(formula_read_terms(
+            text.c_str(),
+            [](const FormulaTerm& term, void* context) {
+              if (term.length > 0) ++*static_cast<size_t*>(context);
+            },
+            &lettered) == model.length,
+        "the terms' read length", text);
+  size_t runs = 0;  // the runs of letters in the read prefix: one symbol each
+  for (size_t i = 0; i < model.length; ++i) {
+    const bool letter = std::isalpha(static_cast<unsigned char>(text[i])) != 0;
+    if (letter && (i == 0 || !std::isalpha(static_cast<unsigned char>(text[i - 1])))) ++runs;
+  }
+  check(lettered == runs, "the terms read", text);
   // formula_read_mass reads as the weighing does: as far as formula_read_extent where the
   // text names no symbol the table defines twice.
   const FormulaReading raw = formula_read_mass(text.c_str(), g_mono.data());

@@ -48,6 +48,11 @@ extern char* aaSymbolsNoBZ;        // "ACDEFGHIKLMNPQRSTVWXY", then 'o' for CNBr
 extern char* aaSymbolSourcesNoBZ;  // "ACDEFGHIKLMNPQRSTVWLY", ...
 extern char* aaSymbolsNoIKX;       // "ACDEFGHLMNPQRSTVWY", then 'u' only
 
+// The letters the table build weighs: the source letters of the base aaSymbols list, each once.
+// A residue among them without a usable formula stops the build; the others are weighed only
+// when a list holds them.
+inline constexpr char kWeighedResidueLetters[] = "ACDEFGHIKLMNPQRSTVWY";
+
 // The per-letter arrays, written for the letters of aaSymbols only (zero elsewhere).
 extern double aaMass[kAminoAcidCount];     // average mass of the source letter's formula
 extern double aaPkCterm[kAminoAcidCount];

@@ -24,7 +24,20 @@ bool aaTableBuilt = false;  // InitAminoAcids has completed
 const char kListTag[] = "CChemConfig";
 
 const char kSymbols[] = "ABCDEFGHIKLMNPQRSTVWXYZ";
-const char kSymbolSources[] = "ADCDEFGHIKLMNPQRSTVWLYE";
+constexpr char kSymbolSources[] = "ADCDEFGHIKLMNPQRSTVWLYE";
+
+// Whether every letter of a is in b.
+constexpr bool letters_within(const char* a, const char* b) {
+  for (; *a != '\0'; ++a) {
+    const char* p = b;
+    while (*p != '\0' && *p != *a) ++p;
+    if (*p == '\0') return false;
+  }
+  return true;
+}
+static_assert(letters_within(kSymbolSources, kWeighedResidueLetters) &&
+                  letters_within(kWeighedResidueLetters, kSymbolSources),
+              "kWeighedResidueLetters names the letters of kSymbolSources");
 const char kSymbolsNoBZ[] = "ACDEFGHIKLMNPQRSTVWXY";
 const char kSymbolSourcesNoBZ[] = "ACDEFGHIKLMNPQRSTVWLY";
 const char kSymbolsNoIKX[] = "ACDEFGHLMNPQRSTVWY";

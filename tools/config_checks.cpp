@@ -25,10 +25,6 @@ namespace pxchem {
 
 namespace {
 
-// The letters the residue build weighs: the sources of the base aaSymbols list
-// (residues/amino_acids.h). A residue among them without a usable formula stops the build.
-constexpr char kWeighedLetters[] = "ACDEFGHIKLMNPQRSTVWY";
-
 // The text said of a finding that the library refuses at build time.
 constexpr char kRefused[] = "; the library refuses the configuration";
 
@@ -43,7 +39,7 @@ CXmlElement first_section(const CXmlDocument& document, const wchar_t* name, int
 
 // A formula's problem as the library reads it, its symbols looked up among the given ones:
 // read whole first (formula_read_length), then the first symbol of the text that is not among
-// them.
+// them, then a count the weighing refuses.
 FormulaProblem formula_problem(const std::string& text, const std::set<std::string>& symbols) {
   FormulaProblem problem;
   const size_t read = formula_read_length(text.c_str());
@@ -56,10 +52,10 @@ FormulaProblem formula_problem(const std::string& text, const std::set<std::stri
     if (symbols.count(symbol) == 0) {
       problem.kind = FormulaProblem::kUndefinedElement;
       problem.symbol = symbol;
-      break;
+      return problem;
     }
   }
-  return problem;
+  return count_problem(text.c_str());
 }
 
 // What an isotope's number attribute holds, as the element table reads it.
@@ -131,7 +127,7 @@ class DocumentChecks {
   }
 
   // The formula attribute of an element, when it has one; stops tells whether the build
-  // fails on an undefined element in it.
+  // weighs it, so that it fails on an undefined element or a count it refuses.
   void formula_of(const CXmlElement& element, const std::string& place, bool stops = false) {
     const std::optional<std::string> formula = attribute_text(element, L"formula");
     if (!formula) return;
@@ -139,7 +135,7 @@ class DocumentChecks {
     if (problem.kind == FormulaProblem::kNone) return;
     // Without an element table every symbol is undefined: the missing section says it once.
     if (problem.kind == FormulaProblem::kUndefinedElement && elements_section_.empty()) return;
-    const bool refused = stops && problem.kind == FormulaProblem::kUndefinedElement;
+    const bool refused = stops && problem.kind != FormulaProblem::kReadInPart;
     report(place,
            "formula " + quoted(*formula) + ": " + describe(problem, formula->c_str()) +
                formula_hint(formula->c_str(), formula->size(), problem, table_) +
@@ -309,7 +305,8 @@ class DocumentChecks {
                           std::to_string(i + 1) + " of <aminoAcids>); the last is used");
       }
       const bool weighed =
-          last_at[letter] == i && std::strchr(kWeighedLetters, static_cast<char>(letter)) != nullptr;
+          last_at[letter] == i &&
+          std::strchr(kWeighedResidueLetters, static_cast<char>(letter)) != nullptr;
       if (!aa.getAttribute(L"formula")) {
         report(place, weighed ? "no formula" + std::string(kRefused) : "no formula", weighed);
         continue;

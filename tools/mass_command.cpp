@@ -27,12 +27,14 @@ FormulaProblem problem_of(const FormulaReading& r, const Line& f) {
   } else if (r.undefined_length != 0) {
     problem.kind = FormulaProblem::kUndefinedElement;
     problem.symbol.assign(f.text + r.undefined, r.undefined_length);
+  } else if (r.out_of_range) {
+    problem = count_problem(f.text);
   }
   return problem;
 }
 
-// Checks and weighs every formula (one reading each), then prints the masses: a refused formula,
-// or one the library refuses (a count outside the 32-bit range), ends the command before
+// Checks and weighs every formula (one reading each), then prints the masses: a refused formula
+// (also one whose count the library refuses, outside the 32-bit range) ends the command before
 // anything is written.
 void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
   errno = 0;
@@ -48,7 +50,6 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
                        printable(f.text, f.length) + "': " + describe(problem, f.text) +
                        formula_hint(f.text, f.length, problem, loaded_elements()));
     }
-    if (reading.out_of_range) formula_to_numeric(f.text, values);  // the library's refusal
     masses[i] = reading.mass;
   }
   Output out;

@@ -77,6 +77,14 @@ void load_with_selection(const Selection& selection) {
   // through, before any output: the configuration's faults in what the command uses (the
   // element table, the residues, the selected definitions), then the selection's.
   const std::vector<std::string> warnings = check_selection(selection);
+  if (selection.user_aa != nullptr) {
+    // A count the library refuses would end the load with its fatal error.
+    const FormulaProblem problem = count_problem(selection.user_aa);
+    if (problem.kind != FormulaProblem::kNone) {
+      throw InputError("--user-aa '" + printable(selection.user_aa) +
+                       "': " + describe(problem, selection.user_aa));
+    }
+  }
   if (selection.program != nullptr) put_program_id(selection.program);
   if (selection.mode != nullptr) put_search_mode(selection.mode);
   if (selection.enzyme != nullptr) put_enzyme(selection.enzyme);

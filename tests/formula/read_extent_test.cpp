@@ -1,5 +1,6 @@
-// formula_read_length, formula_read_extent and formula_read_mass: how far the weighing reads a
-// text, the first symbol it reads that the table lacks, and the weighing in the same reading.
+// formula_read_length, formula_read_extent, formula_read_terms and formula_read_mass: how far the
+// weighing reads a text, the first symbol it reads that the table lacks, the terms it reads, and
+// the weighing in the same reading.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -125,6 +126,46 @@ TEST(FormulaReadMass, TheExtentAndTheMassInOneReading) {
   }
   // Nothing of a refused reading stays behind for the next weighing.
   EXPECT_EQ(formula_monoisotopic_mass("H1"), 1.0078250321);
+}
+
+// formula_read_terms reads as far as formula_read_length, gives the terms with letters that the
+// weighing reads, as written, and says of each count whether it is out of range.
+TEST(FormulaReadTerms, TheTermsOfTheWeighingsReading) {
+  auto terms_of = [](const char* text, size_t* read) {
+    std::string terms;
+    *read = formula_read_terms(
+        text,
+        [](const FormulaTerm& t, void* context) {
+          *static_cast<std::string*>(context) += std::string(t.symbol, t.length) + ":" +
+                                                 std::to_string(t.count) +
+                                                 (t.count_out_of_range ? "!" : "") + ";";
+        },
+        &terms);
+    return terms;
+  };
+  for (const LengthCase& c : kLengthCases) {
+    SCOPED_TRACE(c.text);
+    size_t read = 0;
+    terms_of(c.text, &read);
+    EXPECT_EQ(read, c.read);
+  }
+  const struct {
+    const char* text;
+    const char* terms;
+  } cases[] = {
+      {"C2 H4 C1", "C:2;H:4;C:1;"},
+      {"CH4 Xx", "CH:4;Xx:1;"},  // symbols are not looked up
+      {" C2", "C:2;"},           // a term without letters is skipped, as the weighing does
+      {"C2,H4", "C:2;"},
+      {"C- H3", "C:0;"},
+      {"C99999999999 H1 N-2147483649 O-2147483648", "C:0!;H:1;N:0!;O:-2147483648;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    size_t read = 0;
+    EXPECT_EQ(terms_of(c.text, &read), c.terms);
+    EXPECT_EQ(read, formula_read_length(c.text));
+  }
 }
 
 }  // namespace

@@ -156,6 +156,23 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "symbol in the element table (the table has none for C)",
         "aa 'U': defined, but no residue list holds 'U', so no peptide can use it",
         "aa 'm': defined, but no residue list holds 'm', so no peptide can use it"}},
+      {"counts the weighing refuses: outside the 32-bit range, or summing outside it",
+       config(ptxtest::kElements,
+              replaced(kResidues, R"(<aa symbol="G" formula="C2 H3 N1 O1"/>)",
+                       R"(<aa symbol="G" formula="C2 H3 N1 O1 C99999999999"/>)"),
+              kMods + R"(<mod id="Big" formula="O-2147483649" type="fixed"><site aa="K" formula="C2147483647 H1 C1"/></mod>)"),
+       {"aa 'G': formula 'C2 H3 N1 O1 C99999999999': the count of the element 'C' is outside "
+        "the range of a 32-bit count" + kRefused,
+        "mod 'Big': formula 'O-2147483649': the count of the element 'O' is outside the range "
+        "of a 32-bit count",
+        "site 1 'K' of mod 'Big': formula 'C2147483647 H1 C1': the sum of the counts of the "
+        "element 'C' is outside the range of a 32-bit count"}},
+      {"a count out of range in a residue the build does not weigh: found, and the build "
+       "goes on",
+       config(ptxtest::kElements, kResidues + R"(<aa symbol="U" formula="C2147483647 C1"/>)"),
+       {"aa 'U': formula 'C2147483647 C1': the sum of the counts of the element 'C' is outside "
+        "the range of a 32-bit count",
+        "aa 'U': defined, but no residue list holds 'U', so no peptide can use it"}},
   };
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(c.rule);

@@ -383,6 +383,19 @@ TEST_F(CommandLineTest, RefusalsSayHowToWriteIt) {
       {params_, {"mass", "C2H4,"},
        "pxchem: formula 1: 'C2H4,': reading stops at position 3, at 'H'; only 'C2' is "
        "weighed\n"},
+      // A count the library's weighing refuses, refused here before it could end the process.
+      {params_, {"mass", "C2 H-2147483649"},
+       "pxchem: formula 1: 'C2 H-2147483649': the count of the element 'H' is outside the range "
+       "of a 32-bit count\n"},
+      {params_, {"mass", "--average", "H4 C2147483647 H1 C1"},
+       "pxchem: formula 1: 'H4 C2147483647 H1 C1': the sum of the counts of the element 'C' is "
+       "outside the range of a 32-bit count\n"},
+      {params_, {"peptide", "--user-aa", "C2 H99999999999", "GAu"},
+       "pxchem: --user-aa 'C2 H99999999999': the count of the element 'H' is outside the range "
+       "of a 32-bit count\n"},
+      {params_, {"residues", "--user-aa", "C-2147483648 C-1"},
+       "pxchem: --user-aa 'C-2147483648 C-1': the sum of the counts of the element 'C' is "
+       "outside the range of a 32-bit count\n"},
       {params_, {"residues", "--user-aa", "C2H4"},
        "pxchem: --user-aa 'C2H4': reading stops at position 3, at 'H'; only 'C2' is weighed; "
        "terms are separated by spaces: 'C2 H4'\n"},

@@ -1,5 +1,5 @@
 // pxchem mass and the library's counts: a symbol written twice weighs with both terms, and a
-// count the library refuses ends the command with nothing printed, however much came before.
+// count the library refuses is refused by pxchem, with nothing printed however much came before.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,9 +27,8 @@ TEST(PxchemMassCounts, RepeatedSymbolsAndCountsOutOfRange) {
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err,
-            "pxchem: The count of the element C is outside the range of a 32-bit count. The "
-            "element was present in the formula: H2 C99999999999.\nPlease notify the server "
-            "administrator about this error message.\n");
+            "pxchem: line 120001: 'H2 C99999999999': the count of the element 'C' is outside "
+            "the range of a 32-bit count\n");
 }
 
 }  // namespace
