@@ -12,6 +12,7 @@
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
+#include "residues/residue_letters.h"
 
 namespace {
 
@@ -83,16 +84,14 @@ SiteProblem CSiteReader::read(int index, ModificationSite* site, SiteProblem* le
   return *letter_problem;
 }
 
-// The residue letter must be 7-bit: its low 8 bits alone would alias another letter (U+0141
-// would read as 'A'). An empty aa reads as NUL.
+// The residue letter must be 7-bit (residue_letter_of). An empty aa reads as NUL.
 SiteProblem CSiteReader::read_letter(const CXmlAttributeMap& attributes,
                                      ModificationSite* site) const {
   std::wstring value;
   if (!getStringAttribute(attributes, L"aa", &value) || value.empty()) return SiteProblem();
-  if (static_cast<uint32_t>(value[0]) >= static_cast<uint32_t>(kAminoAcidCount)) {
+  if (!residue_letter_of(value, &site->aa)) {
     return problem_at(SiteFault::kLetterNot7Bit, site->index, narrow_text(value));
   }
-  site->aa = static_cast<char>(value[0]);
   return SiteProblem();
 }
 

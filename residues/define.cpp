@@ -54,8 +54,7 @@ bool read_residue_letter(const CXmlAttributeMap& attributes, const wchar_t* name
                          const std::function<void(const std::wstring& value)>& reject) {
   std::wstring value;
   if (!getStringAttribute(attributes, name, &value)) return false;
-  if (!value.empty() && static_cast<uint32_t>(value[0]) >= kAminoAcidCount) reject(value);
-  *letter = value.empty() ? '\0' : static_cast<char>(value[0]);
+  if (!residue_letter_of(value, letter)) reject(value);
   return true;
 }
 

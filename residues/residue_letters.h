@@ -2,6 +2,7 @@
 // the list of texts the table replaced but never releases.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,9 +36,21 @@ void replace_record_formula(AminoAcid* record, const char* text, const char* tag
 // Ends the process with the message for a residue that has no elemental composition.
 [[noreturn]] void report_missing_composition(char letter);
 
+// The residue letter an attribute value names: its first character, NUL for an empty value.
+// Returns false, leaving letter as it was, when that character is not 7-bit: its low 8 bits
+// alone would alias another letter (U+0141 would read as 'A').
+inline bool residue_letter_of(const std::wstring& value, char* letter) {
+  if (value.empty()) {
+    *letter = '\0';
+    return true;
+  }
+  if (static_cast<uint32_t>(value[0]) >= 128u) return false;
+  *letter = static_cast<char>(value[0]);
+  return true;
+}
+
 // Reads a residue-letter attribute (a site's aa) as getCharAttribute does, NUL for an empty
-// value, and returns whether it is present. A value whose first character is not 7-bit is
-// handed to reject, which must not return: its low 8 bits alone would alias another letter
-// (U+0141 would read as 'A').
+// value, and returns whether it is present. A value whose first character is not 7-bit (see
+// residue_letter_of) is handed to reject, which must not return.
 bool read_residue_letter(const CXmlAttributeMap& attributes, const wchar_t* name, char* letter,
                          const std::function<void(const std::wstring& value)>& reject);
