@@ -16,29 +16,10 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 runs=${1:-5}
 PXCHEM_PARAMS=${PXCHEM_PARAMS:-$repo/bench/pxchem_params}
-[ -f "$PXCHEM_PARAMS/pxconfig.xml" ] || { echo "no pxconfig.xml in $PXCHEM_PARAMS"; exit 1; }
-
-scripts/setup.sh bench
-
-build=$repo/build/bench
-work=$build/fragments
-mkdir -p "$work"
-
-echo "== Building pxchem (Release), the generator and the OpenMS program"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF > /dev/null
-cmake --build "$build" --target pxchem -j 4 > /dev/null
-pxchem=$build/bin/pxchem
+. bench/openms_bench_setup.sh
+bench_setup fragments
 c++ -O2 -std=c++17 -o "$work/make_peptides" bench/make_peptides.cpp
-# Debian's OpenMS headers include <OpenMS/config.h>, which the package keeps under its build
-# path; a folder of links gives it the name the headers use (as bench/pxchem_bench.sh does).
-openms_config=$(find /usr/include/OpenMS/build -path '*/src/openms/config.h' -print -quit 2>/dev/null || true)
-[ -n "$openms_config" ] || { echo "OpenMS's config.h not found (is libopenms-dev installed?)"; exit 1; }
-mkdir -p "$work/openms-include/OpenMS"
-ln -sf "$(dirname "$openms_config")"/*.h "$work/openms-include/OpenMS/"
-qt5=/usr/include/$(gcc -print-multiarch)/qt5
-[ "$work/openms_fragments" -nt bench/openms_fragments.cpp ] ||
-  c++ -O2 -std=c++17 -fPIC -I"$work/openms-include" -I"$qt5" -I"$qt5/QtCore" \
-    -o "$work/openms_fragments" bench/openms_fragments.cpp -lOpenMS -lQt5Core
+bench_openms_program openms_fragments
 
 echo "== Inputs"
 "$work/make_peptides" 100000 > "$work/peptides.txt"
