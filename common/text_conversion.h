@@ -12,11 +12,14 @@
 //   wide_from_utf8   UTF-8 -> wide                U+FFFD for every byte that does not start a
 //                                                 well-formed sequence, so a value in another
 //                                                 encoding never reads as a shorter text
+//   printable_text   bytes -> ASCII for a message a byte 0x20 to 0x7E as it is, every other
+//                                                 byte as \xNN (two upper-case hex digits)
 //
 // "The locale" is the C library's current one (the C locale unless the program sets another).
 // None of them changes errno. A null text converts to an empty one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 std::string narrow_text(const std::wstring& text);
@@ -24,3 +27,5 @@ std::string narrow_name(const wchar_t* name);
 std::wstring widen_name(const char* name);
 std::string utf8_from_wide(const wchar_t* text);
 std::wstring wide_from_utf8(const char* text);
+std::string printable_text(const char* text, size_t length);
+std::string printable_text(const std::string& text);

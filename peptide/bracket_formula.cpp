@@ -15,27 +15,19 @@
 
 namespace {
 
-PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {
-  PeptideError error;
-  error.status = status;
-  error.offset = offset;
-  error.message = std::move(message);
-  return error;
-}
-
 // The length LabelFormula's result would have, so that a text it would refuse is refused here.
 size_t labelled_length(const char* formula, bool use_as_written) {
   return labelled_text(formula, use_as_written).size();
 }
 
 std::string where_text(char residue, char terminus) {
-  if (residue != '\0') return "residue '" + message_text(&residue, 1) + "'";
+  if (residue != '\0') return "residue '" + printable_text(&residue, 1) + "'";
   return terminus == 'n' ? "the N-terminus" : "the C-terminus";
 }
 
 // The definition a bracket names, or the refusal for a name the configuration lacks.
 PeptideError find_definition(const std::string& narrow, size_t offset, CXmlElement* definition) {
-  const std::string shown = message_text(narrow);
+  const std::string shown = printable_text(narrow);
   if (modificationsElement.empty()) {
     return refusal(PeptideStatus::kUnknownModification, offset,
                    "no modification '" + shown + "': the configuration defines none");
@@ -67,7 +59,7 @@ PeptideError find_site(CSiteReader* reader, const std::string& shown, char resid
         problem.fault == SiteFault::kReferenceWithoutSite) {
       return refusal(PeptideStatus::kUnusableDefinition, offset,
                      "modification '" + shown + "': site " + std::to_string(i + 1) +
-                         " refers to the modification '" + message_text(problem.value) +
+                         " refers to the modification '" + printable_text(problem.value) +
                          (problem.fault == SiteFault::kReferenceUndefined
                               ? "', which is not defined"
                               : "', which has no site"));
@@ -150,7 +142,7 @@ PeptideError bracket_base_formula(char residue, size_t offset, std::string* form
     }
   }
   return refusal(PeptideStatus::kNoFormulaForSite, offset,
-                 "the configuration has no formula of residue '" + message_text(&residue, 1) +
+                 "the configuration has no formula of residue '" + printable_text(&residue, 1) +
                      "' for a modification to change");
 }
 
@@ -160,7 +152,7 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
   CXmlElement definition;
   PeptideError error = find_definition(narrow, offset, &definition);
   if (!error.ok()) return error;
-  const std::string shown = message_text(narrow);
+  const std::string shown = printable_text(narrow);
   const std::wstring wide = widen_name(narrow.c_str());
   CSiteReader reader(wide.c_str(), definition, true);
   ModificationSite site;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
@@ -92,6 +93,14 @@ const PeptideChemistry& current_peptide_chemistry() {
   return *chemistry;
 }
 
+PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {
+  PeptideError error;
+  error.status = status;
+  error.offset = offset;
+  error.message = std::move(message);
+  return error;
+}
+
 bool formula_weighable(const char* formula, size_t offset, PeptideError* error) {
   ensure_elements_loaded();
   size_t undefined = 0, undefined_length = 0;
@@ -99,25 +108,9 @@ bool formula_weighable(const char* formula, size_t offset, PeptideError* error) 
   if (undefined_length == 0) return true;
   error->status = PeptideStatus::kUnknownElement;
   error->offset = offset;
-  error->message = "the formula '" + message_text(formula) + "' names '" +
-                   message_text(formula + undefined, undefined_length) +
+  error->message = "the formula '" + printable_text(formula) + "' names '" +
+                   printable_text(formula + undefined, undefined_length) +
                    "', which the element table lacks";
   return false;
 }
 
-std::string message_text(const char* text, size_t length) {
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-std::string message_text(const std::string& text) { return message_text(text.data(), text.size()); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_conversion.h"  // printable_text, the bytes of a message
 #include "peptide/peptide.h"
 
 // A snapshot of the residue table and the terminal groups: what a peptide's letters weigh.
@@ -39,13 +40,12 @@ struct PeptideChemistry {
 // call.
 const PeptideChemistry& current_peptide_chemistry();
 
+// A PeptideError of status at offset with message.
+PeptideError refusal(PeptideStatus status, size_t offset, std::string message);
+
 // Whether the element table can weigh formula (every symbol it reads defined); otherwise
 // *error holds kUnknownElement at offset with a message naming the symbol.
 bool formula_weighable(const char* formula, size_t offset, PeptideError* error);
-
-// Text of a name or formula for a message: printable ASCII as it is, other bytes as \xNN.
-std::string message_text(const char* text, size_t length);
-std::string message_text(const std::string& text);
 
 // The formula of one named bracket added to *formula, as a variable modification adds it:
 // residue is the letter modified, or '\0' with terminus 'n' or 'c'; for the first name of a

@@ -12,14 +12,6 @@
 
 namespace {
 
-PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {
-  PeptideError error;
-  error.status = status;
-  error.offset = offset;
-  error.message = std::move(message);
-  return error;
-}
-
 std::string describe_byte(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   if (c == ' ') return "a space";
@@ -80,7 +72,7 @@ PeptideError read_brackets(const char* text, size_t length, size_t* at, char res
       double delta = 0.0;
       if (!read_delta(inside, inside_length, &delta)) {
         return refusal(PeptideStatus::kBadDelta, open,
-                       "the mass delta '" + message_text(inside, inside_length) +
+                       "the mass delta '" + printable_text(inside, inside_length) +
                            "' is not a number");
       }
       run->delta_mono += delta;

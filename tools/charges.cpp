@@ -12,7 +12,7 @@ namespace pxchem {
 namespace {
 
 [[noreturn]] void refuse(const char* option, const std::string& text, const std::string& why) {
-  throw UsageError(std::string(option) + " '" + printable(text) + "': " + why + "; " + option +
+  throw UsageError(std::string(option) + " '" + printable_text(text) + "': " + why + "; " + option +
                    " takes Z, A-B or a comma list of them, whole numbers from 1 to " +
                    std::to_string(kMaxCharge));
 }
@@ -22,17 +22,17 @@ long read_charge(const char* option, const std::string& all, const std::string& 
   size_t i = 0;
   bool negative = false;
   if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
-  if (i >= item.size()) refuse(option, all, "'" + printable(item) + "' is not a number");
+  if (i >= item.size()) refuse(option, all, "'" + printable_text(item) + "' is not a number");
   long value = 0;
   for (; i < item.size(); ++i) {
     if (item[i] < '0' || item[i] > '9') {
-      refuse(option, all, "'" + printable(item) + "' is not a number");
+      refuse(option, all, "'" + printable_text(item) + "' is not a number");
     }
     value = std::min<long>(value * 10 + (item[i] - '0'), 10L * kMaxCharge);
   }
   if (negative && value != 0) refuse(option, all, "a charge cannot be negative");
   if (value == 0) refuse(option, all, "a charge cannot be 0");
-  if (value > kMaxCharge) refuse(option, all, "'" + printable(item) + "' is too large");
+  if (value > kMaxCharge) refuse(option, all, "'" + printable_text(item) + "' is too large");
   return value;
 }
 
@@ -63,7 +63,7 @@ std::vector<int> parse_charges(const std::string& text, const char* option) {
       const long from = read_charge(option, text, item.substr(0, dash));
       const long to = read_charge(option, text, item.substr(dash + 1));
       if (to < from) {
-        refuse(option, text, "the range '" + printable(item) + "' ends below its start");
+        refuse(option, text, "the range '" + printable_text(item) + "' ends below its start");
       }
       mark(from, to);
     }

@@ -28,7 +28,7 @@ namespace {
 // The text said of a finding that the library refuses at build time.
 constexpr char kRefused[] = "; the library refuses the configuration";
 
-std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
+std::string quoted(const std::string& text) { return "'" + printable_text(text) + "'"; }
 
 // The first element of that name in the document, and how many there are.
 CXmlElement first_section(const CXmlDocument& document, const wchar_t* name, int* count) {

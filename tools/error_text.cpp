@@ -163,23 +163,6 @@ void install_error_output() {
   g_errorOutputHook = write_error_plain;
 }
 
-std::string printable(const char* text, size_t length) {
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-std::string printable(const std::string& text) { return printable(text.data(), text.size()); }
-
 std::string describe_char(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   if (c == '\t') return "a tab";

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/text_conversion.h"  // printable_text, the bytes of a message
+
 namespace pxchem {
 
 // The plain text of an HTML fragment: the markup tags of the library's messages (br, b, p, ...)
@@ -25,9 +27,6 @@ void set_missing_configuration_note(const std::string& note);
 // stream's buffer, so that the hook can drop them.
 void install_error_output();
 
-// A text for a message: printable ASCII as it is, every other byte as \xNN.
-std::string printable(const char* text, size_t length);
-std::string printable(const std::string& text);
 // One character for a message: ',' quoted, or "a tab", "a NUL byte", "byte 0xA0".
 std::string describe_char(char c);
 

@@ -68,16 +68,16 @@ std::string describe(const FormulaProblem& problem, const char* text) {
   switch (problem.kind) {
     case FormulaProblem::kReadInPart:
       return "reading stops at position " + std::to_string(problem.stop + 1) + ", at " +
-             describe_char(text[problem.stop]) + "; only '" + printable(text, problem.stop) +
+             describe_char(text[problem.stop]) + "; only '" + printable_text(text, problem.stop) +
              "' is weighed";
     case FormulaProblem::kUndefinedElement:
-      return "names the element '" + printable(problem.symbol) +
+      return "names the element '" + printable_text(problem.symbol) +
              "', which the element table lacks";
     case FormulaProblem::kCountOutOfRange:
-      return "the count of the element '" + printable(problem.symbol) +
+      return "the count of the element '" + printable_text(problem.symbol) +
              "' is outside the range of a 32-bit count";
     case FormulaProblem::kSumOutOfRange:
-      return "the sum of the counts of the element '" + printable(problem.symbol) +
+      return "the sum of the counts of the element '" + printable_text(problem.symbol) +
              "' is outside the range of a 32-bit count";
     case FormulaProblem::kNone:
       break;

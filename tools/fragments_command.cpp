@@ -30,7 +30,7 @@ std::vector<IonType> parse_ions(const std::string& text) {
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     IonType type;
     if (item.size() != 1 || !ion_type_from_letter(item[0], &type)) {
-      throw UsageError("--ions '" + printable(text) + "': '" + printable(item) +
+      throw UsageError("--ions '" + printable_text(text) + "': '" + printable_text(item) +
                        "' is not an ion type; --ions takes a comma list of a, b, c, x, y, z");
     }
     bool seen = false;

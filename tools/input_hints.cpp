@@ -57,7 +57,7 @@ std::string separation_hint(const char* text, size_t length, const FormulaProble
   if (problem.kind == FormulaProblem::kUndefinedElement && !symbols_defined(separated, table)) {
     return "";
   }
-  return "; terms are separated by spaces: '" + printable(separated) + "'";
+  return "; terms are separated by spaces: '" + printable_text(separated) + "'";
 }
 
 // For a term that starts with a digit, such as 13C6: the isotope symbols of the element named
@@ -85,10 +85,10 @@ std::string isotope_hint(const char* text, size_t length, size_t stop,
   for (const ElementEntry& e : table) {
     if (&e == base || e.symbol.compare(0, element.size(), element) != 0) continue;
     if (std::fabs(e.mass - base->mass) > kIsotopeReach) continue;
-    symbols += (symbols.empty() ? "" : ", ") + printable(e.symbol);
+    symbols += (symbols.empty() ? "" : ", ") + printable_text(e.symbol);
   }
-  if (symbols.empty()) return hint + " (the table has none for " + printable(element) + ")";
-  return hint + " (for " + printable(element) + ": " + symbols + ")";
+  if (symbols.empty()) return hint + " (the table has none for " + printable_text(element) + ")";
+  return hint + " (for " + printable_text(element) + ": " + symbols + ")";
 }
 
 }  // namespace

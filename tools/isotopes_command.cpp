@@ -40,7 +40,7 @@ double parse_threshold(const std::string& text) {
   const double t = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || errno == ERANGE || !(t >= 0.0 && t <= 1.0)) {
     throw UsageError("--threshold needs a number from 0 to 1 (a fraction of the whole), not '" +
-                     printable(text) + "'");
+                     printable_text(text) + "'");
   }
   return t;
 }
@@ -48,7 +48,7 @@ double parse_threshold(const std::string& text) {
 // Why a pattern cannot be made, for a message.
 std::string describe(const IsotopePattern& pattern, const std::vector<int>& counts) {
   const char* symbol = pattern.element >= 0 ? formula_elements.symbols[pattern.element] : "";
-  const std::string element = "'" + printable(symbol) + "'";
+  const std::string element = "'" + printable_text(symbol) + "'";
   switch (pattern.error) {
     case IsotopeError::kNegativeCount:
       return "the count of " + element + " is " + std::to_string(pattern.count) +
@@ -71,7 +71,7 @@ std::string describe(const IsotopePattern& pattern, const std::vector<int>& coun
         }
         char text[64];
         std::snprintf(text, sizeof text, "%s%s %.6g^%d", sums.empty() ? "" : ", ",
-                      printable(formula_elements.symbols[i]).c_str(), sum,
+                      printable_text(formula_elements.symbols[i]).c_str(), sum,
                       counts[static_cast<size_t>(i)]);
         sums += text;
       }
@@ -153,7 +153,7 @@ int run_isotopes(const std::vector<std::string>& args) {
   // As mass and peptide name a refused input: "formula 2: 'C2,H4': ...", "sequence 'PEPX': ..."
   // or "line 2: ...".
   auto refuse = [&](size_t i, const std::string& why) {
-    const std::string text = printable(lines[i].text, lines[i].length);
+    const std::string text = printable_text(lines[i].text, lines[i].length);
     if (peptides) {
       throw InputError((from_file ? "line " + std::to_string(i + 1) : "sequence '" + text + "'") +
                        ": " + why);
@@ -187,7 +187,7 @@ int run_isotopes(const std::vector<std::string>& args) {
     counts.resize(composition.counts.size());
     for (size_t k = 0; k < counts.size(); ++k) {
       if (composition.counts[k] > INT_MAX || composition.counts[k] < INT_MIN) {
-        refuse(i, "the count of '" + printable(formula_elements.symbols[k]) + "' is " +
+        refuse(i, "the count of '" + printable_text(formula_elements.symbols[k]) + "' is " +
                       std::to_string(composition.counts[k]) + ", beyond what a pattern takes");
       }
       counts[k] = static_cast<int>(composition.counts[k]);

@@ -47,7 +47,7 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
     const FormulaProblem problem = problem_of(reading, f);
     if (problem.kind != FormulaProblem::kNone) {
       throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                       printable(f.text, f.length) + "': " + describe(problem, f.text) +
+                       printable_text(f.text, f.length) + "': " + describe(problem, f.text) +
                        formula_hint(f.text, f.length, problem, loaded_elements()));
     }
     masses[i] = reading.mass;

@@ -47,7 +47,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args,
       if (name == s.name) spec = &s;
     }
     if (spec == nullptr) {
-      if (fault.empty()) fault = "unknown option '" + printable(name) + "'";
+      if (fault.empty()) fault = "unknown option '" + printable_text(name) + "'";
       continue;
     }
     std::string value;

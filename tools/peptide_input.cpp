@@ -29,7 +29,7 @@ PeptideInput::PeptideInput(const ParsedOptions& options, const char* command) {
 void PeptideInput::refuse(size_t i, const PeptideError& error) const {
   const Line& line = sequences_[i];
   const std::string where = from_file_ ? "line " + std::to_string(i + 1)
-                                       : "sequence '" + printable(line.text, line.length) + "'";
+                                       : "sequence '" + printable_text(line.text, line.length) + "'";
   if (error.status == PeptideStatus::kEmptySequence) {
     throw InputError(where + ": empty sequence");
   }

@@ -81,7 +81,7 @@ void load_with_selection(const Selection& selection) {
     // A count the library refuses would end the load with its fatal error.
     const FormulaProblem problem = count_problem(selection.user_aa);
     if (problem.kind != FormulaProblem::kNone) {
-      throw InputError("--user-aa '" + printable(selection.user_aa) +
+      throw InputError("--user-aa '" + printable_text(selection.user_aa) +
                        "': " + describe(problem, selection.user_aa));
     }
   }
@@ -98,7 +98,7 @@ void load_with_selection(const Selection& selection) {
   if (selection.user_aa != nullptr) {
     const FormulaProblem problem = check_formula(selection.user_aa, std::strlen(selection.user_aa));
     if (problem.kind == FormulaProblem::kReadInPart) {
-      throw InputError("--user-aa '" + printable(selection.user_aa) +
+      throw InputError("--user-aa '" + printable_text(selection.user_aa) +
                        "': " + describe(problem, selection.user_aa) +
                        formula_hint(selection.user_aa, std::strlen(selection.user_aa), problem,
                                     loaded_elements()));
@@ -156,7 +156,7 @@ std::string shown_dir(std::string dir) {
     if (c == '\\') c = '/';
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return printable(dir);
+  return printable_text(dir);
 }
 
 // The parameters directory when --params is not given: the library's own (msparams_ptx in
@@ -271,7 +271,7 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "fragments") return run_fragments(args);
   if (command == "mods") return run_mods(args);
   if (command == "isotopes") return run_isotopes(args);
-  throw UsageError("unknown command '" + printable(command) + "'");
+  throw UsageError("unknown command '" + printable_text(command) + "'");
 }
 
 }  // namespace
@@ -326,7 +326,7 @@ int run(int argc, char** argv) {
         params_choice.dir = arg == "--params" ? argv[++i] : arg.substr(9);
         params_choice.given = true;
       } else if (arg.size() > 1 && arg[0] == '-') {
-        throw UsageError("unknown option '" + printable(arg) + "'");
+        throw UsageError("unknown option '" + printable_text(arg) + "'");
       } else {
         break;
       }
@@ -335,7 +335,7 @@ int run(int argc, char** argv) {
     const std::string command = argv[i++];
     const std::vector<std::string> names = command_names();
     if (std::find(names.begin(), names.end(), command) == names.end()) {
-      throw UsageError("unknown command '" + printable(command) + "'");
+      throw UsageError("unknown command '" + printable_text(command) + "'");
     }
     current_command = command;
     std::vector<std::string> args(argv + i, argv + argc);
@@ -350,7 +350,7 @@ int run(int argc, char** argv) {
     return kExitFailure;
   } catch (const ConfigDocumentError& e) {
     std::fprintf(stderr, "pxchem: configuration document error 0x%08X: %s\n",
-                 static_cast<unsigned>(e.status()), printable(std::string(e.description())).c_str());
+                 static_cast<unsigned>(e.status()), printable_text(std::string(e.description())).c_str());
     return kExitFailure;
   } catch (const std::bad_alloc&) {
     std::fputs("pxchem: out of memory\n", stderr);

@@ -35,9 +35,9 @@ namespace {
 
 constexpr const char* kModes[] = {"identity", "variable", "homology"};
 
-std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
+std::string quoted(const std::string& text) { return "'" + printable_text(text) + "'"; }
 
-std::string letter_text(char c) { return printable(std::string(1, c)); }
+std::string letter_text(char c) { return printable_text(std::string(1, c)); }
 
 // "A", "A and B", "A, B and C".
 std::string listed(const std::vector<std::string>& items) {

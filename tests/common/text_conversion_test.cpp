@@ -79,5 +79,23 @@ TEST(TextConversion, EachConversionKeepsItsOwnRule) {
   EXPECT_EQ(wide_from_utf8(nullptr), L"");
 }
 
+TEST(TextConversion, PrintableTextKeepsPrintableAsciiAndWritesOtherBytesAsHex) {
+  const struct {
+    const char* what;
+    std::string bytes, printable;
+  } rows[] = {
+      {"printable ASCII, space and tilde", " C2H5~", " C2H5~"},
+      {"a tab and a Latin-1 byte", "C2\tH\xa0"s, "C2\\x09H\\xA0"},
+      {"DEL and a UTF-8 sequence", "\x7f\xC3\xA9", "\\x7F\\xC3\\xA9"},
+      {"a NUL inside", "a\0b"s, "a\\x00b"},
+      {"empty", "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(printable_text(row.bytes), row.printable);
+    EXPECT_EQ(printable_text(row.bytes.data(), row.bytes.size()), row.printable);
+  }
+}
+
 }  // namespace
 }  // namespace ptxtest

@@ -109,7 +109,6 @@ TEST(PlainText, DescribesCharactersForMessages) {
   EXPECT_EQ(pxchem::describe_char('\t'), "a tab");
   EXPECT_EQ(pxchem::describe_char('\0'), "a NUL byte");
   EXPECT_EQ(pxchem::describe_char('\xa0'), "byte 0xA0");
-  EXPECT_EQ(pxchem::printable(std::string("C2\tH\xa0", 5)), "C2\\x09H\\xA0");
 }
 
 }  // namespace
