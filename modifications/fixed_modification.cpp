@@ -44,7 +44,7 @@ void apply_fixed_site(const std::string& narrow, const CSiteReader& reader,
     }
   } else if (site.aa == 'C') {
     // The setting holds the newest copy; the ones it held before stay reachable.
-    char* cys_name = checked_strdup(narrow.c_str(), "ApplyFixedModification");
+    char* cys_name = checked_strdup(narrow.c_str(), "InitializeModifications");
     keep_replaced_text(cys_name);
     put_cys_mod(cys_name);
     if (!cyclic) DefineAminoAcidSymbol('C', site.element, reader.labelled(site));

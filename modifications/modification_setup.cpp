@@ -42,9 +42,9 @@ bool variable_modifications_take_part() {
 // The fixed names in list order up to the first labelling one, each looked up (an undefined
 // name is reported before anything is applied); the labelling is applied, so that every other
 // formula is read under its label. found receives the definitions looked up, by position.
-// Returns the labelling's name (null when there is none) and sets *status when it applied one.
+// Returns the labelling's name (null when there is none).
 const char* apply_labelling_first(const char* const* names, int count,
-                                  std::vector<CXmlElement>* found, int* status) {
+                                  std::vector<CXmlElement>* found) {
   found->reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const std::wstring name = widen_name(name_at(names, i));
@@ -52,7 +52,7 @@ const char* apply_labelling_first(const char* const* names, int count,
     if (definition.empty()) ReportUndefinedModification(name.c_str());
     found->push_back(definition);
     if (HasIsotopeAttribute(definition)) {
-      *status = ApplyFixedModification(name.c_str(), definition);
+      ApplyFixedModification(name.c_str(), definition);
       metabolicLabelling = true;
       return name_at(names, i);
     }
@@ -61,9 +61,8 @@ const char* apply_labelling_first(const char* const* names, int count,
 }
 
 // The other fixed names in list order; the labelling's name is skipped wherever it stands.
-// Sets *status for each one applied.
 void apply_other_fixed(const char* const* names, int count, const char* labelling_name,
-                       const std::vector<CXmlElement>& found, int* status) {
+                       const std::vector<CXmlElement>& found) {
   for (int i = 0; i < count; ++i) {
     if (labelling_name != nullptr && std::strcmp(name_at(names, i), labelling_name) == 0) {
       continue;
@@ -79,7 +78,7 @@ void apply_other_fixed(const char* const* names, int count, const char* labellin
                                             escape_for_message(labelling_name) +
                                             "' is applied already; a load applies one labelling");
     }
-    *status = ApplyFixedModification(name.c_str(), definition);
+    ApplyFixedModification(name.c_str(), definition);
   }
 }
 
@@ -121,10 +120,9 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
   if (fixedNames == nullptr || fixedCount < 0) fixedCount = 0;
   if (variableNames == nullptr || variableCount < 0) variableCount = 0;
 
-  int status = 0;
   std::vector<CXmlElement> found;
-  const char* labelling_name = apply_labelling_first(fixedNames, fixedCount, &found, &status);
-  apply_other_fixed(fixedNames, fixedCount, labelling_name, found, &status);
+  const char* labelling_name = apply_labelling_first(fixedNames, fixedCount, &found);
+  apply_other_fixed(fixedNames, fixedCount, labelling_name, found);
 
   if (variable_modifications_take_part()) {
     define_variable_modifications(variableNames, variableCount);
@@ -133,5 +131,5 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
     // variable pass recomputes them.
     UpdateAminoAcidValues();
   }
-  return status;
+  return 0;
 }

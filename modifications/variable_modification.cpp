@@ -25,8 +25,12 @@ namespace {
 // Bytes of the base-formula copy: at most 127 characters.
 constexpr size_t kBaseFormulaSize = 128;
 
-// The tag of the modified residues' texts (id, formula, chains).
-const char kTag[] = "DefineVariableModification";
+// The tags of a modified residue's texts, as the out-of-memory message has always named them:
+// its id is a residue definition's, its chains are copied from the table build's base residue,
+// and its formula belongs to the modification setup.
+const char kIdTag[] = "DefineAminoAcid";
+const char kChainTag[] = "InitAminoAcids";
+const char kFormulaTag[] = "InitializeModifications";
 
 // The symbol of the next modified form of base, by the number of forms made already; '\0'
 // when the site is skipped (four forms made, or the lower-case record already defined).
@@ -125,15 +129,15 @@ void write_modified_record(const wchar_t* name, const ModificationSite& site,
   if (!site.reference.empty()) {
     getAllocatedStringAttribute(site.reference.attributes(), L"id", &id);
   } else {
-    id = checked_strdup(narrow_name(name).c_str(), kTag);
+    id = checked_strdup(narrow_name(name).c_str(), kIdTag);
   }
   char* a_chain = nullptr;
   char* b_chain = nullptr;
   if (!getAllocatedStringAttribute(site.source, L"AChain", &a_chain)) {
-    a_chain = copy_or_null(base.AChain, kTag);
+    a_chain = copy_or_null(base.AChain, kChainTag);
   }
   if (!getAllocatedStringAttribute(site.source, L"BChain", &b_chain)) {
-    b_chain = copy_or_null(base.BChain, kTag);
+    b_chain = copy_or_null(base.BChain, kChainTag);
   }
   const double pk[4] = {site.pk[0].value_or(base.pkCterm), site.pk[1].value_or(base.pkNterm),
                         site.pk[2].value_or(base.pkAside), site.pk[3].value_or(base.pkBside)};
@@ -144,7 +148,7 @@ void write_modified_record(const wchar_t* name, const ModificationSite& site,
   keep_replaced_text(record->BChain);
   record->id = id;
   record->symbol = symbol;
-  replace_record_formula(record, formula.c_str(), kTag);
+  replace_record_formula(record, formula.c_str(), kFormulaTag);
   record->AChain = a_chain;
   record->BChain = b_chain;
   record->pkCterm = pk[0];
