@@ -88,116 +88,128 @@ PeptideError read_brackets(const char* text, size_t length, size_t* at, char res
   return PeptideError();
 }
 
+constexpr char kBeforeFirstResidue[] =
+    "a modification before the first residue needs '-' after it "
+    "([NAME]-PEPTIDE for the N-terminus)";
+
+// Puts what a bracket run gives on one place (a residue or a terminal group): a named run
+// replaces its masses with its formula's, recorded at position; deltas add to them and to the
+// peptide's total delta.
+void apply_run(const BracketRun& run, size_t position, double* mono, double* average,
+               Peptide* p) {
+  if (run.named) {
+    *mono = formula_monoisotopic_mass(run.formula.c_str());
+    *average = formula_average_mass(run.formula.c_str());
+    p->bracket_formulas.emplace_back(position, run.formula);
+  }
+  *mono += run.delta_mono;
+  *average += run.delta_average;
+  p->delta_mono += run.delta_mono;
+  p->delta_average += run.delta_average;
+}
+
+// Empties p and gives it the terminal groups in force.
+void start_peptide(const PeptideChemistry& chemistry, size_t length, Peptide* p) {
+  p->residues.clear();
+  p->mono.clear();
+  p->average.clear();
+  p->bracket_formulas.clear();
+  p->n_term_mono = chemistry.n_term_mono;
+  p->n_term_average = chemistry.n_term_average;
+  p->c_term_mono = chemistry.c_term_mono;
+  p->c_term_average = chemistry.c_term_average;
+  p->delta_mono = 0.0;
+  p->delta_average = 0.0;
+  p->residues.reserve(length);
+  p->mono.reserve(length);
+  p->average.reserve(length);
+}
+
+// The N-terminal brackets at the start of text, which '-' must follow; *at moves past the '-'.
+PeptideError read_n_terminus(const char* text, size_t length, size_t* at, Peptide* p) {
+  size_t scan = 0;
+  while (scan < length && text[scan] == '[') {
+    const size_t close = bracket_end(text, length, scan);
+    if (close >= length) {
+      return refusal(PeptideStatus::kUnclosedBracket, scan, "'[' without its ']'");
+    }
+    scan = close + 1;
+  }
+  if (scan >= length || text[scan] != '-') {
+    return refusal(PeptideStatus::kMisplacedBracket, 0, kBeforeFirstResidue);
+  }
+  BracketRun run;
+  size_t end = 0;
+  PeptideError error = read_brackets(text, length, &end, '\0', 'n', &run);
+  if (!error.ok()) return error;
+  *at = end + 1;
+  apply_run(run, 0, &p->n_term_mono, &p->n_term_average, p);
+  return PeptideError();
+}
+
+// The C-terminal brackets after the '-' at text[*at], which end the sequence; *at moves to
+// the end.
+PeptideError read_c_terminus(const char* text, size_t length, size_t* at, Peptide* p) {
+  size_t end = *at + 1;
+  BracketRun run;
+  PeptideError error = read_brackets(text, length, &end, '\0', 'c', &run);
+  if (!error.ok()) return error;
+  if (end < length) {
+    return refusal(PeptideStatus::kAfterCTerminus, end,
+                   describe_byte(text[end]) +
+                       " follows the C-terminal modification, which ends the sequence");
+  }
+  apply_run(run, p->residues.size() + 1, &p->c_term_mono, &p->c_term_average, p);
+  *at = end;
+  return PeptideError();
+}
+
+// The residue letter at text[*at] and its brackets; *at moves past them.
+PeptideError read_residue(const PeptideChemistry& chemistry, const char* text, size_t length,
+                          size_t* at, Peptide* p) {
+  const char c = text[*at];
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (c == '[' && p->residues.empty()) {
+    return refusal(PeptideStatus::kMisplacedBracket, *at, kBeforeFirstResidue);
+  }
+  if (!chemistry.known[u]) {
+    return refusal(PeptideStatus::kUnknownResidue, *at,
+                   describe_byte(c) + " is not a residue symbol (aaSymbols: " +
+                       std::string(aaSymbols) + ")");
+  }
+  p->residues.push_back(c);
+  double mono = chemistry.mono[u];
+  double average = chemistry.average[u];
+  ++*at;
+  if (*at < length && text[*at] == '[') {
+    BracketRun run;
+    PeptideError error = read_brackets(text, length, at, c, '\0', &run);
+    if (!error.ok()) return error;
+    apply_run(run, p->residues.size(), &mono, &average, p);
+  }
+  p->mono.push_back(mono);
+  p->average.push_back(average);
+  return PeptideError();
+}
+
 }  // namespace
 
 PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
   const PeptideChemistry& chemistry = current_peptide_chemistry();
-  Peptide& p = *peptide;
-  p.residues.clear();
-  p.mono.clear();
-  p.average.clear();
-  p.bracket_formulas.clear();
-  p.n_term_mono = chemistry.n_term_mono;
-  p.n_term_average = chemistry.n_term_average;
-  p.c_term_mono = chemistry.c_term_mono;
-  p.c_term_average = chemistry.c_term_average;
-  p.delta_mono = 0.0;
-  p.delta_average = 0.0;
-  p.residues.reserve(length);
-  p.mono.reserve(length);
-  p.average.reserve(length);
-
+  start_peptide(chemistry, length, peptide);
   size_t at = 0;
-  // The N-terminus: brackets first, then '-'.
   if (length > 0 && text[0] == '[') {
-    // Brackets before the first residue are the N-terminus's: '-' must follow them.
-    size_t scan = 0;
-    while (scan < length && text[scan] == '[') {
-      const size_t close = bracket_end(text, length, scan);
-      if (close >= length) {
-        return refusal(PeptideStatus::kUnclosedBracket, scan, "'[' without its ']'");
-      }
-      scan = close + 1;
-    }
-    if (scan >= length || text[scan] != '-') {
-      return refusal(PeptideStatus::kMisplacedBracket, 0,
-                     "a modification before the first residue needs '-' after it "
-                     "([NAME]-PEPTIDE for the N-terminus)");
-    }
-    BracketRun run;
-    size_t end = 0;
-    PeptideError error = read_brackets(text, length, &end, '\0', 'n', &run);
+    PeptideError error = read_n_terminus(text, length, &at, peptide);
     if (!error.ok()) return error;
-    at = end + 1;  // past the '-'
-    if (run.named) {
-      p.n_term_mono = formula_monoisotopic_mass(run.formula.c_str());
-      p.n_term_average = formula_average_mass(run.formula.c_str());
-      p.bracket_formulas.emplace_back(0, run.formula);
-    }
-    p.n_term_mono += run.delta_mono;
-    p.n_term_average += run.delta_average;
-    p.delta_mono += run.delta_mono;
-    p.delta_average += run.delta_average;
   }
-
   while (at < length) {
-    const char c = text[at];
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '-' && !p.residues.empty() && at + 1 < length && text[at + 1] == '[') {
-      // The C-terminus: brackets to the end.
-      size_t end = at + 1;
-      BracketRun run;
-      PeptideError error = read_brackets(text, length, &end, '\0', 'c', &run);
-      if (!error.ok()) return error;
-      if (end < length) {
-        return refusal(PeptideStatus::kAfterCTerminus, end,
-                       describe_byte(text[end]) +
-                           " follows the C-terminal modification, which ends the sequence");
-      }
-      if (run.named) {
-        p.c_term_mono = formula_monoisotopic_mass(run.formula.c_str());
-        p.c_term_average = formula_average_mass(run.formula.c_str());
-        p.bracket_formulas.emplace_back(p.residues.size() + 1, run.formula);
-      }
-      p.c_term_mono += run.delta_mono;
-      p.c_term_average += run.delta_average;
-      p.delta_mono += run.delta_mono;
-      p.delta_average += run.delta_average;
-      at = end;
-      break;
-    }
-    if (c == '[' && p.residues.empty()) {
-      return refusal(PeptideStatus::kMisplacedBracket, at,
-                     "a modification before the first residue needs '-' after it "
-                     "([NAME]-PEPTIDE for the N-terminus)");
-    }
-    if (!chemistry.known[u]) {
-      return refusal(PeptideStatus::kUnknownResidue, at,
-                     describe_byte(c) + " is not a residue symbol (aaSymbols: " +
-                         std::string(aaSymbols) + ")");
-    }
-    p.residues.push_back(c);
-    double mono = chemistry.mono[u];
-    double average = chemistry.average[u];
-    ++at;
-    if (at < length && text[at] == '[') {
-      BracketRun run;
-      PeptideError error = read_brackets(text, length, &at, c, '\0', &run);
-      if (!error.ok()) return error;
-      if (run.named) {
-        mono = formula_monoisotopic_mass(run.formula.c_str());
-        average = formula_average_mass(run.formula.c_str());
-        p.bracket_formulas.emplace_back(p.residues.size(), run.formula);
-      }
-      mono += run.delta_mono;
-      average += run.delta_average;
-      p.delta_mono += run.delta_mono;
-      p.delta_average += run.delta_average;
-    }
-    p.mono.push_back(mono);
-    p.average.push_back(average);
+    const bool c_terminus = text[at] == '-' && !peptide->residues.empty() && at + 1 < length &&
+                            text[at + 1] == '[';
+    PeptideError error = c_terminus ? read_c_terminus(text, length, &at, peptide)
+                                    : read_residue(chemistry, text, length, &at, peptide);
+    if (!error.ok()) return error;
   }
-  if (p.residues.empty()) {
+  if (peptide->residues.empty()) {
     return refusal(PeptideStatus::kEmptySequence, at < length ? at : length, "empty sequence");
   }
   return PeptideError();
