@@ -257,6 +257,35 @@ IsotopePattern CIsotopePatternCalculator::check_counts(const int* counts) {
   return result;
 }
 
+// Lists one peak: its offset, its probability p and its summed mass defect d.
+static void list_peak(int64_t peak, double p, double d, double nucleons, IsotopePattern& result) {
+  result.peaks.push_back(
+      IsotopePeak{peak, nucleons + static_cast<double>(peak) + d / p, p * result.whole});
+}
+
+// Lists the peaks of a * b whose probability is at least listed: every probability first, then
+// the defects of the listed peaks alone (two thirds of the step's work is the defects, and most
+// peaks are not listed). p is scratch.
+static void list_product(const Distribution& a, const Distribution& b, double listed,
+                         double nucleons, std::vector<double>& p, IsotopePattern& result) {
+  const size_t na = a.size();
+  const size_t nb = b.size();
+  p.assign(na + nb - 1, 0.0);
+  for (size_t i = 0; i < na; ++i) {
+    const double ap = a.p[i];
+    double* out = p.data() + i;
+    for (size_t j = 0; j < nb; ++j) out[j] += ap * b.p[j];
+  }
+  for (size_t k = 0; k < p.size(); ++k) {
+    if (!(p[k] >= listed)) continue;
+    const size_t i_first = k >= nb - 1 ? k - (nb - 1) : 0;
+    const size_t i_end = std::min(k + 1, na);
+    double d = 0.0;
+    for (size_t i = i_first; i < i_end; ++i) d += a.p[i] * b.d[k - i] + a.d[i] * b.p[k - i];
+    list_peak(a.origin + b.origin + static_cast<int64_t>(k), p[k], d, nucleons, result);
+  }
+}
+
 IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
   IsotopePattern result;
   double nucleons = 0.0;
@@ -293,38 +322,16 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
     result.peaks.push_back(IsotopePeak{0, 0.0, 1.0});
     return result;
   }
-  auto list = [&](int64_t peak, double p, double d) {
-    result.peaks.push_back(
-        IsotopePeak{peak, nucleons + static_cast<double>(peak) + d / p, p * result.whole});
-  };
   if (acc == nullptr) {
     for (size_t k = 0; k < last->size(); ++k) {
       const double p = last->p[k];
-      if (p >= s.listed) list(last->origin + static_cast<int64_t>(k), p, last->d[k]);
+      if (p >= s.listed) {
+        list_peak(last->origin + static_cast<int64_t>(k), p, last->d[k], nucleons, result);
+      }
     }
     return result;
   }
-  // The last step: every probability, then the defects of the listed peaks alone (two thirds
-  // of the step's work is the defects, and most peaks are not listed).
-  const Distribution& a = *acc;
-  const Distribution& b = *last;
-  const size_t na = a.size();
-  const size_t nb = b.size();
-  std::vector<double>& p = s.final_p;
-  p.assign(na + nb - 1, 0.0);
-  for (size_t i = 0; i < na; ++i) {
-    const double ap = a.p[i];
-    double* out = p.data() + i;
-    for (size_t j = 0; j < nb; ++j) out[j] += ap * b.p[j];
-  }
-  for (size_t k = 0; k < p.size(); ++k) {
-    if (!(p[k] >= s.listed)) continue;
-    const size_t i_first = k >= nb - 1 ? k - (nb - 1) : 0;
-    const size_t i_end = std::min(k + 1, na);
-    double d = 0.0;
-    for (size_t i = i_first; i < i_end; ++i) d += a.p[i] * b.d[k - i] + a.d[i] * b.p[k - i];
-    list(a.origin + b.origin + static_cast<int64_t>(k), p[k], d);
-  }
+  list_product(*acc, *last, s.listed, nucleons, s.final_p, result);
   return result;
 }
 
