@@ -1,0 +1,296 @@
+// The chemistry as a value: a configuration read without ending the process, its findings as
+// values, a plan of what a modification selection does, and an immutable Chemistry built from
+// both that the caller owns and may share between threads.
+//
+// The process-wide interface of the library (load_configuration, InitAminoAcids,
+// InitializeModifications, aaTable, ...) is the process's default chemistry. It is built by the
+// same readers and the same setup code as build_chemistry: a value build runs them over a state
+// of its own, where every fatal message and document error becomes a Diagnostic instead of the
+// end of the process, and where nothing the process holds is read or written.
+//
+//   ptx::ConfigurationResult read = ptx::read_configuration("msparams_ptx");
+//   ptx::Selection selection;
+//   selection.fixed = {"Carbamidomethyl"};
+//   ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, selection);
+//   Peptide peptide;
+//   if (built.ok() && read_peptide(*built.chemistry, "PEPTIDEK", 8, &peptide).ok()) ...
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ptx {
+
+// ---- Findings ---------------------------------------------------------------------------------
+
+enum class Severity {
+  kFatal,          // the process build writes a fatal message and exits with status 1
+  kDocumentError,  // the process build raises ConfigDocumentError with `status`
+  kWarning,        // the build goes on; what it gives may not be what was meant
+};
+
+// The stable codes of the findings. A code names the rule, never the wording of a message: a
+// program may test for it, and new rules get new codes.
+namespace code {
+// Reading the file.
+inline constexpr char kUnreadable[] = "file-unreadable";         // cannot be opened or parsed
+// Stops of a build (severity kFatal or kDocumentError); `parts_message` holds the bytes.
+inline constexpr char kElementNoSymbol[] = "element-no-symbol";
+inline constexpr char kElementSymbolTwice[] = "element-symbol-twice";
+inline constexpr char kElementNoIsotope[] = "element-no-isotope";
+inline constexpr char kIsotopeNoMass[] = "isotope-no-mass";
+inline constexpr char kIsotopeBadMass[] = "isotope-bad-mass";
+inline constexpr char kIsotopeBadAbundance[] = "isotope-bad-abundance";
+inline constexpr char kResidueNoSymbol[] = "residue-no-symbol";
+inline constexpr char kResidueSymbolNot7Bit[] = "residue-symbol-not-7-bit";
+inline constexpr char kResidueNoComposition[] = "residue-no-composition";
+inline constexpr char kResidueListFull[] = "residue-list-full";
+inline constexpr char kResidueLetterNot7Bit[] = "residue-letter-not-7-bit";
+inline constexpr char kFormulaUndefinedElement[] = "formula-undefined-element";
+inline constexpr char kFormulaCountRange[] = "formula-count-out-of-range";
+inline constexpr char kFormulaTooLong[] = "formula-too-long";
+inline constexpr char kModificationUndefined[] = "modification-undefined";
+inline constexpr char kModificationRefused[] = "modification-refused";
+inline constexpr char kDocumentError[] = "document-error";
+inline constexpr char kOutOfMemory[] = "out-of-memory";
+inline constexpr char kBuildStopped[] = "build-stopped";  // any other fatal message
+// Notes of a plan (severity kWarning): what applying the selection does that may not be meant.
+inline constexpr char kStackedFixed[] = "stacked-fixed";
+inline constexpr char kFixedLostOnVariant[] = "fixed-lost-on-variant";
+inline constexpr char kRankLetter[] = "rank-letter";
+inline constexpr char kVariantSkipped[] = "variant-skipped";
+inline constexpr char kTerminalSiteNamesResidue[] = "terminal-site-names-residue";
+inline constexpr char kTerminalSetTwice[] = "terminal-set-twice";
+inline constexpr char kChangesNothing[] = "changes-nothing";
+inline constexpr char kNameGivenTwice[] = "name-given-twice";
+inline constexpr char kFixedSiteNoTerminus[] = "fixed-site-unknown-terminus";
+inline constexpr char kFixedNoSiteApplies[] = "fixed-no-site-applies";
+inline constexpr char kVariableKeptOut[] = "variable-kept-out";
+inline constexpr char kModeCase[] = "mode-case";
+inline constexpr char kLetterHidesVariant[] = "letter-hides-variant";
+}  // namespace code
+
+// Where a finding lies. Fields that do not apply are empty (or -1, 0).
+struct Place {
+  std::string section;    // "elements", "aminoAcids", "modifications", "selection", ""
+  int index = -1;         // the element's place in its section, from 0
+  std::string id;         // its symbol or id as written
+  std::string attribute;  // the attribute at fault
+  int line = 0;           // the line in the file, from 1; 0 where not known
+  std::string text;       // the place in words: "aa 'U'", "site 2 'T' of mod 'Sited'"
+};
+
+struct Diagnostic {
+  Severity severity = Severity::kFatal;
+  std::string code;           // one of ptx::code
+  Place place;
+  std::string message;        // plain text, one line
+  // Fatal: the exact bytes the process build writes after the error banner (the system error
+  // line included when there is one). Empty for the other severities.
+  std::string parts_message;
+  // Fatal: what the process build writes to standard output before the banner ("\n<BR>temp_element:
+  // Se" for an undefined element); empty otherwise.
+  std::string output_before;
+  int32_t status = 0;         // kDocumentError: the ConfigDocumentError status
+  // Whether the finding holds for every selection, or only for the selections that reach it
+  // (a definition's fault stops only the builds that apply that definition).
+  bool every_selection = true;
+};
+
+// ---- The configuration ----------------------------------------------------------------------
+
+struct ConfigurationData;  // the library's own: the parsed document and its indexes
+
+// A pxconfig.xml as read, immutable. Safe to use from several threads at once.
+class Configuration {
+ public:
+  explicit Configuration(std::shared_ptr<const ConfigurationData> data);
+  // The name shown in messages: the directory it was read from, or the name given with the
+  // text; the build's fatal messages name "<name>/pxconfig.xml".
+  const std::string& name() const;
+  // Every finding of the sections as read (elements, residues, definitions), in section order,
+  // each with whether it holds for every selection. Computed on first request.
+  const std::vector<Diagnostic>& diagnostics() const;
+  const ConfigurationData& data() const { return *data_; }
+
+ private:
+  std::shared_ptr<const ConfigurationData> data_;
+};
+
+struct ConfigurationResult {
+  std::shared_ptr<const Configuration> configuration;  // null only when unreadable
+  std::vector<Diagnostic> diagnostics;                 // the unreadable file's finding, if any
+  bool ok() const { return configuration != nullptr; }
+};
+
+// "<params_dir>/pxconfig.xml" read and parsed as load_configuration reads it ('\\' and '/' both
+// separators, "" the working directory); the finding of a file that cannot be opened or parsed
+// carries load_configuration's message.
+ConfigurationResult read_configuration(const std::string& params_dir);
+// The same from text; name stands for the directory in messages.
+ConfigurationResult parse_configuration(const std::string& text, const std::string& name);
+
+// ---- The selection ----------------------------------------------------------------------------
+
+// What the process build takes from the settings and the load's arguments.
+struct Selection {
+  std::vector<std::string> fixed;     // applied in order; the labelling one first
+  std::vector<std::string> variable;  // when the program and mode let them take part
+  std::optional<std::string> program;  // null: no program named
+  std::string mode = "identity";
+  std::string enzyme = "Trypsin";
+  std::string user_aa;                 // the user residue 'u' when not empty
+  std::string n_term_name = "Hydrogen";
+  std::string n_term_formula = "H";
+  std::string c_term_name = "Free Acid";
+  std::string c_term_formula = "O H";
+  std::string cys_mod = "unmodified";
+  bool lowercase_hydrogen = false;     // load_configuration's flag with an empty text
+};
+
+// ---- The plan of a selection --------------------------------------------------------------------
+
+// One change of a residue's or a terminal group's formula by a fixed modification, in order.
+struct FormulaChange {
+  std::string modification;  // the definition's id as selected
+  int site = 0;              // its site, from 0
+  char residue = '\0';       // the residue changed; '\0' for a terminus
+  char terminus = '\0';      // 'n' or 'c' for a terminal group
+  std::string before;        // the formula before the change
+  std::string added;         // what the site adds, labelled
+  std::string after;         // the formula after it; the last change of a place wins
+};
+
+// One modified residue a variable modification makes.
+struct Variant {
+  char letter = '\0';        // its letter ('m', then 'b', 'j', 'z' for later forms)
+  char residue = '\0';       // the residue it modifies
+  std::string modification;  // the definition's id as selected
+  std::string defined_by;    // the definition that gives the site (a ref's target), else the id
+  int site = 0;              // from 0
+  std::string base;          // the base formula it starts from
+  std::string added;         // what the site adds, labelled
+  std::string formula;       // base and added combined
+  bool fixed_reaches = false;  // a fixed change of the residue is part of the base (SILAC)
+  bool residue_fixed = false;  // the residue has a fixed change (that the variant may lose)
+};
+
+// A variable terminal mass: a site on any residue at a terminus.
+struct TerminalMass {
+  std::string modification;
+  int site = 0;
+  char terminus = 'n';  // 'n' or 'c'
+  std::string formula;  // the terminal group's formula with the site's added
+  double mass = 0.0;    // weighed with the selection's mass function (monoisotopic)
+};
+
+struct Plan {
+  Selection selection;
+  std::string labelling;          // the labelling definition applied, "" for none
+  std::string label_element;      // the element it exchanges with its isotope
+  std::string label_isotope;
+  bool silac = false;             // a SILAC definition was applied
+  std::string silac_residues;     // its site residues
+  std::vector<FormulaChange> changes;
+  std::string cys_mod;            // the cysteine name after the selection
+  std::string n_term_name, n_term_formula, c_term_name, c_term_formula;
+  bool variable_take_part = false;  // the program and mode let variable modifications in
+  std::vector<Variant> variants;
+  std::vector<TerminalMass> terminal_masses;
+  std::string letters;            // the letters a peptide may use after the selection
+  // The refusal that stops the build (severity kFatal or kDocumentError), and the notes.
+  std::vector<Diagnostic> findings;
+  bool ok() const;                // no fatal finding
+};
+
+// What applying selection to configuration does, as data; nothing of the process is read or
+// changed.
+Plan plan_selection(const class Configuration& configuration, const Selection& selection);
+
+// ---- The chemistry --------------------------------------------------------------------------------
+
+struct ChemistryData;  // the library's own: the built tables
+
+// The tables a selection gives: the element table after labelling, the residue table and lists,
+// the terminal groups, the variants and the variable terminal masses. Immutable: every function
+// over a const Chemistry& may be called from several threads at once.
+class Chemistry : public std::enable_shared_from_this<Chemistry> {
+ public:
+  explicit Chemistry(std::unique_ptr<ChemistryData> data);
+  ~Chemistry();
+  Chemistry(const Chemistry&) = delete;
+  Chemistry& operator=(const Chemistry&) = delete;
+
+  const Plan& plan() const;
+  const Selection& selection() const;
+
+  // The element table after labelling, in the configuration's order.
+  int element_count() const;
+  const char* element_symbol(int i) const;
+  double element_monoisotopic_mass(int i) const;
+  double element_average_mass(int i) const;
+  // A residue's formula after the selection (null when the letter has none), and the residue
+  // lists as the process build leaves them.
+  const char* residue_formula(char letter) const;
+  const char* residue_id(char letter) const;
+  std::string symbols() const;        // aaSymbols
+  std::string symbols_no_bz() const;  // aaSymbolsNoBZ
+  std::string n_term_formula() const;
+  std::string c_term_formula() const;
+  double variable_n_term_mass() const;
+  double variable_c_term_mass() const;
+
+  const ChemistryData& data() const { return *data_; }
+
+ private:
+  std::unique_ptr<ChemistryData> data_;
+};
+
+struct ChemistryResult {
+  std::shared_ptr<const Chemistry> chemistry;  // null when a finding stops the build
+  std::vector<Diagnostic> diagnostics;          // the stop (first) and the plan's notes
+  Plan plan;
+  bool ok() const { return chemistry != nullptr; }
+};
+
+// Builds the chemistry of selection over configuration, as the process build would, without
+// ending the process or touching its state. Safe to call from several threads at once.
+ChemistryResult build_chemistry(const Configuration& configuration, const Selection& selection);
+
+// A formula weighed over a chemistry: ok false (with the offset and the message) for an
+// undefined element, a count out of range or a formula read only in part.
+struct FormulaMass {
+  bool ok = false;
+  double mono = 0.0;
+  double average = 0.0;
+  size_t offset = 0;
+  std::string message;
+};
+FormulaMass formula_mass(const Chemistry& chemistry, const char* formula);
+// One count per element of the chemistry's table (formula_to_multiplier_list over it); empty
+// with *error set when the formula cannot be weighed.
+std::vector<int> multiplier_list(const Chemistry& chemistry, const char* formula,
+                                 std::string* error);
+
+// ---- Lint -------------------------------------------------------------------------------------
+
+// The findings that are not a by-product of building: what a lab gets wrong that every build
+// takes without a word (abundances far from 1, a first isotope that is not the most abundant,
+// a type or DEQType that differs from a known value in case only, ...). Severity kWarning.
+std::vector<Diagnostic> lint(const Configuration& configuration);
+
+// ---- The process chemistry ----------------------------------------------------------------------
+
+// An immutable snapshot of the process chemistry, taken when its build returned (building it
+// first, as a residue accessor does, when nothing has). Direct writes to the process globals and
+// swap_element_data after the build do not reach a snapshot taken already; put_n_term and
+// put_c_term do not either.
+std::shared_ptr<const Chemistry> default_chemistry();
+// What the process chemistry was built with; nothing before it is built. A program can learn
+// from it that a later selection is not in force.
+std::optional<Selection> default_selection();
+
+}  // namespace ptx
