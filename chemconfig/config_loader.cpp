@@ -9,9 +9,12 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_messages.h"
 #include "chemconfig/element_table.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
 #include "common/text_conversion.h"
+
+using chemistry_state::st;
 
 char config_loaded = 0;
 
@@ -43,16 +46,16 @@ void format_parse_report(const CXmlParseError& error, char (&report)[kReportSize
 }  // namespace
 
 const char* configuration_directory() {
-  return params_dir != nullptr && params_dir[0] != '\0' ? params_dir : ".";
+  return st().params_dir != nullptr && st().params_dir[0] != '\0' ? st().params_dir : ".";
 }
 
 int load_configuration(const char* const* fixed_names, int fixed_count,
                        const char* const* variable_names, int variable_count, const char* text,
                        char flag) {
-  if (config_loaded) return 0;
-  config_loaded = 1;
+  if (st().config_loaded) return 0;
+  st().config_loaded = 1;
 
-  const int32_t status = CXmlDocument::create(&configDocument);
+  const int32_t status = CXmlDocument::create(&st().configDocument);
   if (status < 0) {
     format_document_creation_failure(status);
     fatal_error(g_errorMessage);
@@ -66,17 +69,17 @@ int load_configuration(const char* const* fixed_names, int fixed_count,
     fail_to_open("");
   }
 
-  configDocument.put_async(false);
-  configDocument.put_preserveWhiteSpace(false);
-  configDocument.put_validateOnParse(false);
+  st().configDocument.put_async(false);
+  st().configDocument.put_preserveWhiteSpace(false);
+  st().configDocument.put_validateOnParse(false);
 
-  if (!configDocument.load(path)) {
+  if (!st().configDocument.load(path)) {
     char report[kReportSize];
-    format_parse_report(configDocument.parseError(), report);
+    format_parse_report(st().configDocument.parseError(), report);
     fail_to_open(report);
   }
 
-  if (text == nullptr || text[0] == '\0') lowercase_hydrogen = flag;
+  if (text == nullptr || text[0] == '\0') st().lowercase_hydrogen = flag;
   run_build_sequence(fixed_names, fixed_count, variable_names, variable_count);
   return 0;
 }

@@ -13,8 +13,11 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/config_messages.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/text_conversion.h"
+
+using chemistry_state::st;
 
 int element_count = 0;
 char** element_symbols = nullptr;
@@ -157,20 +160,21 @@ void read_element(const CXmlElement& e, int i, const FormulaElementList& table,
 
 // Makes table the builder's own references; the table they held stays reachable.
 void keep_as_builder_table(const FormulaElementList& table) {
-  if (element_symbols != nullptr || element_count != 0) {
-    earlier_tables->push_back(FormulaElementList{element_count, element_symbols, element_valency,
-                                                 isotope_count, isotope_mass, isotope_abundance,
-                                                 monoisotopic_mass, nominal_mass, average_mass});
+  // A value build's arrays are released with its state.
+  if (st().process && (st().element_symbols != nullptr || st().element_count != 0)) {
+    earlier_tables->push_back(FormulaElementList{st().element_count, st().element_symbols, st().element_valency,
+                                                 st().isotope_count, st().isotope_mass, st().isotope_abundance,
+                                                 st().monoisotopic_mass, st().nominal_mass, st().average_mass});
   }
-  element_count = table.count;
-  element_symbols = table.symbols;
-  element_valency = table.valency;
-  isotope_count = table.isotope_count;
-  isotope_mass = table.isotope_mass;
-  isotope_abundance = table.isotope_abundance;
-  monoisotopic_mass = table.monoisotopic_mass;
-  nominal_mass = table.nominal_mass;
-  average_mass = table.average_mass;
+  st().element_count = table.count;
+  st().element_symbols = table.symbols;
+  st().element_valency = table.valency;
+  st().isotope_count = table.isotope_count;
+  st().isotope_mass = table.isotope_mass;
+  st().isotope_abundance = table.isotope_abundance;
+  st().monoisotopic_mass = table.monoisotopic_mass;
+  st().nominal_mass = table.nominal_mass;
+  st().average_mass = table.average_mass;
 }
 
 }  // namespace
@@ -178,11 +182,11 @@ void keep_as_builder_table(const FormulaElementList& table) {
 int initialise_mass_calculations(char*** symbols, int* count, int** valency, int** isotopes,
                                  double*** masses, double*** abundances, double** mono,
                                  double** nominal, double** average) {
-  if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
+  if (!st().config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
 
   // Local references only: a build nested inside the load above finishes before this one
   // goes on, and each build fills arrays of its own.
-  CXmlElement section = configDocument.getElementsByTagName(L"elements").item(0).asElement();
+  CXmlElement section = st().configDocument.getElementsByTagName(L"elements").item(0).asElement();
   CXmlNodeList elements = section.getElementsByTagName(L"element");
   const FormulaElementList table = allocate_table(elements.length());
   std::unordered_map<std::string, int> defined_at;
@@ -190,7 +194,7 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
     read_element(elements.item(i).asElement(), i, table, &defined_at);
   }
 
-  hydrogen_symbol = lowercase_hydrogen ? "h" : "H";
+  st().hydrogen_symbol = st().lowercase_hydrogen ? "h" : "H";
   keep_as_builder_table(table);
   *symbols = table.symbols;
   *count = table.count;
@@ -205,21 +209,21 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
 }
 
 void ensure_elements_loaded() {
-  if (elements_loaded) return;
+  if (st().elements_loaded) return;
   initialise_mass_calculations(
-      &formula_elements.symbols, &formula_elements.count, &formula_elements.valency,
-      &formula_elements.isotope_count, &formula_elements.isotope_mass,
-      &formula_elements.isotope_abundance, &formula_elements.monoisotopic_mass,
-      &formula_elements.nominal_mass, &formula_elements.average_mass);
-  elements_loaded = 1;
+      &st().formula_elements.symbols, &st().formula_elements.count, &st().formula_elements.valency,
+      &st().formula_elements.isotope_count, &st().formula_elements.isotope_mass,
+      &st().formula_elements.isotope_abundance, &st().formula_elements.monoisotopic_mass,
+      &st().formula_elements.nominal_mass, &st().formula_elements.average_mass);
+  st().elements_loaded = 1;
 }
 
 int swap_element_data(const char* name1, const char* name2) {
-  if (element_count <= 0 || name1 == nullptr || name2 == nullptr) return -1;
+  if (st().element_count <= 0 || name1 == nullptr || name2 == nullptr) return -1;
   int first = -1;
   int second = -1;
-  for (int i = 0; i < element_count && (first < 0 || second < 0); ++i) {
-    const char* symbol = element_symbols[i];
+  for (int i = 0; i < st().element_count && (first < 0 || second < 0); ++i) {
+    const char* symbol = st().element_symbols[i];
     if (symbol == nullptr) continue;
     if (std::strcmp(symbol, name1) == 0) {
       first = i;
@@ -228,12 +232,12 @@ int swap_element_data(const char* name1, const char* name2) {
     }
   }
   if (first < 0 || second < 0) return -1;
-  std::swap(element_valency[first], element_valency[second]);
-  std::swap(isotope_count[first], isotope_count[second]);
-  std::swap(isotope_mass[first], isotope_mass[second]);
-  std::swap(isotope_abundance[first], isotope_abundance[second]);
-  std::swap(monoisotopic_mass[first], monoisotopic_mass[second]);
-  std::swap(nominal_mass[first], nominal_mass[second]);
-  std::swap(average_mass[first], average_mass[second]);
+  std::swap(st().element_valency[first], st().element_valency[second]);
+  std::swap(st().isotope_count[first], st().isotope_count[second]);
+  std::swap(st().isotope_mass[first], st().isotope_mass[second]);
+  std::swap(st().isotope_abundance[first], st().isotope_abundance[second]);
+  std::swap(st().monoisotopic_mass[first], st().monoisotopic_mass[second]);
+  std::swap(st().nominal_mass[first], st().nominal_mass[second]);
+  std::swap(st().average_mass[first], st().average_mass[second]);
   return 0;
 }

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "chemistry/state.h"
 #include "common/html_escape.h"
+
+using chemistry_state::st;
 
 char g_errorMessage[kErrorMessageSize];
 char g_errorText[kErrorMessageSize];
@@ -25,23 +28,24 @@ char* format_bounded(char* out, size_t out_size, const char* format, ...) {
 }
 
 char* format_error_message(const char* format, ...) {
+  char* message = st().g_errorMessage;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g_errorMessage, sizeof g_errorMessage, format, args);
+  std::vsnprintf(message, kErrorMessageSize, format, args);
   va_end(args);
-  return g_errorMessage;
+  return message;
 }
 
 char* format_prefixed_error(const char* format, ...) {
   constexpr size_t kPrefixLength = sizeof kErrorPrefix - 1;
   static_assert(kPrefixLength < sizeof g_errorMessage, "the prefix fits the message buffer");
-  std::memcpy(g_errorMessage, kErrorPrefix, kPrefixLength);
+  char* message = st().g_errorMessage;
+  std::memcpy(message, kErrorPrefix, kPrefixLength);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g_errorMessage + kPrefixLength, sizeof g_errorMessage - kPrefixLength, format,
-                 args);
+  std::vsnprintf(message + kPrefixLength, kErrorMessageSize - kPrefixLength, format, args);
   va_end(args);
-  return g_errorMessage;
+  return message;
 }
 
 void* checked_malloc(int size, const char* tag) {
@@ -53,6 +57,8 @@ void* checked_malloc(int size, const char* tag) {
     fatal_error(format_error_message("Memory allocation (malloc) failure (size = %d).\n%s\n", size,
                                      tag ? tag : ""));
   }
+  // A value build's memory is released with its state.
+  if (chemistry_state::Build* build = st().build) build->allocations.insert(memory);
   return memory;
 }
 
@@ -71,6 +77,7 @@ char* checked_strdup(const char* text, const char* tag) {
 }
 
 int checked_free(void* pointer, const char* /*tag*/) {
+  if (chemistry_state::Build* build = st().build) build->allocations.erase(pointer);
   std::free(pointer);
   return 1;
 }
@@ -112,7 +119,24 @@ void report_error(const char* message) {
   if (g_errorOutputHook) g_errorOutputHook(g_errorText);
 }
 
+std::string composed_error_text(const char* message) {
+  const int error_number = errno;
+  const char* text = message ? message : "";
+  char composed[kErrorMessageSize];
+  if (error_number != 0) {
+    std::snprintf(composed, sizeof composed, kSystemTextFormat, text, std::strerror(error_number));
+  } else {
+    std::snprintf(composed, sizeof composed, "%s", text);
+  }
+  return composed;
+}
+
 void fatal_error(const char* message) {
+  // A value build (or a read of a built chemistry) ends where the process would: the message
+  // goes to its caller, and nothing is written.
+  if (!chemistry_state::on_process()) {
+    throw chemistry_state::BuildStop{composed_error_text(message)};
+  }
   report_error(message);
   std::exit(1);
 }

@@ -2,29 +2,35 @@
 
 #include <vector>
 
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
+
+using chemistry_state::st;
 
 const char* params_dir = "msparams_ptx\\";
 
-static const char* program_id = nullptr;
-static const char* user_aa = "";
-static const char* enzyme = "Trypsin";
-static const char* cys_mod = "unmodified";
-static const char* search_mode = "identity";
-static const char* n_term_name = "Hydrogen";
-static const char* n_term_formula = "H";
-static const char* c_term_name = "Free Acid";
-static const char* c_term_formula = "O H";
+// The settings of the process; a value build has its own (chemistry/state.h).
+namespace chemistry_state::process {
+const char* program_id = nullptr;
+const char* user_aa = "";
+const char* enzyme = "Trypsin";
+const char* cys_mod = "unmodified";
+const char* search_mode = "identity";
+const char* n_term_name = "Hydrogen";
+const char* n_term_formula = "H";
+const char* c_term_name = "Free Acid";
+const char* c_term_formula = "O H";
+}  // namespace chemistry_state::process
 
-const char* get_program_id() { return program_id; }
-const char* get_user_aa() { return user_aa; }
-const char* get_enzyme() { return enzyme; }
-const char* get_cys_mod() { return cys_mod; }
-const char* get_search_mode() { return search_mode; }
-const char* get_n_term() { return n_term_name; }
-const char* get_c_term() { return c_term_name; }
-const char* get_n_term_formula() { return n_term_formula; }
-const char* get_c_term_formula() { return c_term_formula; }
+const char* get_program_id() { return st().program_id; }
+const char* get_user_aa() { return st().user_aa; }
+const char* get_enzyme() { return st().enzyme; }
+const char* get_cys_mod() { return st().cys_mod; }
+const char* get_search_mode() { return st().search_mode; }
+const char* get_n_term() { return st().n_term_name; }
+const char* get_c_term() { return st().c_term_name; }
+const char* get_n_term_formula() { return st().n_term_formula; }
+const char* get_c_term_formula() { return st().c_term_formula; }
 
 // Every copy a setter made: never released (a caller may still hold an earlier value), and
 // kept reachable here after a later call replaced it. This list is never destroyed.
@@ -33,7 +39,8 @@ static std::vector<char*>* const kept_copies = new std::vector<char*>;
 // A copy of text in memory the library keeps for the rest of the process.
 static char* kept_copy(const char* text, const char* tag) {
   char* copy = checked_strdup(text, tag);
-  kept_copies->push_back(copy);
+  // A value build's copies are its own, released with it.
+  if (st().process) kept_copies->push_back(copy);
   return copy;
 }
 
@@ -44,33 +51,33 @@ static void put_term(const char** name_setting, const char** formula_setting, co
 }
 
 void put_n_term(const char* name, const char* formula) {
-  put_term(&n_term_name, &n_term_formula, name, formula, "put_n_term");
+  put_term(&st().n_term_name, &st().n_term_formula, name, formula, "put_n_term");
 }
 
 void put_c_term(const char* name, const char* formula) {
-  put_term(&c_term_name, &c_term_formula, name, formula, "put_c_term");
+  put_term(&st().c_term_name, &st().c_term_formula, name, formula, "put_c_term");
 }
 
 void put_cys_mod(const char* text) {
-  if (text != nullptr) cys_mod = text;
+  if (text != nullptr) st().cys_mod = text;
 }
 
 void put_params_dir(const char* dir) {
-  if (dir != nullptr) params_dir = kept_copy(dir, "put_params_dir");
+  if (dir != nullptr) st().params_dir = kept_copy(dir, "put_params_dir");
 }
 
 void put_program_id(const char* id) {
-  program_id = id != nullptr ? kept_copy(id, "put_program_id") : nullptr;
+  st().program_id = id != nullptr ? kept_copy(id, "put_program_id") : nullptr;
 }
 
 void put_user_aa(const char* composition) {
-  if (composition != nullptr) user_aa = kept_copy(composition, "put_user_aa");
+  if (composition != nullptr) st().user_aa = kept_copy(composition, "put_user_aa");
 }
 
 void put_enzyme(const char* name) {
-  if (name != nullptr) enzyme = kept_copy(name, "put_enzyme");
+  if (name != nullptr) st().enzyme = kept_copy(name, "put_enzyme");
 }
 
 void put_search_mode(const char* mode) {
-  if (mode != nullptr) search_mode = kept_copy(mode, "put_search_mode");
+  if (mode != nullptr) st().search_mode = kept_copy(mode, "put_search_mode");
 }

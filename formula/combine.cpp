@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "formula/formula.h"
 #include "formula/formula_error.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr const char* kCombineTag = "combine_formulas";
 
-// The process-wide result text of both operations.
-char formula_result[kFormulaResultSize];
 
 // The working storage of one operand. Formulas up to the classic size (100 terms, 1,000
 // characters of symbol text) live on the stack; larger ones get storage of their exact size.
@@ -142,6 +141,12 @@ const char* term_list_to_formula(int term_count, const int* counts, const char* 
     }
     used += static_cast<size_t>(written);
   }
-  std::memcpy(formula_result, text, used + 1);
-  return formula_result;
+  // The process-wide result text of both operations (a value build's own while it runs).
+  char* result = chemistry_state::st().formula_result;
+  std::memcpy(result, text, used + 1);
+  return result;
+}
+
+namespace chemistry_state::process {
+char formula_result[kFormulaResultSize];
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/output_stream.h"
 #include "formula/formula.h"
@@ -20,10 +21,13 @@ std::string escaped_symbol(const char* symbol, size_t n) {
 }  // namespace
 
 void report_undefined_element(const char* symbol, size_t n, const char* formula) {
-  {
+  if (chemistry_state::on_process()) {
     // The C library may set errno while it sets up the stream's buffer.
     CErrnoGuard keep_errno;
     std::fprintf(get_output_stream(), "\n<BR>temp_element: %.*s", static_cast<int>(n), symbol);
+  } else if (chemistry_state::Build* build = chemistry_state::st().build) {
+    // A value build keeps what the process would write, for its finding.
+    build->output += "\n<BR>temp_element: " + std::string(symbol, n);
   }
   fatal_error(format_error_message(
       "\nThe element: %s is not defined in the file %s. The element was present in the formula: "

@@ -1,5 +1,6 @@
 // formula_to_multiplier_list: one count per element of the formula element list.
 #include "chemconfig/element_table.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "formula/formula.h"
 #include "formula/multiplier_walk.h"
@@ -8,6 +9,7 @@ const char* element_file_name = "";
 
 int* formula_to_multiplier_list(const char* formula) {
   formula_index::SymbolIndex& index = formula_index::current_symbol_index();
+  const FormulaElementList& formula_elements = chemistry_state::st().formula_elements;
   const int count = formula_elements.count > 0 ? formula_elements.count : 0;
   int* list = static_cast<int*>(checked_calloc(
       static_cast<int>(static_cast<size_t>(count) * sizeof(int)), "formula_to_multiplier_list"));

@@ -8,8 +8,6 @@
 
 namespace formula_index {
 
-SymbolIndex g_symbol_index;
-
 namespace {
 
 constexpr const char* kIndexTag = "formula symbol index";
@@ -100,9 +98,11 @@ bool SymbolIndex::same_symbol(int j, const char* run, size_t n) const {
   return std::strncmp(symbol, run, n) == 0 && symbol[n] == '\0';
 }
 
-SymbolIndex& rebuild_symbol_index() {
-  SymbolIndex& index = g_symbol_index;
+SymbolIndex& rebuild_symbol_index(chemistry_state::ChemistryState& state) {
+  SymbolIndex& index = state.symbol_index;
+  const FormulaElementList& formula_elements = state.formula_elements;
   release(index);
+  index = SymbolIndex();
   const int count = formula_elements.count > 0 ? formula_elements.count : 0;
   const size_t positions = static_cast<size_t>(count);
 
@@ -135,3 +135,8 @@ SymbolIndex& rebuild_symbol_index() {
 bool values_all_finite(const double* values, int count) { return all_finite(values, count); }
 
 }  // namespace formula_index
+
+// The process's index.
+namespace chemistry_state::process {
+formula_index::SymbolIndex symbol_index;
+}

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "chemconfig/element_table.h"
+#include "chemistry/state.h"
 #include "formula/term_cursor.h"
 
 namespace formula_index {
@@ -50,8 +51,9 @@ struct SymbolIndex {
   uint64_t mask = 0;
   int shift = 64;
   int* next = nullptr;
-  // Scratch for the mass route, all 0 between calls: one count per position, and one bit per
-  // position (in words of 64) for the positions one call has written.
+  // Scratch for the mass route of the process state, all 0 between calls: one count per
+  // position, and one bit per position (in words of 64) for the positions one call has written.
+  // A value build's state is read from several threads: its weighing uses scratch of its own.
   int* scratch_count = nullptr;
   uint64_t* scratch_touched = nullptr;
   int touched_words = 0;
@@ -78,25 +80,24 @@ struct SymbolIndex {
   bool same_symbol(int j, const char* run, size_t n) const;
 
   // Whether the index was built for the formula element list as it is now.
-  bool current() const {
-    return slots != nullptr && symbols == formula_elements.symbols &&
-           count == formula_elements.count &&
-           monoisotopic_mass == formula_elements.monoisotopic_mass &&
-           average_mass == formula_elements.average_mass;
+  bool current(const FormulaElementList& list) const {
+    return slots != nullptr && symbols == list.symbols && count == list.count &&
+           monoisotopic_mass == list.monoisotopic_mass && average_mass == list.average_mass;
   }
 };
 
 // Whether every one of the count values is finite.
 bool values_all_finite(const double* values, int count);
 
-extern SymbolIndex g_symbol_index;
+// Builds the state's index for its formula element list as it is now.
+SymbolIndex& rebuild_symbol_index(chemistry_state::ChemistryState& state);
 
-// Builds g_symbol_index for the formula element list as it is now.
-SymbolIndex& rebuild_symbol_index();
-
-// The index for the current formula element list, rebuilt first when the list has changed.
+// The index for the calling thread's formula element list, rebuilt first when the list has
+// changed.
 inline SymbolIndex& current_symbol_index() {
-  return g_symbol_index.current() ? g_symbol_index : rebuild_symbol_index();
+  chemistry_state::ChemistryState& state = chemistry_state::st();
+  SymbolIndex& index = state.symbol_index;
+  return index.current(state.formula_elements) ? index : rebuild_symbol_index(state);
 }
 
 }  // namespace formula_index

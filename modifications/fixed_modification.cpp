@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
 #include "common/text_conversion.h"
@@ -17,6 +18,8 @@
 #include "residues/amino_acids.h"
 #include "residues/definitions.h"
 #include "residues/residue_letters.h"
+
+using chemistry_state::st;
 
 namespace {
 
@@ -65,7 +68,7 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
 
   std::wstring deq_type;
   if (getStringAttribute(attributes, L"DEQType", &deq_type) && deq_type == L"SILAC") {
-    silacLabelling = true;
+    st().silacLabelling = true;
     ReadSiteResidues(definition);
   }
   const bool cyclic = is_cyclic(name, definition);

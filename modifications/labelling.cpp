@@ -1,5 +1,6 @@
 // Metabolic labelling: the labelled element exchanges its data with its isotope's in the
 // element table, and later modification formulas are rewritten symbol by symbol.
+#include "chemistry/state.h"
 #include "modifications/labelling.h"
 
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 
+using chemistry_state::st;
+
 bool silacLabelling = false;
 bool metabolicLabelling = false;
 char labelElement[kLabelSymbolSize];
@@ -21,7 +24,6 @@ char labelledFormula[kLabelledFormulaSize];
 
 namespace {
 
-std::string applied_labelling;  // narrow name of the labelling definition applied
 
 // An element symbol is a run of ASCII letters (formula/formula.h).
 bool is_symbol_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -34,8 +36,8 @@ size_t symbol_end(const std::string& text, size_t i) {
 
 bool element_table_defines(const char* symbol) {
   ensure_elements_loaded();
-  for (int i = 0; i < element_count; ++i) {
-    if (element_symbols[i] != nullptr && std::strcmp(element_symbols[i], symbol) == 0) return true;
+  for (int i = 0; i < st().element_count; ++i) {
+    if (st().element_symbols[i] != nullptr && std::strcmp(st().element_symbols[i], symbol) == 0) return true;
   }
   return false;
 }
@@ -85,7 +87,7 @@ bool formula_names_symbol(const char* formula, const char* symbol) {
 
 std::string labelled_text(const char* formula, bool useAsWritten) {
   const std::string source = formula != nullptr ? formula : "";
-  if (!metabolicLabelling || useAsWritten) return source;
+  if (!st().metabolicLabelling || useAsWritten) return source;
   // Whole symbols only: with N labelled, Na stays Na and Nx stays Nx.
   std::string labelled;
   for (size_t i = 0; i < source.size();) {
@@ -94,8 +96,8 @@ std::string labelled_text(const char* formula, bool useAsWritten) {
       continue;
     }
     const size_t end = symbol_end(source, i);
-    if (labelElement[0] != '\0' && source.compare(i, end - i, labelElement) == 0) {
-      labelled += labelIsotope;
+    if (st().labelElement[0] != '\0' && source.compare(i, end - i, st().labelElement) == 0) {
+      labelled += st().labelIsotope;
     } else {
       labelled.append(source, i, end - i);
     }
@@ -105,38 +107,43 @@ std::string labelled_text(const char* formula, bool useAsWritten) {
 }
 
 const char* LabelFormula(const char* formula, bool useAsWritten) {
-  if (!metabolicLabelling || useAsWritten) return formula;
+  if (!st().metabolicLabelling || useAsWritten) return formula;
   const std::string labelled = labelled_text(formula, false);
-  if (labelled.size() >= sizeof labelledFormula) {
+  if (labelled.size() >= sizeof st().labelledFormula) {
     reject_formula("The labelled formula of", formula != nullptr ? formula : "",
-                   sizeof labelledFormula - 1);
+                   sizeof st().labelledFormula - 1);
   }
-  std::memcpy(labelledFormula, labelled.c_str(), labelled.size() + 1);
-  return labelledFormula;
+  std::memcpy(st().labelledFormula, labelled.c_str(), labelled.size() + 1);
+  return st().labelledFormula;
 }
 
 bool names_label_isotope(const char* formula, bool useAsWritten) {
-  return metabolicLabelling && !useAsWritten && formula_names_symbol(formula, labelIsotope);
+  return st().metabolicLabelling && !useAsWritten && formula_names_symbol(formula, st().labelIsotope);
 }
 
 void ApplyLabelling(const wchar_t* name, const CXmlAttributeMap& attributes) {
-  read_label_symbol(name, attributes, L"element", "label element", labelElement);
-  read_label_symbol(name, attributes, L"isotope", "label isotope", labelIsotope);
-  applied_labelling = narrow_name(name);
-  swap_element_data(labelElement, labelIsotope);
+  read_label_symbol(name, attributes, L"element", "label element", st().labelElement);
+  read_label_symbol(name, attributes, L"isotope", "label isotope", st().labelIsotope);
+  st().applied_labelling = narrow_name(name);
+  swap_element_data(st().labelElement, st().labelIsotope);
   UpdateAminoAcidMasses();
 }
 
-const std::string& labelling_name() { return applied_labelling; }
+const std::string& labelling_name() { return st().applied_labelling; }
 
 const char* labelled_site_formula(const wchar_t* name, const char* formula, bool useAsWritten) {
   if (names_label_isotope(formula, useAsWritten)) {
     reject_modification(name, "its formula '" + escape_for_message(formula) + "' names '" +
-                                  escape_for_message(labelIsotope) +
+                                  escape_for_message(st().labelIsotope) +
                                   "', the isotope of the labelling '" +
-                                  escape_for_message(applied_labelling.c_str()) +
+                                  escape_for_message(st().applied_labelling.c_str()) +
                                   "', which cannot rewrite it (useMetabolicIsotope on the "
                                   "modification uses its formula as written)");
   }
   return LabelFormula(formula, useAsWritten);
+}
+
+// The narrow name of the labelling definition the process applied.
+namespace chemistry_state::process {
+std::string applied_labelling;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
 #include "common/text_conversion.h"
@@ -13,6 +14,8 @@
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "residues/definitions.h"
+
+using chemistry_state::st;
 
 const char* const* fixedModNames = nullptr;
 int fixedModCount = 0;
@@ -53,7 +56,7 @@ const char* apply_labelling_first(const char* const* names, int count,
     found->push_back(definition);
     if (HasIsotopeAttribute(definition)) {
       ApplyFixedModification(name.c_str(), definition);
-      metabolicLabelling = true;
+      st().metabolicLabelling = true;
       return name_at(names, i);
     }
   }
@@ -98,12 +101,12 @@ void define_variable_modifications(const char* const* names, int count) {
     total += DefineVariableModification(name.c_str(), definition, newSymbols);
   }
   for (const char* p = newSymbols; *p != '\0'; ++p) {
-    append_residue_letter(aaSymbols, "aaSymbols", *p);
-    append_residue_letter(aaSymbolSources, "aaSymbolSources", *p);
-    append_residue_letter(aaSymbolsNoBZ, "aaSymbolsNoBZ", *p);
-    append_residue_letter(aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", *p);
+    append_residue_letter(st().aaSymbols, "aaSymbols", *p);
+    append_residue_letter(st().aaSymbolSources, "aaSymbolSources", *p);
+    append_residue_letter(st().aaSymbolsNoBZ, "aaSymbolsNoBZ", *p);
+    append_residue_letter(st().aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", *p);
   }
-  residueVariantTotal = total;
+  st().residueVariantTotal = total;
   UpdateAminoAcidValues();
 }
 
@@ -111,11 +114,11 @@ void define_variable_modifications(const char* const* names, int count) {
 
 int InitializeModifications(const char* const* fixedNames, int fixedCount,
                             const char* const* variableNames, int variableCount) {
-  fixedModNames = fixedNames;
-  fixedModCount = fixedCount;
-  variableModNames = variableNames;
-  variableModCount = variableCount;
-  if (modificationsElement.empty()) return 0;
+  st().fixedModNames = fixedNames;
+  st().fixedModCount = fixedCount;
+  st().variableModNames = variableNames;
+  st().variableModCount = variableCount;
+  if (st().modificationsElement.empty()) return 0;
   // A null array or a count of 0 or less is an empty list.
   if (fixedNames == nullptr || fixedCount < 0) fixedCount = 0;
   if (variableNames == nullptr || variableCount < 0) variableCount = 0;

@@ -1,5 +1,6 @@
 // The one reading of a modification's sites: residue letter, terminus, reference, formula and
 // pK attributes.
+#include "chemistry/state.h"
 #include "modifications/site_reader.h"
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "residues/residue_letters.h"
+
+using chemistry_state::st;
 
 namespace {
 
@@ -134,7 +137,7 @@ SiteProblem CSiteReader::labelling_problem(const ModificationSite& site) const {
     return problem_at(SiteFault::kNamesLabelIsotope, site.index, site.formula.value_or(""));
   }
   // LabelFormula gives null for a null formula unless labelling rewrites it to "".
-  if (formula == nullptr && (!metabolicLabelling || use_as_written_)) {
+  if (formula == nullptr && (!st().metabolicLabelling || use_as_written_)) {
     return problem_at(SiteFault::kNoFormula, site.index);
   }
   return SiteProblem();

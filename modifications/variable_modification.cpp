@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/text_conversion.h"
 #include "formula/formula.h"
@@ -16,6 +17,8 @@
 #include "modifications/site_reader.h"
 #include "residues/amino_acids.h"
 #include "residues/residue_letters.h"
+
+using chemistry_state::st;
 
 double variableNTermMass = 0.0;
 double variableCTermMass = 0.0;
@@ -39,7 +42,7 @@ char next_variant_symbol(AminoAcid* base, char aa) {
     case 0: {
       const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(aa)));
       base->variantCount = 1;
-      return aaTable[residue_index(lower)].symbol != '\0' ? '\0' : lower;
+      return st().aaTable[residue_index(lower)].symbol != '\0' ? '\0' : lower;
     }
     case 1: base->variantCount = 2; return 'b';
     case 2: base->variantCount = 3; return 'j';
@@ -52,11 +55,11 @@ char next_variant_symbol(AminoAcid* base, char aa) {
 // is exactly that letter (compared as a value, so any letter is safe). Raises E_POINTER when
 // there is none.
 CXmlElement configured_residue(char letter) {
-  if (aminoAcidsElement.empty()) {
+  if (st().aminoAcidsElement.empty()) {
     throw ConfigDocumentError(E_POINTER, "no <aminoAcids> element to find a residue in");
   }
   const wchar_t wanted[2] = {static_cast<wchar_t>(static_cast<unsigned char>(letter)), L'\0'};
-  CXmlElement residue = aminoAcidsElement.findChildByAttribute(L"aa", L"symbol", wanted);
+  CXmlElement residue = st().aminoAcidsElement.findChildByAttribute(L"aa", L"symbol", wanted);
   if (!residue.empty()) return residue;
   throw ConfigDocumentError(E_POINTER, std::string("the configuration defines no residue '") +
                                            letter + "'");
@@ -68,8 +71,8 @@ CXmlElement configured_residue(char letter) {
 // missing-composition message naming the letter.
 std::string base_formula(char aa) {
   std::string formula;
-  if (silacLabelling && std::strchr(siteResidues, aa) != nullptr) {
-    const char* current = aaTable[residue_index(aa)].formula;
+  if (st().silacLabelling && std::strchr(st().siteResidues, aa) != nullptr) {
+    const char* current = st().aaTable[residue_index(aa)].formula;
     if (current == nullptr) report_missing_composition(aa);
     formula = current;
   } else {
@@ -90,7 +93,7 @@ std::string base_formula(char aa) {
 // modified residues are defined already; the room never passes newSymbols' own.
 void check_room_for_modified_residue(const wchar_t* name, char symbol, size_t used) {
   size_t taken = 0;
-  for (const char* list : {aaSymbols, aaSymbolSources, aaSymbolsNoBZ, aaSymbolSourcesNoBZ}) {
+  for (const char* list : {st().aaSymbols, st().aaSymbolSources, st().aaSymbolsNoBZ, st().aaSymbolSourcesNoBZ}) {
     if (list != nullptr) taken = std::max(taken, std::strlen(list));
   }
   const size_t letters = kResidueListSize - 1;
@@ -114,9 +117,9 @@ char* copy_or_null(const char* text, const char* tag) {
 void set_terminal_mass(const CSiteReader& reader, const ModificationSite& site,
                        FormulaMassFunction mass) {
   if (site.term == 'c' || site.term == '$') {
-    variableCTermMass = mass(combine_formulas("O H", reader.labelled(site)));
+    st().variableCTermMass = mass(combine_formulas("O H", reader.labelled(site)));
   } else if (site.term == 'n' || site.term == '^') {
-    variableNTermMass = mass(combine_formulas("H", reader.labelled(site)));
+    st().variableNTermMass = mass(combine_formulas("H", reader.labelled(site)));
   }
 }
 
@@ -142,7 +145,7 @@ void write_modified_record(const wchar_t* name, const ModificationSite& site,
   const double pk[4] = {site.pk[0].value_or(base.pkCterm), site.pk[1].value_or(base.pkNterm),
                         site.pk[2].value_or(base.pkAside), site.pk[3].value_or(base.pkBside)};
 
-  AminoAcid* record = &aaTable[residue_index(symbol)];
+  AminoAcid* record = &st().aaTable[residue_index(symbol)];
   keep_replaced_text(record->id);
   keep_replaced_text(record->AChain);
   keep_replaced_text(record->BChain);
@@ -161,8 +164,8 @@ void write_modified_record(const wchar_t* name, const ModificationSite& site,
 // newSymbols, or nothing when the residue has no symbol left.
 void define_modified_residue(const wchar_t* name, const CSiteReader& reader,
                              const ModificationSite& site, char* newSymbols) {
-  const AminoAcid& base = aaTable[residue_index(site.aa)];
-  const char symbol = next_variant_symbol(&aaTable[residue_index(site.aa)], site.aa);
+  const AminoAcid& base = st().aaTable[residue_index(site.aa)];
+  const char symbol = next_variant_symbol(&st().aaTable[residue_index(site.aa)], site.aa);
   if (symbol == '\0') return;
   const size_t used = std::strlen(newSymbols);
   check_room_for_modified_residue(name, symbol, used);

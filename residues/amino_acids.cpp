@@ -1,4 +1,5 @@
 // The amino-acid table's process-wide data, the residue-list append and the letter guard.
+#include "chemistry/state.h"
 #include "residues/amino_acids.h"
 
 #include <cstring>
@@ -6,6 +7,8 @@
 #include "common/fatal_error.h"
 #include "residues/definitions.h"
 #include "residues/residue_letters.h"
+
+using chemistry_state::st;
 
 AminoAcid* aaTable = nullptr;
 CXmlElement aminoAcidsElement;

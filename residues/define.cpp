@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
 #include "common/text_conversion.h"
@@ -17,6 +18,8 @@
 #include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
+using chemistry_state::st;
+
 namespace {
 
 const char kTag[] = "DefineAminoAcid";
@@ -24,15 +27,12 @@ const char kTag[] = "DefineAminoAcid";
 // Texts replaced but not released, reachable until exit (this list is never destroyed).
 std::vector<void*>* const replaced_texts = new std::vector<void*>;
 
-// The setting's text the table build gave the user residue as its formula. It is remembered
-// here rather than compared with the setting, which a caller may have changed since.
-const char* user_residue_text = nullptr;
 
 // Releases a formula the record owns. The user residue's formula is the setting's own text,
 // which the record never owned: it is kept, not released.
 void release_formula(char* formula) {
   if (formula == nullptr) return;
-  if (formula == user_residue_text) {
+  if (formula == st().user_residue_text) {
     keep_replaced_text(formula);
     return;
   }
@@ -58,10 +58,11 @@ bool read_residue_letter(const CXmlAttributeMap& attributes, const wchar_t* name
   return true;
 }
 
-void note_user_residue_text(const char* text) { user_residue_text = text; }
+void note_user_residue_text(const char* text) { st().user_residue_text = text; }
 
 void keep_replaced_text(void* text) {
-  if (text != nullptr) replaced_texts->push_back(text);
+  // A value build's texts are released with its state.
+  if (text != nullptr && st().process) replaced_texts->push_back(text);
 }
 
 void replace_record_formula(AminoAcid* record, const char* text, const char* tag) {
@@ -103,10 +104,10 @@ int DefineAminoAcid(AminoAcid* record, const CXmlElement& element, const char* e
 }
 
 int DefineAminoAcidSymbol(char c, const CXmlElement& element, const char* extra) {
-  if (aaTable == nullptr) {
+  if (st().aaTable == nullptr) {
     throw ConfigDocumentError(E_POINTER, "DefineAminoAcidSymbol before the amino-acid table");
   }
-  return DefineAminoAcid(&aaTable[residue_index(c)], element, extra);
+  return DefineAminoAcid(&st().aaTable[residue_index(c)], element, extra);
 }
 
 bool AddCnbrResidue(bool define) {
@@ -116,24 +117,24 @@ bool AddCnbrResidue(bool define) {
                        (program != nullptr && std::strcmp(program, "qxfragment") == 0);
   if (!applies) return false;
   // Before the table build there are no lists yet; the build adds the residue itself.
-  if (aaSymbolsNoBZ == nullptr || aaSymbolSourcesNoBZ == nullptr) return true;
-  if (std::strchr(aaSymbolsNoBZ, cnbrResidue) != nullptr) return true;
+  if (st().aaSymbolsNoBZ == nullptr || st().aaSymbolSourcesNoBZ == nullptr) return true;
+  if (std::strchr(st().aaSymbolsNoBZ, cnbrResidue) != nullptr) return true;
 
-  append_residue_letter(aaSymbolsNoBZ, "aaSymbolsNoBZ", cnbrResidue);
-  append_residue_letter(aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", cnbrResidue);
+  append_residue_letter(st().aaSymbolsNoBZ, "aaSymbolsNoBZ", cnbrResidue);
+  append_residue_letter(st().aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", cnbrResidue);
   if (!define) return true;
 
   wchar_t path[64];
   std::swprintf(path, sizeof path / sizeof path[0], L"aa[@symbol='%c']", cnbrResidue);
-  if (aminoAcidsElement.empty()) {
+  if (st().aminoAcidsElement.empty()) {
     throw ConfigDocumentError(E_POINTER, "AddCnbrResidue without an <aminoAcids> element");
   }
-  CXmlElement residue = aminoAcidsElement.selectSingleNode(path).asElement();
+  CXmlElement residue = st().aminoAcidsElement.selectSingleNode(path).asElement();
   if (residue.empty()) return true;
-  if (aaTable == nullptr) {
+  if (st().aaTable == nullptr) {
     throw ConfigDocumentError(E_POINTER, "AddCnbrResidue before the amino-acid table");
   }
-  AminoAcid* record = &aaTable[static_cast<unsigned char>(cnbrResidue)];
+  AminoAcid* record = &st().aaTable[static_cast<unsigned char>(cnbrResidue)];
   record->symbol = cnbrResidue;
   keep_replaced_text(record->id);
   getAllocatedStringAttribute(residue.attributes(), L"id", &record->id);
@@ -152,7 +153,7 @@ bool HasIsotopeAttribute(const CXmlElement& element) {
 void ReadSiteResidues(const CXmlElement& element) {
   if (element.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues on an empty element");
   CXmlNodeList sites = element.selectNodes(L"./site");
-  siteResidues[0] = '\0';
+  st().siteResidues[0] = '\0';
   if (sites.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues without a site list");
   size_t length = 0;
   const int n = sites.length();
@@ -171,16 +172,22 @@ void ReadSiteResidues(const CXmlElement& element) {
               escape_for_message(narrow_text(value).c_str()).c_str()));
         });
     if (!present || letter == '*' || letter == '\0') continue;
-    if (length + 1 >= sizeof siteResidues) {
-      siteResidues[length] = '\0';
+    if (length + 1 >= sizeof st().siteResidues) {
+      st().siteResidues[length] = '\0';
       std::wstring id;
       getStringAttribute(element.attributes(), L"id", &id);
       fatal_error(format_prefixed_error(
           "The SILAC modification '%s' names more than %d site residues.\n",
           escape_for_message(narrow_text(id).c_str()).c_str(),
-          static_cast<int>(sizeof siteResidues) - 1));
+          static_cast<int>(sizeof st().siteResidues) - 1));
     }
-    siteResidues[length++] = letter;
+    st().siteResidues[length++] = letter;
   }
-  siteResidues[length] = '\0';
+  st().siteResidues[length] = '\0';
+}
+
+// The setting's text the table build gave the user residue as its formula. It is remembered
+// rather than compared with the setting, which a caller may have changed since.
+namespace chemistry_state::process {
+const char* user_residue_text = nullptr;
 }

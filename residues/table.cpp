@@ -7,6 +7,7 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/config_messages.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
 #include "common/text_conversion.h"
@@ -15,11 +16,10 @@
 #include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
+using chemistry_state::st;
+
 namespace {
 
-AminoAcid* aaTableRef = nullptr;
-bool aaTableReady = false;
-bool aaTableBuilt = false;  // InitAminoAcids has completed
 
 const char kListTag[] = "CChemConfig";
 
@@ -60,11 +60,11 @@ char* new_list(const char* initial) {
 // The accessors' table; a load whose build never made one gives a document error here rather
 // than a lookup through null.
 AminoAcid* ready_table() {
-  if (!aaTableReady) ensure_aa_table();
-  if (aaTableRef == nullptr) {
+  if (!st().aaTableReady) ensure_aa_table();
+  if (st().aaTableRef == nullptr) {
     throw ConfigDocumentError(E_POINTER, "the amino-acid table was never built");
   }
-  return aaTableRef;
+  return st().aaTableRef;
 }
 
 }  // namespace
@@ -74,18 +74,18 @@ namespace {
 // New residue lists with their initial texts (an earlier build's stay reachable: a caller may
 // still hold them). Returns whether the CNBr residue 'o' is active, as AddCnbrResidue says.
 bool start_residue_lists() {
-  keep_replaced_text(aaSymbols);
-  keep_replaced_text(aaSymbolSources);
-  keep_replaced_text(aaSymbolsNoBZ);
-  keep_replaced_text(aaSymbolSourcesNoBZ);
-  keep_replaced_text(aaSymbolsNoIKX);
-  aaSymbols = new_list(kSymbols);
-  aaSymbolSources = new_list(kSymbolSources);
-  aaSymbolsNoBZ = new_list(kSymbolsNoBZ);
-  aaSymbolSourcesNoBZ = new_list(kSymbolSourcesNoBZ);
-  aaSymbolsNoIKX = new_list(nullptr);
+  keep_replaced_text(st().aaSymbols);
+  keep_replaced_text(st().aaSymbolSources);
+  keep_replaced_text(st().aaSymbolsNoBZ);
+  keep_replaced_text(st().aaSymbolSourcesNoBZ);
+  keep_replaced_text(st().aaSymbolsNoIKX);
+  st().aaSymbols = new_list(kSymbols);
+  st().aaSymbolSources = new_list(kSymbolSources);
+  st().aaSymbolsNoBZ = new_list(kSymbolsNoBZ);
+  st().aaSymbolSourcesNoBZ = new_list(kSymbolSourcesNoBZ);
+  st().aaSymbolsNoIKX = new_list(nullptr);
   const bool cnbr_active = AddCnbrResidue(false);
-  std::memcpy(aaSymbolsNoIKX, kSymbolsNoIKX, sizeof kSymbolsNoIKX);
+  std::memcpy(st().aaSymbolsNoIKX, kSymbolsNoIKX, sizeof kSymbolsNoIKX);
   return cnbr_active;
 }
 
@@ -108,7 +108,7 @@ void define_residue(int i, const CXmlElement& element, bool cnbr_active) {
   getCharAttribute(attributes, L"symbol", &c);
   if (!cnbr_active && c == cnbrResidue) return;
 
-  AminoAcid* record = &aaTable[static_cast<unsigned char>(c)];
+  AminoAcid* record = &st().aaTable[static_cast<unsigned char>(c)];
   record->symbol = c;
   keep_replaced_text(record->id);
   getAllocatedStringAttribute(attributes, L"id", &record->id);
@@ -117,36 +117,36 @@ void define_residue(int i, const CXmlElement& element, bool cnbr_active) {
 
 // The user residue 'u' with the setting's own text as its formula, in all five lists.
 void add_user_residue(const char* user_aa) {
-  AminoAcid* record = &aaTable[static_cast<unsigned char>('u')];
+  AminoAcid* record = &st().aaTable[static_cast<unsigned char>('u')];
   keep_replaced_text(record->id);
   keep_replaced_text(record->formula);
   record->id = const_cast<char*>("UserAA");
   record->symbol = 'u';
   record->formula = const_cast<char*>(user_aa);
   note_user_residue_text(user_aa);
-  append_residue_letter(aaSymbolsNoBZ, "aaSymbolsNoBZ", 'u');
-  append_residue_letter(aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", 'u');
-  append_residue_letter(aaSymbolsNoIKX, "aaSymbolsNoIKX", 'u');
-  append_residue_letter(aaSymbols, "aaSymbols", 'u');
-  append_residue_letter(aaSymbolSources, "aaSymbolSources", 'u');
+  append_residue_letter(st().aaSymbolsNoBZ, "aaSymbolsNoBZ", 'u');
+  append_residue_letter(st().aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", 'u');
+  append_residue_letter(st().aaSymbolsNoIKX, "aaSymbolsNoIKX", 'u');
+  append_residue_letter(st().aaSymbols, "aaSymbols", 'u');
+  append_residue_letter(st().aaSymbolSources, "aaSymbolSources", 'u');
 }
 
 }  // namespace
 
 int InitAminoAcids() {
   // Built once: a second call would leave the accessors on the first table.
-  if (aaTableBuilt) return 0;
+  if (st().aaTableBuilt) return 0;
   const bool cnbr_active = start_residue_lists();
 
-  aminoAcidsElement = configDocument.getElementsByTagName(L"aminoAcids").item(0).asElement();
-  if (aminoAcidsElement.empty()) {
+  st().aminoAcidsElement = st().configDocument.getElementsByTagName(L"aminoAcids").item(0).asElement();
+  if (st().aminoAcidsElement.empty()) {
     throw ConfigDocumentError(E_POINTER, "the configuration has no <aminoAcids> element");
   }
-  CXmlNodeList residues = aminoAcidsElement.getElementsByTagName(L"aa");
+  CXmlNodeList residues = st().aminoAcidsElement.getElementsByTagName(L"aa");
   const int n = residues.length();
 
-  keep_replaced_text(aaTable);
-  aaTable = static_cast<AminoAcid*>(
+  keep_replaced_text(st().aaTable);
+  st().aaTable = static_cast<AminoAcid*>(
       checked_calloc(static_cast<int>(kAminoAcidCount * sizeof(AminoAcid)),
                      "Function: InitAminoAcids"));
   for (int i = 0; i < n; ++i) define_residue(i, residues.item(i).asElement(), cnbr_active);
@@ -155,24 +155,24 @@ int InitAminoAcids() {
   if (user_aa != nullptr && user_aa[0] != '\0') add_user_residue(user_aa);
 
   UpdateAminoAcidValues();
-  aaTableBuilt = true;
+  st().aaTableBuilt = true;
   return 0;
 }
 
 int GetAminoAcidTable(AminoAcid** table) {
-  if (!config_loaded) InitAminoAcids();
-  *table = aaTable;
+  if (!st().config_loaded) InitAminoAcids();
+  *table = st().aaTable;
   return 0;
 }
 
 void ensure_aa_table() {
-  if (aaTableReady) return;
+  if (st().aaTableReady) return;
   // A residue asked for before anything else loads the configuration first, as a formula mass
   // does; the build inside the load makes the accessors ready.
-  if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
-  if (aaTableReady) return;
-  aaTableReady = true;
-  GetAminoAcidTable(&aaTableRef);
+  if (!st().config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
+  if (st().aaTableReady) return;
+  st().aaTableReady = true;
+  GetAminoAcidTable(&st().aaTableRef);
 }
 
 const char* get_aa_composition(char c) {
@@ -209,12 +209,12 @@ namespace {
 
 // The walk both recomputations share: every letter of aaSymbols with its source letter.
 void update_values(bool with_pk_values) {
-  for (size_t i = 0; aaSymbols != nullptr && i < std::strlen(aaSymbols); ++i) {
-    const int s = residue_index(aaSymbols[i]);
-    const char r = aaSymbolSources[i];
-    aaMass[s] = formula_average_mass(get_aa_composition(r));
+  for (size_t i = 0; st().aaSymbols != nullptr && i < std::strlen(st().aaSymbols); ++i) {
+    const int s = residue_index(st().aaSymbols[i]);
+    const char r = st().aaSymbolSources[i];
+    st().aaMass[s] = formula_average_mass(get_aa_composition(r));
     if (with_pk_values) {
-      get_aa_pk_values(r, &aaPkCterm[s], &aaPkNterm[s], &aaPkAside[s], &aaPkBside[s]);
+      get_aa_pk_values(r, &st().aaPkCterm[s], &st().aaPkNterm[s], &st().aaPkAside[s], &st().aaPkBside[s]);
     }
   }
 }
@@ -226,4 +226,11 @@ void UpdateAminoAcidValues() { update_values(true); }
 int UpdateAminoAcidMasses() {
   update_values(false);
   return 0;
+}
+
+// The accessors' table reference of the process, and whether InitAminoAcids has completed.
+namespace chemistry_state::process {
+AminoAcid* aaTableRef = nullptr;
+bool aaTableReady = false;
+bool aaTableBuilt = false;
 }
