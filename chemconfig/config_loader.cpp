@@ -49,36 +49,38 @@ const char* configuration_directory() {
   return st().params_dir != nullptr && st().params_dir[0] != '\0' ? st().params_dir : ".";
 }
 
-int load_configuration(const char* const* fixed_names, int fixed_count,
-                       const char* const* variable_names, int variable_count, const char* text,
-                       char flag) {
-  if (st().config_loaded) return 0;
-  st().config_loaded = 1;
-
-  const int32_t status = CXmlDocument::create(&st().configDocument);
+void load_configuration_document(CXmlDocument* document, const std::string* text) {
+  const int32_t status = CXmlDocument::create(document);
   if (status < 0) {
     format_document_creation_failure(status);
-    fatal_error(g_errorMessage);
+    fatal_error(st().g_errorMessage);
   }
 
   char path[kPathSize];
   const int length = std::snprintf(path, sizeof path, "%s/pxconfig.xml", configuration_directory());
-  if (length < 0 || length >= kPathSize) {
+  if (text == nullptr && (length < 0 || length >= kPathSize)) {
     // The path would be cut and name another file: report it as a name too long to open.
     errno = ENAMETOOLONG;
     fail_to_open("");
   }
 
-  st().configDocument.put_async(false);
-  st().configDocument.put_preserveWhiteSpace(false);
-  st().configDocument.put_validateOnParse(false);
+  document->put_async(false);
+  document->put_preserveWhiteSpace(false);
+  document->put_validateOnParse(false);
 
-  if (!st().configDocument.load(path)) {
+  if (!(text != nullptr ? document->loadXML(*text) : document->load(path))) {
     char report[kReportSize];
-    format_parse_report(st().configDocument.parseError(), report);
+    format_parse_report(document->parseError(), report);
     fail_to_open(report);
   }
+}
 
+int load_configuration(const char* const* fixed_names, int fixed_count,
+                       const char* const* variable_names, int variable_count, const char* text,
+                       char flag) {
+  if (st().config_loaded) return 0;
+  st().config_loaded = 1;
+  load_configuration_document(&st().configDocument, nullptr);
   if (text == nullptr || text[0] == '\0') st().lowercase_hydrogen = flag;
   run_build_sequence(fixed_names, fixed_count, variable_names, variable_count);
   return 0;

@@ -88,8 +88,9 @@ struct Diagnostic {
   std::string code;           // one of ptx::code
   Place place;
   std::string message;        // plain text, one line
-  // Fatal: the exact bytes the process build writes after the error banner (the system error
-  // line included when there is one). Empty for the other severities.
+  // Fatal: the exact bytes the process build writes after the error banner when it starts with
+  // errno clear (the system error line included when the build itself meets one). Empty for
+  // the other severities.
   std::string parts_message;
   // Fatal: what the process build writes to standard output before the banner ("\n<BR>temp_element:
   // Se" for an undefined element); empty otherwise.
@@ -102,7 +103,8 @@ struct Diagnostic {
 
 // ---- The configuration ----------------------------------------------------------------------
 
-struct ConfigurationData;  // the library's own: the parsed document and its indexes
+struct ConfigurationData;      // the library's own: the parsed document and its indexes
+struct ConfigurationFindings;  // the findings, computed on first request
 
 // A pxconfig.xml as read, immutable. Safe to use from several threads at once.
 class Configuration {
@@ -115,9 +117,11 @@ class Configuration {
   // each with whether it holds for every selection. Computed on first request.
   const std::vector<Diagnostic>& diagnostics() const;
   const ConfigurationData& data() const { return *data_; }
+  const std::shared_ptr<const ConfigurationData>& shared_data() const { return data_; }
 
  private:
   std::shared_ptr<const ConfigurationData> data_;
+  std::shared_ptr<ConfigurationFindings> findings_;
 };
 
 struct ConfigurationResult {
@@ -281,6 +285,14 @@ std::vector<int> multiplier_list(const Chemistry& chemistry, const char* formula
 // takes without a word (abundances far from 1, a first isotope that is not the most abundant,
 // a type or DEQType that differs from a known value in case only, ...). Severity kWarning.
 std::vector<Diagnostic> lint(const Configuration& configuration);
+
+// ---- Messages --------------------------------------------------------------------------------
+
+// The plain text of one of the library's messages (HTML fragments for a page): the markup tags
+// (br, b, p, ...) removed, br and p as line breaks, character references decoded (&lt; &#39;
+// &#x41; &nbsp; ...), every line trimmed, blank lines dropped. Anything else between '<' and
+// '>' (such as "<elements>") is text and stays.
+std::string plain_message(const char* html);
 
 // ---- The process chemistry ----------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "formula/formula.h"
+#include "formula/combine_text.h"
 #include "formula/formula_error.h"
 
 namespace {
@@ -84,7 +85,29 @@ class CTermStorage {
 
 }  // namespace
 
+namespace {
+const char* combine_into(const char* a, const char* b, char* out);
+const char* term_list_into(int term_count, const int* counts, const char* const* symbols,
+                           char* out);
+}  // namespace
+
 const char* combine_formulas(const char* a, const char* b) {
+  return combine_into(a, b, chemistry_state::st().formula_result);
+}
+
+std::string combine_formula_text(const char* a, const char* b) {
+  char out[kFormulaResultSize];
+  return combine_into(a, b, out);
+}
+
+const char* term_list_to_formula(int term_count, const int* counts, const char* const* symbols) {
+  return term_list_into(term_count, counts, symbols, chemistry_state::st().formula_result);
+}
+
+namespace {
+
+// combine_formulas into out, kFormulaResultSize bytes.
+const char* combine_into(const char* a, const char* b, char* out) {
   int a_terms = 0, a_chars = 0, b_terms = 0, b_chars = 0;
   measure_formula(a, &a_terms, &a_chars);
   measure_formula(b, &b_terms, &b_chars);
@@ -123,10 +146,12 @@ const char* combine_formulas(const char* a, const char* b) {
     cnt_a[n] = cnt_b[j];
     ++n;
   }
-  return term_list_to_formula(n, cnt_a, sym_a);
+  return term_list_into(n, cnt_a, sym_a, out);
 }
 
-const char* term_list_to_formula(int term_count, const int* counts, const char* const* symbols) {
+// term_list_to_formula into out, kFormulaResultSize bytes.
+const char* term_list_into(int term_count, const int* counts, const char* const* symbols,
+                           char* out) {
   // Built aside, so that symbols pointing into the result text itself stay readable.
   char text[kFormulaResultSize];
   size_t used = 0;
@@ -141,11 +166,11 @@ const char* term_list_to_formula(int term_count, const int* counts, const char* 
     }
     used += static_cast<size_t>(written);
   }
-  // The process-wide result text of both operations (a value build's own while it runs).
-  char* result = chemistry_state::st().formula_result;
-  std::memcpy(result, text, used + 1);
-  return result;
+  std::memcpy(out, text, used + 1);
+  return out;
 }
+
+}  // namespace
 
 namespace chemistry_state::process {
 char formula_result[kFormulaResultSize];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/plan_recorder.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
@@ -38,21 +39,57 @@ bool is_cyclic(const wchar_t* name, const CXmlElement& definition) {
 // cyclic modification only names the cysteine modification.
 void apply_fixed_site(const std::string& narrow, const CSiteReader& reader,
                       const ModificationSite& site, bool cyclic) {
+  ptx::PlanRecorder* recorder = ptx::plan_recorder();
+  ptx::FormulaChange change;
+  if (recorder != nullptr) {
+    change.modification = narrow;
+    change.site = site.index;
+  }
   if (site.term != '\0') {
     if (cyclic) return;
-    if (site.term == 'n') {
-      put_n_term(narrow.c_str(), combine_formulas("H", reader.labelled(site)));
-    } else if (site.term == 'c') {
-      put_c_term(narrow.c_str(), combine_formulas("O H", reader.labelled(site)));
+    if (site.term == 'n' || site.term == 'c') {
+      const bool n = site.term == 'n';
+      const char* added = reader.labelled(site);
+      if (recorder != nullptr) {
+        change.terminus = site.term;
+        change.residue = site.aa;
+        change.before = n ? get_n_term_formula() : get_c_term_formula();
+        change.added = added != nullptr ? added : "";
+      }
+      if (n) {
+        put_n_term(narrow.c_str(), combine_formulas("H", added));
+      } else {
+        put_c_term(narrow.c_str(), combine_formulas("O H", added));
+      }
+      if (recorder != nullptr) {
+        change.after = n ? get_n_term_formula() : get_c_term_formula();
+        recorder->plan.changes.push_back(change);
+      }
+    } else if (recorder != nullptr) {
+      change.terminus = site.term;
+      change.residue = site.aa;
+      recorder->plan.changes.push_back(change);  // a terminus the setup does not apply
     }
-  } else if (site.aa == 'C') {
+    return;
+  }
+  if (site.aa == 'C') {
     // The setting holds the newest copy; the ones it held before stay reachable.
     char* cys_name = checked_strdup(narrow.c_str(), "InitializeModifications");
     keep_replaced_text(cys_name);
     put_cys_mod(cys_name);
-    if (!cyclic) DefineAminoAcidSymbol('C', site.element, reader.labelled(site));
-  } else if (!cyclic) {
-    DefineAminoAcidSymbol(site.aa, site.element, reader.labelled(site));
+  }
+  if (cyclic) return;
+  const char* added = reader.labelled(site);
+  const AminoAcid* record = st().aaTable != nullptr ? &st().aaTable[residue_index(site.aa)] : nullptr;
+  if (recorder != nullptr) {
+    change.residue = site.aa;
+    change.before = record != nullptr && record->formula != nullptr ? record->formula : "";
+    change.added = added != nullptr ? added : "";
+  }
+  DefineAminoAcidSymbol(site.aa, site.element, added);
+  if (recorder != nullptr) {
+    change.after = record != nullptr && record->formula != nullptr ? record->formula : "";
+    recorder->plan.changes.push_back(change);
   }
 }
 
@@ -70,6 +107,10 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
   if (getStringAttribute(attributes, L"DEQType", &deq_type) && deq_type == L"SILAC") {
     st().silacLabelling = true;
     ReadSiteResidues(definition);
+    if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) {
+      recorder->plan.silac = true;
+      recorder->plan.silac_residues = st().siteResidues;
+    }
   }
   const bool cyclic = is_cyclic(name, definition);
   if (!cyclic && HasIsotopeAttribute(definition)) {

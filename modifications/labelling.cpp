@@ -1,5 +1,6 @@
 // Metabolic labelling: the labelled element exchanges its data with its isotope's in the
 // element table, and later modification formulas are rewritten symbol by symbol.
+#include "chemistry/plan_recorder.h"
 #include "chemistry/state.h"
 #include "modifications/labelling.h"
 
@@ -126,6 +127,11 @@ void ApplyLabelling(const wchar_t* name, const CXmlAttributeMap& attributes) {
   read_label_symbol(name, attributes, L"isotope", "label isotope", st().labelIsotope);
   st().applied_labelling = narrow_name(name);
   swap_element_data(st().labelElement, st().labelIsotope);
+  if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) {
+    recorder->plan.labelling = st().applied_labelling;
+    recorder->plan.label_element = st().labelElement;
+    recorder->plan.label_isotope = st().labelIsotope;
+  }
   UpdateAminoAcidMasses();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/plan_recorder.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
@@ -127,7 +128,11 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
   const char* labelling_name = apply_labelling_first(fixedNames, fixedCount, &found);
   apply_other_fixed(fixedNames, fixedCount, labelling_name, found);
 
-  if (variable_modifications_take_part()) {
+  const bool take_part = variable_modifications_take_part();
+  if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) {
+    recorder->plan.variable_take_part = take_part;
+  }
+  if (take_part) {
     define_variable_modifications(variableNames, variableCount);
   } else if (fixedCount > 0) {
     // The per-letter arrays follow the fixed modifications in every mode, not only when the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/plan_recorder.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/text_conversion.h"
@@ -114,12 +115,24 @@ char* copy_or_null(const char* text, const char* tag) {
 
 // A site on any residue ("*") at a terminus sets that terminal mass; any other term does
 // nothing.
-void set_terminal_mass(const CSiteReader& reader, const ModificationSite& site,
-                       FormulaMassFunction mass) {
-  if (site.term == 'c' || site.term == '$') {
-    st().variableCTermMass = mass(combine_formulas("O H", reader.labelled(site)));
-  } else if (site.term == 'n' || site.term == '^') {
-    st().variableNTermMass = mass(combine_formulas("H", reader.labelled(site)));
+void set_terminal_mass(const wchar_t* name, const CSiteReader& reader,
+                       const ModificationSite& site, FormulaMassFunction mass) {
+  const bool c = site.term == 'c' || site.term == '$';
+  const bool n = site.term == 'n' || site.term == '^';
+  if (!c && !n) return;
+  const char* group = combine_formulas(c ? "O H" : "H", reader.labelled(site));
+  ptx::PlanRecorder* recorder = ptx::plan_recorder();
+  const std::string formula = recorder != nullptr ? group : "";
+  const double value = mass(group);
+  (c ? st().variableCTermMass : st().variableNTermMass) = value;
+  if (recorder != nullptr) {
+    ptx::TerminalMass terminal;
+    terminal.modification = narrow_name(name);
+    terminal.site = site.index;
+    terminal.terminus = c ? 'c' : 'n';
+    terminal.formula = formula;
+    terminal.mass = value;
+    recorder->plan.terminal_masses.push_back(terminal);
   }
 }
 
@@ -166,15 +179,43 @@ void define_modified_residue(const wchar_t* name, const CSiteReader& reader,
                              const ModificationSite& site, char* newSymbols) {
   const AminoAcid& base = st().aaTable[residue_index(site.aa)];
   const char symbol = next_variant_symbol(&st().aaTable[residue_index(site.aa)], site.aa);
-  if (symbol == '\0') return;
+  ptx::PlanRecorder* recorder = ptx::plan_recorder();
+  ptx::Variant variant;
+  if (recorder != nullptr) {
+    variant.letter = symbol;
+    variant.residue = site.aa;
+    variant.modification = narrow_name(name);
+    variant.defined_by = variant.modification;
+    if (!site.reference.empty()) {
+      std::wstring id;
+      if (getStringAttribute(site.reference.attributes(), L"id", &id)) {
+        variant.defined_by = narrow_name(id.c_str());
+      }
+    }
+    variant.site = site.index;
+    variant.fixed_reaches = st().silacLabelling && std::strchr(st().siteResidues, site.aa) != nullptr;
+  }
+  if (symbol == '\0') {
+    if (recorder != nullptr) recorder->plan.variants.push_back(variant);  // no letter left
+    return;
+  }
   const size_t used = std::strlen(newSymbols);
   check_room_for_modified_residue(name, symbol, used);
   newSymbols[used] = symbol;
   newSymbols[used + 1] = '\0';
   // What can fail comes first, so that a document error leaves nothing allocated behind.
   const std::string base_text = base_formula(site.aa);
-  const std::string combined = combine_formulas(base_text.c_str(), reader.labelled(site));
+  const char* added = reader.labelled(site);
+  if (recorder != nullptr) {
+    variant.base = base_text;
+    variant.added = added != nullptr ? added : "";
+  }
+  const std::string combined = combine_formulas(base_text.c_str(), added);
   write_modified_record(name, site, base, symbol, combined);
+  if (recorder != nullptr) {
+    variant.formula = combined;
+    recorder->plan.variants.push_back(variant);
+  }
 }
 
 }  // namespace
@@ -189,7 +230,7 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
   for (int i = 0; i < n; ++i) {
     const ModificationSite site = reader.read(i);
     if (site.aa == '*') {
-      set_terminal_mass(reader, site, mass);
+      set_terminal_mass(name, reader, site, mass);
       continue;
     }
     if (site.aa == '\0') {

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/state.h"
+#include "formula/combine_text.h"
 #include "formula/formula.h"
 #include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "modifications/site_reader.h"
 #include "peptide/chemistry.h"
 #include "residues/amino_acids.h"
+
+using chemistry_state::st;
 
 namespace {
 
@@ -28,7 +32,7 @@ std::string where_text(char residue, char terminus) {
 // The definition a bracket names, or the refusal for a name the configuration lacks.
 PeptideError find_definition(const std::string& narrow, size_t offset, CXmlElement* definition) {
   const std::string shown = printable_text(narrow);
-  if (modificationsElement.empty()) {
+  if (st().modificationsElement.empty()) {
     return refusal(PeptideStatus::kUnknownModification, offset,
                    "no modification '" + shown + "': the configuration defines none");
   }
@@ -102,7 +106,7 @@ PeptideError add_site_formula(const CSiteReader& reader, const ModificationSite&
   if (problem.fault == SiteFault::kNamesLabelIsotope) {
     return refusal(PeptideStatus::kNoFormulaForSite, offset,
                    "modification '" + shown + "': its formula for " +
-                       where_text(residue, terminus) + " names '" + labelIsotope +
+                       where_text(residue, terminus) + " names '" + st().labelIsotope +
                        "', the label isotope, and cannot be labelled (it needs "
                        "useMetabolicIsotope to be used as written)");
   }
@@ -114,8 +118,10 @@ PeptideError add_site_formula(const CSiteReader& reader, const ModificationSite&
                    "modification '" + shown + "': its formula for " +
                        where_text(residue, terminus) + " is too long to apply");
   }
-  const std::string combined =
-      combine_formulas(formula->c_str(), LabelFormula(raw, reader.use_as_written()));
+  // Combined aside from the library's result buffers: a built chemistry is read from several
+  // threads at once.
+  const std::string labelled = labelled_text(raw, reader.use_as_written());
+  const std::string combined = combine_formula_text(formula->c_str(), labelled.c_str());
   PeptideError error;
   if (!formula_weighable(combined.c_str(), offset, &error)) return error;
   *formula = combined;
@@ -126,15 +132,15 @@ PeptideError add_site_formula(const CSiteReader& reader, const ModificationSite&
 
 PeptideError bracket_base_formula(char residue, size_t offset, std::string* formula) {
   const unsigned char letter = static_cast<unsigned char>(residue);
-  if (silacLabelling && letter < 128 && std::strchr(siteResidues, residue) != nullptr) {
-    const char* current = aaTable != nullptr ? aaTable[letter].formula : nullptr;
+  if (st().silacLabelling && letter < 128 && std::strchr(st().siteResidues, residue) != nullptr) {
+    const char* current = st().aaTable != nullptr ? st().aaTable[letter].formula : nullptr;
     if (current != nullptr) {
       *formula = current;
       return PeptideError();
     }
-  } else if (letter < 128 && !aminoAcidsElement.empty()) {
+  } else if (letter < 128 && !st().aminoAcidsElement.empty()) {
     const wchar_t wanted[2] = {static_cast<wchar_t>(letter), L'\0'};
-    CXmlElement element = aminoAcidsElement.findChildByAttribute(L"aa", L"symbol", wanted);
+    CXmlElement element = st().aminoAcidsElement.findChildByAttribute(L"aa", L"symbol", wanted);
     std::wstring text;
     if (!element.empty() && getStringAttribute(element.attributes(), L"formula", &text)) {
       *formula = narrow_text(text);

@@ -1,5 +1,6 @@
 // The chemistry in force as a peptide reads it: one mass and one composition per residue
 // letter, the terminal groups, and the module's shared weighing helpers.
+#include "chemistry/state.h"
 #include "peptide/chemistry.h"
 
 #include <cstdio>
@@ -10,9 +11,12 @@
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
 #include "common/fatal_error.h"
+#include "chemistry/chemistry_data.h"
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"
+
+using chemistry_state::st;
 
 namespace {
 
@@ -31,7 +35,9 @@ void weigh_group(const char* formula, PeptideChemistry::Group* group) {
   group->average = formula_average_mass(formula);
 }
 
-void take_snapshot(PeptideChemistry* chemistry) {
+}  // namespace
+
+void take_peptide_snapshot(PeptideChemistry* chemistry) {
   ensure_elements_loaded();
   PeptideChemistry& c = *chemistry;
   // The letters a peptide may use, each weighed through its source letter.
@@ -41,10 +47,10 @@ void take_snapshot(PeptideChemistry* chemistry) {
     sources += letter.source;
   }
   c.symbols = letters;
-  c.aa_symbols = aaSymbols;
-  c.aa_symbols_no_bz = aaSymbolsNoBZ;
+  c.aa_symbols = chemistry_state::st().aaSymbols;
+  c.aa_symbols_no_bz = chemistry_state::st().aaSymbolsNoBZ;
   std::memset(c.known, 0, sizeof c.known);
-  c.element_count = formula_elements.count;
+  c.element_count = chemistry_state::st().formula_elements.count;
   c.counts.assign(256 * static_cast<size_t>(c.element_count), 0);
   for (size_t i = 0; i < c.symbols.size(); ++i) {
     const unsigned char letter = static_cast<unsigned char>(c.symbols[i]);
@@ -73,24 +79,27 @@ void take_snapshot(PeptideChemistry* chemistry) {
   weigh_group("H2", &c.h2);
 }
 
-}  // namespace
-
 const PeptideChemistry& current_peptide_chemistry() {
   static std::unique_ptr<PeptideChemistry> chemistry;
-  if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
+  if (!st().config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
   ensure_aa_table();
   // The lists are new blocks whenever the table is built again (the old ones stay allocated),
   // and letters are appended to them only while a load applies its modifications; a terminal
   // group set again is a new copy (earlier copies stay allocated). So the addresses tell
   // whether the snapshot still holds, without reading the texts on every call.
-  if (chemistry == nullptr || chemistry->aa_symbols != aaSymbols ||
-      chemistry->aa_symbols_no_bz != aaSymbolsNoBZ ||
+  if (chemistry == nullptr || chemistry->aa_symbols != st().aaSymbols ||
+      chemistry->aa_symbols_no_bz != st().aaSymbolsNoBZ ||
       chemistry->n_term_source != get_n_term_formula() ||
       chemistry->c_term_source != get_c_term_formula()) {
     if (chemistry == nullptr) chemistry = std::make_unique<PeptideChemistry>();
-    take_snapshot(chemistry.get());
+    take_peptide_snapshot(chemistry.get());
   }
   return *chemistry;
+}
+
+const PeptideChemistry& peptide_chemistry_of(const Peptide& peptide) {
+  if (peptide.chemistry != nullptr) return peptide.chemistry->data().peptide;
+  return current_peptide_chemistry();
 }
 
 PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {

@@ -39,6 +39,10 @@ struct PeptideChemistry {
 // again when the residue lists were built again or a terminal group was set since the last
 // call.
 const PeptideChemistry& current_peptide_chemistry();
+// Takes the snapshot of the calling thread's chemistry state into *chemistry.
+void take_peptide_snapshot(PeptideChemistry* chemistry);
+// The chemistry a read peptide was read over: its own when it has one, else the one in force.
+const PeptideChemistry& peptide_chemistry_of(const Peptide& peptide);
 
 // A PeptideError of status at offset with message.
 PeptideError refusal(PeptideStatus status, size_t offset, std::string message);

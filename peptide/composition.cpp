@@ -1,12 +1,17 @@
 // A read peptide's elemental composition: the letters' compositions, the terminal groups, and
 // the formulas of its named brackets.
+#include <optional>
 #include <string>
 
 #include "chemconfig/element_table.h"
+#include "chemistry/chemistry_data.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "formula/formula.h"
 #include "peptide/chemistry.h"
 #include "peptide/peptide.h"
+
+using chemistry_state::st;
 
 namespace {
 
@@ -20,7 +25,10 @@ void add_formula(const char* formula, std::vector<long>* counts) {
 }  // namespace
 
 PeptideComposition peptide_composition(const Peptide& peptide) {
-  const PeptideChemistry& chemistry = current_peptide_chemistry();
+  // A peptide read over a built chemistry is weighed over that chemistry's element table.
+  std::optional<ptx::ChemistryReading> reading;
+  if (peptide.chemistry != nullptr) reading.emplace(*peptide.chemistry);
+  const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
   PeptideComposition composition;
   const size_t elements = static_cast<size_t>(chemistry.element_count);
   composition.counts.assign(elements, 0);
@@ -53,11 +61,17 @@ std::string composition_formula(const PeptideComposition& composition) {
   ensure_elements_loaded();
   std::string text;
   const size_t n = composition.counts.size();
-  for (size_t i = 0; i < n && i < static_cast<size_t>(formula_elements.count); ++i) {
+  for (size_t i = 0; i < n && i < static_cast<size_t>(st().formula_elements.count); ++i) {
     if (composition.counts[i] == 0) continue;
     if (!text.empty()) text += ' ';
-    text += formula_elements.symbols[i];
+    text += st().formula_elements.symbols[i];
     text += std::to_string(composition.counts[i]);
   }
   return text;
+}
+
+std::string composition_formula(const ptx::Chemistry& chemistry,
+                                const PeptideComposition& composition) {
+  const ptx::ChemistryReading reading(chemistry);
+  return composition_formula(composition);
 }

@@ -15,7 +15,7 @@ bool ion_type_from_letter(char letter, IonType* type) {
 PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
                              std::vector<double>* masses) {
   masses->clear();
-  const PeptideChemistry& chemistry = current_peptide_chemistry();
+  const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
   using Group = PeptideChemistry::Group;
   // The groups this type needs; the first one the table cannot weigh is the error.
   const Group* needed[3] = {&chemistry.h, nullptr, nullptr};

@@ -13,10 +13,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "chemconfig/element_table.h"
+#include "chemistry/chemistry_data.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "formula/formula.h"
+
+using chemistry_state::st;
 
 namespace {
 
@@ -224,9 +229,17 @@ CIsotopePatternCalculator::CIsotopePatternCalculator(double threshold)
   }
 }
 
+CIsotopePatternCalculator::CIsotopePatternCalculator(
+    std::shared_ptr<const ptx::Chemistry> chemistry, double threshold)
+    : CIsotopePatternCalculator(threshold) {
+  chemistry_ = std::move(chemistry);
+}
+
 CIsotopePatternCalculator::~CIsotopePatternCalculator() = default;
 
 IsotopePattern CIsotopePatternCalculator::pattern_of_formula(const char* formula) {
+  std::optional<ptx::ChemistryReading> reading;
+  if (chemistry_ != nullptr) reading.emplace(*chemistry_);
   IsotopePattern result;
   if (formula == nullptr) formula = "";
   ensure_elements_loaded();
@@ -244,13 +257,22 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_formula(const char* formula
     result.position = read;
     return result;
   }
-  int* counts = formula_to_multiplier_list(formula);
+  int* counts = nullptr;
+  try {
+    counts = formula_to_multiplier_list(formula);
+  } catch (const chemistry_state::BuildStop&) {
+    // Over a built chemistry a count the weighing refuses comes back, never ends the process.
+    result.error = IsotopeError::kOutOfRange;
+    return result;
+  }
   result = pattern_of_counts(counts);
   checked_free(counts, "isotope pattern");
   return result;
 }
 
 IsotopePattern CIsotopePatternCalculator::check_counts(const int* counts) {
+  std::optional<ptx::ChemistryReading> reading;
+  if (chemistry_ != nullptr) reading.emplace(*chemistry_);
   IsotopePattern result;
   double nucleons = 0.0;
   prepare(counts, result, nucleons);
@@ -287,10 +309,12 @@ static void list_product(const Distribution& a, const Distribution& b, double li
 }
 
 IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
+  std::optional<ptx::ChemistryReading> reading;
+  if (chemistry_ != nullptr) reading.emplace(*chemistry_);
   IsotopePattern result;
   double nucleons = 0.0;
   if (!prepare(counts, result, nucleons)) return result;
-  const FormulaElementList& table = formula_elements;
+  const FormulaElementList& table = st().formula_elements;
   State& s = *state_;
   // The elements' powers, the longest last: it joins in the listing below, where only the
   // listed peaks get their defects. The others are combined into acc.
@@ -341,7 +365,7 @@ bool CIsotopePatternCalculator::prepare(const int* counts, IsotopePattern& resul
     result.error = IsotopeError::kBadThreshold;
     return false;
   }
-  const FormulaElementList& table = formula_elements;
+  const FormulaElementList& table = st().formula_elements;
   State& s = *state_;
   if (s.elements.size() != static_cast<size_t>(std::max(table.count, 0))) {
     s.elements.assign(static_cast<size_t>(std::max(table.count, 0)), ElementPowers{});
@@ -391,5 +415,11 @@ bool CIsotopePatternCalculator::prepare(const int* counts, IsotopePattern& resul
 
 IsotopePattern isotope_pattern(const char* formula, double threshold) {
   CIsotopePatternCalculator calculator(threshold);
+  return calculator.pattern_of_formula(formula);
+}
+
+IsotopePattern isotope_pattern(const ptx::Chemistry& chemistry, const char* formula,
+                               double threshold) {
+  CIsotopePatternCalculator calculator(chemistry.shared_from_this(), threshold);
   return calculator.pattern_of_formula(formula);
 }

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "chemistry/chemistry.h"
+
 // The default threshold: peaks of at least a millionth of the whole are listed.
 constexpr double kDefaultIsotopeThreshold = 1e-6;
 // The widest element taken: its isotopes' nucleon numbers at most this far apart.
@@ -66,6 +68,9 @@ struct IsotopePattern {
 class CIsotopePatternCalculator {
  public:
   explicit CIsotopePatternCalculator(double threshold = kDefaultIsotopeThreshold);
+  // A calculator over a built chemistry's element table (each calculator for one thread).
+  CIsotopePatternCalculator(std::shared_ptr<const ptx::Chemistry> chemistry,
+                            double threshold = kDefaultIsotopeThreshold);
   ~CIsotopePatternCalculator();
   CIsotopePatternCalculator(const CIsotopePatternCalculator&) = delete;
   CIsotopePatternCalculator& operator=(const CIsotopePatternCalculator&) = delete;
@@ -90,7 +95,11 @@ class CIsotopePatternCalculator {
   bool prepare(const int* counts, IsotopePattern& result, double& nucleons);
   double threshold_;
   std::unique_ptr<State> state_;
+  std::shared_ptr<const ptx::Chemistry> chemistry_;
 };
 
 // One pattern, with a calculator of its own.
 IsotopePattern isotope_pattern(const char* formula, double threshold = kDefaultIsotopeThreshold);
+// One pattern over a built chemistry's element table. Safe from several threads at once.
+IsotopePattern isotope_pattern(const ptx::Chemistry& chemistry, const char* formula,
+                               double threshold = kDefaultIsotopeThreshold);

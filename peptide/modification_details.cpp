@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/chemistry_data.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
+#include "chemistry/state.h"
 #include "formula/formula.h"
 #include "modifications/modifications.h"
 #include "peptide/chemistry.h"
 #include "peptide/peptide.h"
 #include "residues/amino_acids.h"
+
+using chemistry_state::st;
 
 namespace {
 
@@ -22,21 +26,21 @@ struct LoadedMasses {
 };
 
 int element_index(const char* symbol) {
-  for (int i = 0; i < formula_elements.count; ++i) {
-    if (std::strcmp(formula_elements.symbols[i], symbol) == 0) return i;
+  for (int i = 0; i < st().formula_elements.count; ++i) {
+    if (std::strcmp(st().formula_elements.symbols[i], symbol) == 0) return i;
   }
   return -1;
 }
 
 LoadedMasses loaded_masses() {
   ensure_elements_loaded();
-  const size_t n = static_cast<size_t>(formula_elements.count);
+  const size_t n = static_cast<size_t>(st().formula_elements.count);
   LoadedMasses masses;
-  masses.mono.assign(formula_elements.monoisotopic_mass, formula_elements.monoisotopic_mass + n);
-  masses.average.assign(formula_elements.average_mass, formula_elements.average_mass + n);
-  if (metabolicLabelling) {
-    const int a = element_index(labelElement);
-    const int b = element_index(labelIsotope);
+  masses.mono.assign(st().formula_elements.monoisotopic_mass, st().formula_elements.monoisotopic_mass + n);
+  masses.average.assign(st().formula_elements.average_mass, st().formula_elements.average_mass + n);
+  if (st().metabolicLabelling) {
+    const int a = element_index(st().labelElement);
+    const int b = element_index(st().labelIsotope);
     if (a >= 0 && b >= 0 && a != b) {
       std::swap(masses.mono[static_cast<size_t>(a)], masses.mono[static_cast<size_t>(b)]);
       std::swap(masses.average[static_cast<size_t>(a)], masses.average[static_cast<size_t>(b)]);
@@ -67,12 +71,12 @@ bool weigh_loaded(const std::string& formula, const LoadedMasses& masses, double
 }  // namespace
 
 std::vector<ModificationDetails> modification_details() {
-  if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
+  if (!st().config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
   ensure_aa_table();
   std::vector<ModificationDetails> all;
-  if (modificationsElement.empty()) return all;
+  if (st().modificationsElement.empty()) return all;
   const LoadedMasses masses = loaded_masses();
-  CXmlNodeList mods = modificationsElement.selectNodes(L"./mod");
+  CXmlNodeList mods = st().modificationsElement.selectNodes(L"./mod");
   const int n = mods.length();
   for (int i = 0; i < n; ++i) {
     CXmlElement mod = mods.item(i).asElement();
@@ -115,4 +119,9 @@ std::vector<ModificationDetails> modification_details() {
     all.push_back(std::move(d));
   }
   return all;
+}
+
+std::vector<ModificationDetails> modification_details(const ptx::Chemistry& chemistry) {
+  const ptx::ChemistryReading reading(chemistry);
+  return modification_details();
 }

@@ -31,9 +31,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "chemistry/chemistry.h"
 
 // The proton's mass, CODATA 2018, in Da.
 constexpr double kProtonMass = 1.007276466621;
@@ -79,6 +82,9 @@ struct Peptide {
   std::vector<std::pair<size_t, std::string>> bracket_formulas;
   double delta_mono = 0.0;
   double delta_average = 0.0;
+  // The chemistry the peptide was read over (read_peptide over a ptx::Chemistry); null for the
+  // chemistry in force. Every function over the peptide uses this one.
+  std::shared_ptr<const ptx::Chemistry> chemistry;
 };
 
 // A letter a peptide may use after the selection, and the letter of the record it weighs as.
@@ -92,11 +98,16 @@ struct PeptideLetter {
 // that only aaSymbolsNoBZ holds (the CNBr residue 'o') with their sources. The residue table
 // must be built.
 std::vector<PeptideLetter> peptide_letters();
+// The same over a built chemistry.
+std::vector<PeptideLetter> peptide_letters(const ptx::Chemistry& chemistry);
 
 // Reads length bytes of text (residue letters and brackets, as above) into *peptide, replacing
 // what it held. Returns kOk, or the first fault from the left (an empty text is
 // kEmptySequence at offset 0); *peptide is unspecified after a fault.
 PeptideError read_peptide(const char* text, size_t length, Peptide* peptide);
+// The same over a built chemistry, which *peptide then holds. Safe from several threads at once.
+PeptideError read_peptide(const ptx::Chemistry& chemistry, const char* text, size_t length,
+                          Peptide* peptide);
 
 // The peptide's neutral monoisotopic (or average) mass: the N-terminal group, the residues in
 // order and the C-terminal group, added in that order.
@@ -107,6 +118,8 @@ double peptide_mz(double mass, int charge);
 
 // read_peptide, then peptide_mass: *mass is set only when the result is kOk.
 PeptideError peptide_mass(const char* text, size_t length, bool average, double* mass);
+PeptideError peptide_mass(const ptx::Chemistry& chemistry, const char* text, size_t length,
+                          bool average, double* mass);
 
 // The elemental composition of a peptide: one count per element of the formula element list
 // (formula_elements, in its order), the terminal groups, the residues and every named bracket
@@ -122,6 +135,9 @@ PeptideComposition peptide_composition(const Peptide& peptide);
 // The composition as formula text ("C34 H53 N7 O15"): the elements with a count other than 0,
 // in the element table's order, the empty text for none.
 std::string composition_formula(const PeptideComposition& composition);
+// The same over a built chemistry's element table.
+std::string composition_formula(const ptx::Chemistry& chemistry,
+                                const PeptideComposition& composition);
 
 // ---- Fragment ions ---------------------------------------------------------------------------
 //
@@ -182,3 +198,5 @@ struct ModificationDetails {
 // Every definition of the configuration's <modifications> section, in document order (none
 // without the section).
 std::vector<ModificationDetails> modification_details();
+// The same over a built chemistry: its configuration, weighed over its element table.
+std::vector<ModificationDetails> modification_details(const ptx::Chemistry& chemistry);

@@ -5,10 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "chemistry/state.h"
+#include "chemistry/chemistry_data.h"
 #include "formula/formula.h"
 #include "peptide/chemistry.h"
 #include "peptide/peptide.h"
 #include "residues/amino_acids.h"
+
+using chemistry_state::st;
 
 namespace {
 
@@ -175,7 +179,7 @@ PeptideError read_residue(const PeptideChemistry& chemistry, const char* text, s
   if (!chemistry.known[u]) {
     return refusal(PeptideStatus::kUnknownResidue, *at,
                    describe_byte(c) + " is not a residue symbol (aaSymbols: " +
-                       std::string(aaSymbols) + ")");
+                       std::string(chemistry.aa_symbols != nullptr ? chemistry.aa_symbols : "") + ")");
   }
   p->residues.push_back(c);
   double mono = chemistry.mono[u];
@@ -192,10 +196,11 @@ PeptideError read_residue(const PeptideChemistry& chemistry, const char* text, s
   return PeptideError();
 }
 
-}  // namespace
 
-PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
-  const PeptideChemistry& chemistry = current_peptide_chemistry();
+
+// read_peptide over the per-letter tables given, under the calling thread's chemistry state.
+PeptideError read_over(const PeptideChemistry& chemistry, const char* text, size_t length,
+                       Peptide* peptide) {
   start_peptide(chemistry, length, peptide);
   size_t at = 0;
   if (length > 0 && text[0] == '[') {
@@ -215,6 +220,45 @@ PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
   return PeptideError();
 }
 
+// Plain letters summed straight from the table, in the order peptide_mass adds them: true with
+// *mass set when every byte is a letter of the table.
+bool plain_letters_mass(const PeptideChemistry& chemistry, const char* text, size_t length,
+                        bool average, double* mass) {
+  const double* masses = average ? chemistry.average : chemistry.mono;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  double m = average ? chemistry.n_term_average : chemistry.n_term_mono;
+  size_t k = 0;
+  for (; k < length && chemistry.known[p[k]]; ++k) m += masses[p[k]];
+  if (k != length || length == 0) return false;
+  *mass = m + (average ? chemistry.c_term_average : chemistry.c_term_mono);
+  return true;
+}
+
+// The refusal for a chemistry whose letters could not be tabled.
+PeptideError unusable_chemistry(const ptx::Chemistry& chemistry) {
+  return refusal(PeptideStatus::kUnknownElement, 0,
+                 "the chemistry cannot weigh its residues: " + chemistry.data().peptide_error);
+}
+
+}  // namespace
+
+PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
+  peptide->chemistry.reset();
+  return read_over(current_peptide_chemistry(), text, length, peptide);
+}
+
+PeptideError read_peptide(const ptx::Chemistry& chemistry, const char* text, size_t length,
+                          Peptide* peptide) {
+  if (!chemistry.data().peptide_error.empty()) return unusable_chemistry(chemistry);
+  const ptx::ChemistryReading reading(chemistry);
+  peptide->chemistry = chemistry.shared_from_this();
+  try {
+    return read_over(chemistry.data().peptide, text, length, peptide);
+  } catch (const chemistry_state::BuildStop& stop) {
+    return refusal(PeptideStatus::kUnknownElement, 0, ptx::plain_message(stop.text.c_str()));
+  }
+}
+
 double peptide_mass(const Peptide& peptide, bool average) {
   const std::vector<double>& masses = average ? peptide.average : peptide.mono;
   double m = average ? peptide.n_term_average : peptide.n_term_mono;
@@ -226,20 +270,25 @@ double peptide_mass(const Peptide& peptide, bool average) {
 double peptide_mz(double mass, int charge) { return (mass + charge * kProtonMass) / charge; }
 
 PeptideError peptide_mass(const char* text, size_t length, bool average, double* mass) {
-  // Plain letters are summed straight from the table, in the order peptide_mass adds them;
-  // anything else (a bracket, a fault) takes the whole reading.
-  const PeptideChemistry& chemistry = current_peptide_chemistry();
-  const double* masses = average ? chemistry.average : chemistry.mono;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  double m = average ? chemistry.n_term_average : chemistry.n_term_mono;
-  size_t k = 0;
-  for (; k < length && chemistry.known[p[k]]; ++k) m += masses[p[k]];
-  if (k == length && length > 0) {
-    *mass = m + (average ? chemistry.c_term_average : chemistry.c_term_mono);
+  // Plain letters are summed straight from the table; anything else (a bracket, a fault)
+  // takes the whole reading.
+  if (plain_letters_mass(current_peptide_chemistry(), text, length, average, mass)) {
     return PeptideError();
   }
   Peptide peptide;
   PeptideError error = read_peptide(text, length, &peptide);
+  if (error.ok()) *mass = peptide_mass(peptide, average);
+  return error;
+}
+
+PeptideError peptide_mass(const ptx::Chemistry& chemistry, const char* text, size_t length,
+                          bool average, double* mass) {
+  if (!chemistry.data().peptide_error.empty()) return unusable_chemistry(chemistry);
+  if (plain_letters_mass(chemistry.data().peptide, text, length, average, mass)) {
+    return PeptideError();
+  }
+  Peptide peptide;
+  PeptideError error = read_peptide(chemistry, text, length, &peptide);
   if (error.ok()) *mass = peptide_mass(peptide, average);
   return error;
 }

@@ -368,6 +368,30 @@ bool CXmlDocument::load(const char* path) {
   return false;
 }
 
+bool CXmlDocument::loadXML(const std::string& text) {
+  const std::shared_ptr<XmlDocState>& state = XmlAccess::state(*this);
+  if (text.size() > kMaxDocumentBytes) {
+    state->tree = std::make_shared<XmlTree>();
+    state->parse_error = CXmlParseError();
+    state->parse_error.errorCode = E_FAIL;
+    state->parse_error.reason = L"the text is larger than a configuration may be";
+    return false;
+  }
+  auto tree = std::make_shared<XmlTree>();
+  unsigned options = pugi::parse_default;
+  if (state->preserve_white_space) options |= pugi::parse_ws_pcdata;
+  const pugi::xml_parse_result result =
+      tree->doc.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
+  if (result) {
+    state->tree = std::move(tree);
+    state->parse_error = CXmlParseError();
+    return true;
+  }
+  state->tree = std::make_shared<XmlTree>();
+  state->parse_error = parse_error_at(text, result);
+  return false;
+}
+
 CXmlParseError CXmlDocument::parseError() const { return XmlAccess::state(*this)->parse_error; }
 
 CXmlNodeList CXmlDocument::getElementsByTagName(const wchar_t* name) const {

@@ -202,6 +202,8 @@ class CXmlDocument {
   // of at most kMaxDocumentBytes is read: anything else (a FIFO, a device, a larger file)
   // fails at once, with a reason that says so.
   bool load(const char* path);
+  // Parses text as load parses a file's contents (at most kMaxDocumentBytes).
+  bool loadXML(const std::string& text);
   CXmlParseError parseError() const;
 
   CXmlNodeList getElementsByTagName(const wchar_t* name) const;  // as CXmlElement's
