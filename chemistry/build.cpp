@@ -251,6 +251,8 @@ std::unique_ptr<StateStorage> new_storage(const ConfigurationData& configuration
   return storage;
 }
 
+}  // namespace
+
 // The plan's summary of what the build left in the state.
 void finish_plan(const chemistry_state::ChemistryState& state, Plan* plan) {
   plan->cys_mod = state.cys_mod != nullptr ? state.cys_mod : "";
@@ -269,6 +271,8 @@ void finish_plan(const chemistry_state::ChemistryState& state, Plan* plan) {
     }
   }
 }
+
+namespace {
 
 struct BuildOutcome {
   std::unique_ptr<StateStorage> storage;
@@ -309,6 +313,8 @@ BuildOutcome run_build(const ConfigurationData& configuration, const Selection& 
   return outcome;
 }
 
+}  // namespace
+
 // Takes the per-letter tables of a built state and freezes it for reading.
 void take_tables(ChemistryData* data) {
   StateStorage& storage = *data->storage;
@@ -327,8 +333,6 @@ void take_tables(ChemistryData* data) {
   }
   storage.state().build = nullptr;  // frozen: nothing reads or writes its bookkeeping now
 }
-
-}  // namespace
 
 bool Plan::ok() const {
   for (const Diagnostic& d : findings) {

@@ -297,9 +297,12 @@ std::string plain_message(const char* html);
 // ---- The process chemistry ----------------------------------------------------------------------
 
 // An immutable snapshot of the process chemistry, taken when its build returned (building it
-// first, as a residue accessor does, when nothing has). Direct writes to the process globals and
-// swap_element_data after the build do not reach a snapshot taken already; put_n_term and
-// put_c_term do not either.
+// first, as a residue accessor does, when nothing has); null when that build did not complete
+// (it raised ConfigDocumentError). Direct writes to the process globals, swap_element_data,
+// put_n_term and put_c_term after the build do not reach the snapshot; the no-chemistry forms
+// of the peptide functions follow them as they always have. Its plan holds the selection and
+// what the build left (terminal groups, cysteine name, letters); the steps in detail are
+// plan_selection's. Safe to call from several threads once the process chemistry is built.
 std::shared_ptr<const Chemistry> default_chemistry();
 // What the process chemistry was built with; nothing before it is built. A program can learn
 // from it that a later selection is not in force.

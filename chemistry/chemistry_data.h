@@ -24,6 +24,11 @@ struct ChemistryData {
   chemistry_state::ChemistryState& state() const { return storage->state(); }
 };
 
+// The plan's summary of what a build left in state: terminal groups, cysteine name, letters.
+void finish_plan(const chemistry_state::ChemistryState& state, Plan* plan);
+// Takes the per-letter tables of data's built state and freezes the state for reading.
+void take_tables(ChemistryData* data);
+
 // Reading a built chemistry on the calling thread: its state in force until the scope closes.
 class ChemistryReading {
  public:

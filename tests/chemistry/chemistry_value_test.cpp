@@ -11,6 +11,8 @@
 
 #include "chemconfig/config_loader.h"
 #include "common/settings.h"
+#include "formula/formula.h"
+#include "residues/amino_acids.h"
 #include "peptide/isotope_pattern.h"
 #include "peptide/peptide.h"
 #include "support/child_process.h"
@@ -215,6 +217,44 @@ TEST(ChemistryValue, StopsCarryTheProcessBuildsBytes) {
     EXPECT_EQ(child.out, stop.output_before + "\nERROR MESSAGE\n-------------\n\n" +
                              stop.parts_message);
   }
+}
+
+// The process chemistry as a value: its snapshot weighs as the process does when its build
+// returns, stays as it was when the process's terminal groups change, and the selection it was
+// built with can be asked for, so that a program learns that a later selection is not in force.
+TEST(ChemistryValue, DefaultChemistryIsTheProcessBuildsSnapshot) {
+  EXPECT_TRUE(in_fresh_process([] {
+    EXPECT_FALSE(ptx::default_selection().has_value());
+    put_params_dir(PTX_SHIPPED_PARAMS);
+    const char* fixed[] = {"Carbamidomethyl"};
+    load_configuration(fixed, 1, nullptr, 0, nullptr, 0);
+    const std::shared_ptr<const ptx::Chemistry> chemistry = ptx::default_chemistry();
+    ASSERT_NE(chemistry, nullptr);
+    ASSERT_TRUE(ptx::default_selection().has_value());
+    EXPECT_EQ(ptx::default_selection()->fixed, std::vector<std::string>{"Carbamidomethyl"});
+    double process = 0.0, value = 0.0;
+    ASSERT_TRUE(peptide_mass(kSequence, std::strlen(kSequence), false, &process).ok());
+    ASSERT_TRUE(peptide_mass(*chemistry, kSequence, std::strlen(kSequence), false, &value).ok());
+    EXPECT_EQ(process, value);
+    EXPECT_STREQ(chemistry->residue_formula('C'), get_aa_composition('C'));
+    // A later change of the process's groups reaches the process forms, not the snapshot.
+    put_n_term("Acetyl", "C2 H3 O1");
+    double acetylated = 0.0, unchanged = 0.0;
+    ASSERT_TRUE(peptide_mass(kSequence, std::strlen(kSequence), false, &acetylated).ok());
+    ASSERT_TRUE(peptide_mass(*chemistry, kSequence, std::strlen(kSequence), false, &unchanged).ok());
+    EXPECT_NE(acetylated, process);
+    EXPECT_EQ(unchanged, value);
+  }));
+  // A formula mass asked first builds the process chemistry without the selection a later load
+  // names; the default selection says so.
+  EXPECT_TRUE(in_fresh_process([] {
+    put_params_dir(PTX_SHIPPED_PARAMS);
+    formula_monoisotopic_mass("C1");
+    const char* fixed[] = {"Carbamidomethyl"};
+    load_configuration(fixed, 1, nullptr, 0, nullptr, 0);
+    ASSERT_TRUE(ptx::default_selection().has_value());
+    EXPECT_TRUE(ptx::default_selection()->fixed.empty());
+  }));
 }
 
 }  // namespace
