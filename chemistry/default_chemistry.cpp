@@ -26,6 +26,9 @@ constexpr char kTag[] = "default_chemistry";
 struct ProcessRecord {
   std::mutex mutex;
   std::optional<Selection> selection;
+  // The copy of the state the build left, until the first default_chemistry call weighs its
+  // letters (the build itself calls nothing more of the library), then the snapshot.
+  std::unique_ptr<ChemistryData> pending;
   std::shared_ptr<const Chemistry> snapshot;
 };
 
@@ -159,8 +162,8 @@ void copy_setup(const ChemistryState& from, StateStorage& to) {
   to.modification_index_ = &to.index;
 }
 
-// A chemistry holding a copy of the process state as it is now.
-std::shared_ptr<const Chemistry> snapshot_of_process(const Selection& selection) {
+// A copy of the process state as it is now.
+std::unique_ptr<ChemistryData> copy_of_process(const Selection& selection) {
   auto data = std::make_unique<ChemistryData>();
   data->storage = std::make_unique<StateStorage>();
   StateStorage& storage = *data->storage;
@@ -174,8 +177,7 @@ std::shared_ptr<const Chemistry> snapshot_of_process(const Selection& selection)
   }
   data->plan.selection = selection;
   finish_plan(storage.state(), &data->plan);
-  take_tables(data.get());
-  return std::make_shared<const Chemistry>(std::move(data));
+  return data;
 }
 
 }  // namespace
@@ -210,15 +212,21 @@ void note_process_build_finished() {
     if (!process.selection) return;
     selection = *process.selection;
   }
-  std::shared_ptr<const Chemistry> snapshot = snapshot_of_process(selection);
+  std::unique_ptr<ChemistryData> copy = copy_of_process(selection);
   const std::lock_guard<std::mutex> lock(process.mutex);
-  process.snapshot = std::move(snapshot);
+  process.pending = std::move(copy);
+  process.snapshot.reset();
 }
 
 std::shared_ptr<const Chemistry> default_chemistry() {
   if (!config_loaded) load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
-  const std::lock_guard<std::mutex> lock(record().mutex);
-  return record().snapshot;
+  ProcessRecord& process = record();
+  const std::lock_guard<std::mutex> lock(process.mutex);
+  if (process.pending != nullptr) {
+    take_tables(process.pending.get());
+    process.snapshot = std::make_shared<const Chemistry>(std::move(process.pending));
+  }
+  return process.snapshot;
 }
 
 std::optional<Selection> default_selection() {
