@@ -32,7 +32,7 @@ while read -r header; do
   grep -qxF "$header" "$work/public" && continue
   internal=$((internal + 1))
   [ ! -e "$prefix/include/ptxcommon/$header" ] || { echo "install: internal header $header installed"; exit 1; }
-done < <(cd "$here/../.." && find chemconfig common formula modifications peptide platform residues \
+done < <(cd "$here/../.." && find chemconfig chemistry common formula modifications peptide platform residues \
            -name '*.h' 2>/dev/null | LC_ALL=C sort)
 [ "$internal" -gt 0 ] || { echo "install: no internal header found to check"; exit 1; }
 
@@ -53,7 +53,8 @@ cat > "$work/params/pxconfig.xml" <<'XML'
   <aa symbol="W" formula=""/><aa symbol="Y" formula=""/>
 </aminoAcids></pxconfig>
 XML
-expected=$'28.0313001284\n18.0105646838\nC2 H3 N1 O1\n147.5691421894 74.7918475613 H10 C5 N2 O3'
+version=$(sed -n 's/^#define PTXCOMMON_VERSION "\(.*\)"$/\1/p' "$here/../../common/version.h")
+expected=$'28.0313001284\n18.0105646838\nC2 H3 N1 O1\n147.5691421894 74.7918475613 H10 C5 N2 O3\nsame '"$version"
 
 echo "-- consumer through find_package(ptxcommon)"
 cmake -S "$here" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
@@ -68,6 +69,12 @@ export PKG_CONFIG_PATH=$prefix/lib/pkgconfig:$prefix/lib/$(gcc -print-multiarch 
 c++ -std=c++17 -O2 -o "$work/consumer-pc" "$here/consumer.cpp" $(pkg-config --cflags --libs ptxcommon)
 got=$("$work/consumer-pc" "$work/params" "C2 H4" "H2 O")
 [ "$got" = "$expected" ] || { echo "pkg-config consumer printed:"; echo "$got"; exit 1; }
+
+# The versions the package and the pkg-config file say are the header's.
+[ "$(pkg-config --modversion ptxcommon)" = "$version" ] ||
+  { echo "install: pkg-config says version $(pkg-config --modversion ptxcommon), the header $version"; exit 1; }
+grep -q "PACKAGE_VERSION \"$version\"" "$prefix"/lib*/cmake/ptxcommon/ptxcommonConfigVersion.cmake ||
+  { echo "install: the CMake package's version is not $version"; exit 1; }
 
 echo "-- installed pxchem"
 got=$("$prefix/bin/pxchem" --params "$work/params" mass "C2 H4")
