@@ -5,13 +5,17 @@
 #include "chemconfig/config_loader.h"
 #include "common/fatal_error.h"
 
-void reject_configuration(const std::string& before, const std::string& after) {
+std::string configuration_message(const std::string& before, const std::string& after) {
   static const char kFile[] = "/pxconfig.xml";
   const size_t fixed = sizeof kErrorPrefix - 1 + before.size() + sizeof kFile - 1 + after.size() +
                        system_text_length();
   const size_t room = fixed < kErrorMessageSize - 1 ? kErrorMessageSize - 1 - fixed : 0;
   const std::string dir = escape_for_message(configuration_directory(), room);
-  fatal_error(format_prefixed_error("%s%s%s%s", before.c_str(), dir.c_str(), kFile, after.c_str()));
+  return format_prefixed_error("%s%s%s%s", before.c_str(), dir.c_str(), kFile, after.c_str());
+}
+
+void reject_configuration(const std::string& before, const std::string& after) {
+  fatal_error(format_error_message("%s", configuration_message(before, after).c_str()));
 }
 
 void reject_section(const char* section, const std::string& place, const std::string& problem) {

@@ -11,6 +11,8 @@
 // the rest of the message and the system line fatal_error may add leave in the message buffer.
 // before and after are markup whose outside values the caller has escaped.
 [[noreturn]] void reject_configuration(const std::string& before, const std::string& after);
+// The message reject_configuration ends the process with (formatted in the message buffer too).
+std::string configuration_message(const std::string& before, const std::string& after);
 
 // "PLACE of the &lt;SECTION&gt; section in DIR/pxconfig.xml PROBLEM.\n" through
 // reject_configuration: a section of the file (section is "elements" or "aminoAcids") that

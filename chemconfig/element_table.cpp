@@ -13,6 +13,7 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/config_messages.h"
+#include "chemconfig/element_reader.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/text_conversion.h"
@@ -60,48 +61,45 @@ std::string element_place(int index, const char* symbol) {
   return place;
 }
 
-// What an isotope's attribute holds.
-enum class Number { kAbsent, kBlank, kInvalid, kRead };
-
-// The attribute name of an isotope read as one floating-point number, white space around it
-// allowed; *value is set for kRead only, *text holds the value as written.
-Number read_isotope_number(const CXmlAttributeMap& isotope, const wchar_t* name, double* value,
-                           std::string* text) {
-  std::wstring written;
-  if (!getStringAttribute(isotope, name, &written)) return Number::kAbsent;
-  *text = narrow_text(written);
-  const wchar_t* start = written.c_str();
-  while (std::iswspace(*start)) ++start;
-  if (*start == L'\0') return Number::kBlank;
-  CErrnoGuard keep_errno;
-  wchar_t* end = nullptr;
-  const double number = std::wcstod(start, &end);
-  if (end == start) return Number::kInvalid;
-  while (std::iswspace(*end)) ++end;
-  if (*end != L'\0') return Number::kInvalid;
-  *value = number;
-  return Number::kRead;
+// What one problem of the section says: where (place, from 1 in the message) and what, as the
+// message's markup, and which element and isotope (from 0; -1 for none) it concerns.
+ElementProblem problem_of(ElementFault fault, int element, int isotope, const char* symbol,
+                          std::string place, std::string problem, const wchar_t* attribute) {
+  ElementProblem p;
+  p.fault = fault;
+  p.element = element;
+  p.isotope = isotope;
+  p.symbol = symbol != nullptr ? symbol : "";
+  p.place = std::move(place);
+  p.problem = std::move(problem);
+  p.attribute = attribute != nullptr ? narrow_name(attribute) : "";
+  return p;
 }
 
-// Reads isotope j of element index into *mass and *abundance. Refuses the table when the mass
-// is absent, blank, not a number, not finite or not above 0, or when the abundance (0 when
-// absent) is not a number, not finite or below 0: either would weigh formulas wrongly.
+// Reads isotope j of element index into *mass and *abundance. A mass that is absent, blank, not
+// a number, not finite or not above 0, or an abundance (0 when absent) that is not a number,
+// not finite or below 0 would weigh formulas wrongly: each is a problem for report.
 void read_isotope(const CXmlAttributeMap& isotope, int index, const char* symbol, int j,
-                  double* mass, double* abundance) {
+                  double* mass, double* abundance, const ElementProblemReport& report) {
   const std::string place = "Isotope " + std::to_string(j + 1) + " of element " +
                             std::to_string(index + 1) + " (" + escape_for_message(symbol) + ")";
   std::string text;
-  const Number m = read_isotope_number(isotope, L"mass", mass, &text);
-  if (m == Number::kAbsent || m == Number::kBlank) reject_section("elements", place, "has no mass");
-  if (m != Number::kRead || !std::isfinite(*mass) || !(*mass > 0.0)) {
-    reject_section("elements", place, "has an invalid mass (" + escape_for_message(text.c_str()) +
-                            "): a mass is a finite number above 0");
+  const IsotopeNumber m = read_isotope_number(isotope, L"mass", mass, &text);
+  if (m == IsotopeNumber::kAbsent || m == IsotopeNumber::kBlank) {
+    report(problem_of(ElementFault::kIsotopeNoMass, index, j, symbol, place, "has no mass", L"mass"));
+  } else if (m != IsotopeNumber::kRead || !std::isfinite(*mass) || !(*mass > 0.0)) {
+    report(problem_of(ElementFault::kIsotopeBadMass, index, j, symbol, place,
+                      "has an invalid mass (" + escape_for_message(text.c_str()) +
+                          "): a mass is a finite number above 0",
+                      L"mass"));
   }
-  const Number a = read_isotope_number(isotope, L"abund", abundance, &text);
-  if (a == Number::kAbsent) return;
-  if (a != Number::kRead || !std::isfinite(*abundance) || *abundance < 0.0) {
-    reject_section("elements", place, "has an invalid abundance (" + escape_for_message(text.c_str()) +
-                            "): an abundance is a finite number of 0 or more");
+  const IsotopeNumber a = read_isotope_number(isotope, L"abund", abundance, &text);
+  if (a == IsotopeNumber::kAbsent) return;
+  if (a != IsotopeNumber::kRead || !std::isfinite(*abundance) || *abundance < 0.0) {
+    report(problem_of(ElementFault::kIsotopeBadAbundance, index, j, symbol, place,
+                      "has an invalid abundance (" + escape_for_message(text.c_str()) +
+                          "): an abundance is a finite number of 0 or more",
+                      L"abund"));
   }
 }
 
@@ -121,9 +119,11 @@ FormulaElementList allocate_table(int n) {
 }
 
 // Reads element e, index i of the section, into entry i of table's arrays. defined_at holds
-// where each symbol was first defined.
+// where each symbol was first defined. A problem goes to report; when report returns, what
+// the problem leaves unreadable is skipped (an element without symbol or isotope).
 void read_element(const CXmlElement& e, int i, const FormulaElementList& table,
-                  std::unordered_map<std::string, int>* defined_at) {
+                  std::unordered_map<std::string, int>* defined_at,
+                  const ElementProblemReport& report) {
   CXmlAttributeMap attributes = e.attributes();
   getAllocatedStringAttribute(attributes, L"symbol", &table.symbols[i]);
   // A formula names an element by its symbol, and weighs it by its first isotope: an element
@@ -131,31 +131,42 @@ void read_element(const CXmlElement& e, int i, const FormulaElementList& table,
   // so the configuration must be mended.
   const char* symbol = table.symbols[i];
   if (symbol == nullptr || symbol[0] == '\0') {
-    reject_section("elements", element_place(i, nullptr), "has no symbol");
+    report(problem_of(ElementFault::kNoSymbol, i, -1, nullptr, element_place(i, nullptr),
+                      "has no symbol", L"symbol"));
+    return;
   }
   const auto first = defined_at->emplace(symbol, i);
   if (!first.second) {
-    reject_section(
-        "elements",
+    report(problem_of(
+        ElementFault::kSymbolTwice, i, -1, symbol,
         "Elements " + std::to_string(first.first->second + 1) + " and " + std::to_string(i + 1),
-        "have the same symbol (" + escape_for_message(symbol) + ")");
+        "have the same symbol (" + escape_for_message(symbol) + ")", L"symbol"));
   }
   getIntAttribute(attributes, L"valency", &table.valency[i]);
 
   CXmlNodeList list = e.getElementsByTagName(L"isotope");
   const int m = list.length();
-  if (m == 0) reject_section("elements", element_place(i, symbol), "has no isotope");
+  if (m == 0) {
+    report(problem_of(ElementFault::kNoIsotope, i, -1, symbol, element_place(i, symbol),
+                      "has no isotope", nullptr));
+    return;
+  }
   table.isotope_count[i] = m;
   table.isotope_mass[i] = table_array<double>(m);
   table.isotope_abundance[i] = table_array<double>(m);
   table.average_mass[i] = 0.0;
   for (int j = 0; j < m; ++j) {
     read_isotope(list.item(j).asElement().attributes(), i, symbol, j, &table.isotope_mass[i][j],
-                 &table.isotope_abundance[i][j]);
+                 &table.isotope_abundance[i][j], report);
     table.average_mass[i] += table.isotope_abundance[i][j] * table.isotope_mass[i][j];
   }
   table.monoisotopic_mass[i] = table.isotope_mass[i][0];
   table.nominal_mass[i] = std::floor(table.isotope_mass[i][0] + 0.5);
+}
+
+// The build's report: the first problem ends the process with its message.
+[[noreturn]] void reject_element_problem(const ElementProblem& problem) {
+  reject_section("elements", problem.place, problem.problem);
 }
 
 // Makes table the builder's own references; the table they held stays reachable.
@@ -179,6 +190,44 @@ void keep_as_builder_table(const FormulaElementList& table) {
 
 }  // namespace
 
+IsotopeNumber read_isotope_number(const CXmlAttributeMap& isotope, const wchar_t* name,
+                                  double* value, std::string* text) {
+  std::wstring written;
+  if (!getStringAttribute(isotope, name, &written)) return IsotopeNumber::kAbsent;
+  *text = narrow_text(written);
+  const wchar_t* start = written.c_str();
+  while (std::iswspace(*start)) ++start;
+  if (*start == L'\0') return IsotopeNumber::kBlank;
+  CErrnoGuard keep_errno;
+  wchar_t* end = nullptr;
+  const double number = std::wcstod(start, &end);
+  if (end == start) return IsotopeNumber::kInvalid;
+  while (std::iswspace(*end)) ++end;
+  if (*end != L'\0') return IsotopeNumber::kInvalid;
+  *value = number;
+  return IsotopeNumber::kRead;
+}
+
+std::string section_message(const char* section, const std::string& place,
+                            const std::string& problem) {
+  return configuration_message(place + " of the &lt;" + section + "&gt; section in ",
+                               " " + problem + ".\n");
+}
+
+std::vector<ElementProblem> element_section_problems(const CXmlElement& section) {
+  std::vector<ElementProblem> problems;
+  const ElementProblemReport record = [&problems](const ElementProblem& p) {
+    problems.push_back(p);
+  };
+  CXmlNodeList elements = section.getElementsByTagName(L"element");
+  const FormulaElementList table = allocate_table(elements.length());
+  std::unordered_map<std::string, int> defined_at;
+  for (int i = 0; i < table.count; ++i) {
+    read_element(elements.item(i).asElement(), i, table, &defined_at, record);
+  }
+  return problems;
+}
+
 int initialise_mass_calculations(char*** symbols, int* count, int** valency, int** isotopes,
                                  double*** masses, double*** abundances, double** mono,
                                  double** nominal, double** average) {
@@ -191,7 +240,7 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
   const FormulaElementList table = allocate_table(elements.length());
   std::unordered_map<std::string, int> defined_at;
   for (int i = 0; i < table.count; ++i) {
-    read_element(elements.item(i).asElement(), i, table, &defined_at);
+    read_element(elements.item(i).asElement(), i, table, &defined_at, reject_element_problem);
   }
 
   st().hydrogen_symbol = st().lowercase_hydrogen ? "h" : "H";

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "chemconfig/build_sequence.h"
 #include "chemconfig/config_document.h"
+#include "chemconfig/element_reader.h"
 #include "chemistry/chemistry.h"
 #include "chemistry/chemistry_data.h"
 #include "chemistry/configuration_data.h"
@@ -19,6 +21,7 @@
 #include "chemistry/state_storage.h"
 #include "formula/symbol_index.h"
 #include "peptide/chemistry.h"
+#include "residues/definitions.h"
 
 namespace ptx {
 
@@ -205,17 +208,86 @@ Configuration::Configuration(std::shared_ptr<const ConfigurationData> data)
 
 const std::string& Configuration::name() const { return data_->name; }
 
-const std::vector<Diagnostic>& Configuration::diagnostics() const {
-  std::call_once(findings_->once, [this] {
-    // What stops the build of the empty selection with the default settings, when it holds
-    // for every selection.
-    const Plan plan = plan_selection(*this, Selection());
-    for (const Diagnostic& d : plan.findings) {
-      if (d.severity != Severity::kWarning && d.every_selection) {
-        findings_->diagnostics.push_back(d);
+namespace {
+
+const char* element_code(ElementFault fault) {
+  switch (fault) {
+    case ElementFault::kNoSymbol: return code::kElementNoSymbol;
+    case ElementFault::kSymbolTwice: return code::kElementSymbolTwice;
+    case ElementFault::kNoIsotope: return code::kElementNoIsotope;
+    case ElementFault::kIsotopeNoMass: return code::kIsotopeNoMass;
+    case ElementFault::kIsotopeBadMass: return code::kIsotopeBadMass;
+    case ElementFault::kIsotopeBadAbundance: return code::kIsotopeBadAbundance;
+  }
+  return code::kBuildStopped;
+}
+
+// A problem of a section as the build's finding: its message, and the place as read.
+Diagnostic section_diagnostic(const char* section, const std::string& place,
+                              const std::string& problem, const char* code_name, int index,
+                              const std::string& id, const std::string& attribute) {
+  Diagnostic d = stop_diagnostic(section_message(section, place, problem), "");
+  d.code = code_name;
+  d.place.section = section;
+  d.place.index = index;
+  d.place.id = id;
+  d.place.attribute = attribute;
+  d.place.text = plain_message(place.c_str());
+  d.every_selection = true;
+  return d;
+}
+
+// Every problem of the element and residue sections, by the readers the build uses, and then
+// what stops the build of the empty selection with the default settings when the sections do
+// not say it already.
+std::vector<Diagnostic> section_diagnostics(const Configuration& configuration) {
+  const ConfigurationData& data = configuration.data();
+  std::vector<Diagnostic> found;
+  {
+    StateStorage scratch;  // the readers' memory, and the name their messages give
+    scratch.params_dir_ = scratch.keep(data.name);
+    const CErrnoReset errno_reset;
+    const ChemistryScope scope(scratch.state());
+    try {
+      if (!data.elements.empty()) {
+        for (const ElementProblem& p : element_section_problems(data.elements)) {
+          found.push_back(section_diagnostic("elements", p.place, p.problem, element_code(p.fault),
+                                             p.element, p.symbol, p.attribute));
+        }
       }
+      if (!data.amino_acids.empty()) {
+        CXmlNodeList residues = data.amino_acids.getElementsByTagName(L"aa");
+        for (int i = 0; i < residues.length(); ++i) {
+          const std::optional<ResidueProblem> p =
+              residue_element_problem(i, residues.item(i).asElement());
+          if (!p) continue;
+          found.push_back(section_diagnostic(
+              "aminoAcids", p->place, p->problem,
+              p->not_7_bit ? code::kResidueSymbolNot7Bit : code::kResidueNoSymbol, i, p->symbol,
+              "symbol"));
+        }
+      }
+    } catch (const BuildStop& stop) {
+      found.push_back(stop_diagnostic(stop.text, scratch.build().output));
+    } catch (const ConfigDocumentError& error) {
+      found.push_back(document_diagnostic(error, true));
     }
-  });
+  }
+  for (const Diagnostic& d : plan_selection(configuration, Selection()).findings) {
+    if (d.severity == Severity::kWarning || !d.every_selection) continue;
+    bool known = false;
+    for (const Diagnostic& f : found) {
+      known = known || (f.parts_message == d.parts_message && f.status == d.status);
+    }
+    if (!known) found.push_back(d);
+  }
+  return found;
+}
+
+}  // namespace
+
+const std::vector<Diagnostic>& Configuration::diagnostics() const {
+  std::call_once(findings_->once, [this] { findings_->diagnostics = section_diagnostics(*this); });
   return findings_->diagnostics;
 }
 

@@ -3,6 +3,9 @@
 // append the table build and the modification setup share.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/xml_document.h"
 #include "residues/amino_acids.h"
 
@@ -23,6 +26,19 @@ bool HasIsotopeAttribute(const CXmlElement& element);
 // Fills siteResidues with the aa letters of the element's site children, '*' left out. More
 // than 7 letters is a fatal error naming the modification.
 void ReadSiteResidues(const CXmlElement& element);
+
+// What makes an aa element of the section (index from 0) unusable, as the table build's
+// message words it (place and problem as markup, escaped): no symbol, or a symbol whose first
+// character is not 7-bit. None for a usable element; an empty element raises
+// ConfigDocumentError (E_POINTER). The table build ends the process on it.
+struct ResidueProblem {
+  int index = 0;
+  std::string symbol;      // as written, "" without one
+  bool not_7_bit = false;  // the symbol's first character is not 7-bit (else: no symbol)
+  std::string place;       // "Amino acid 3 (X)"
+  std::string problem;     // "has no symbol"
+};
+std::optional<ResidueProblem> residue_element_problem(int index, const CXmlElement& element);
 
 // Appends letter to a residue list block; a list that would pass its 31 letters ends the
 // process with a fatal message naming the list and the letter.

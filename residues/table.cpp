@@ -2,6 +2,7 @@
 // the two recomputations of the per-letter arrays.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "chemconfig/config_document.h"
@@ -48,15 +49,6 @@ char* new_list(const char* initial) {
   return list;
 }
 
-// An aa element the table cannot take: a fatal message naming its place (from 1) in the
-// section, and the symbol text when it has one.
-[[noreturn]] void reject_residue_element(int index, const std::wstring* symbol,
-                                         const char* problem) {
-  std::string place = "Amino acid " + std::to_string(index + 1);
-  if (symbol != nullptr) place += " (" + escape_for_message(narrow_text(*symbol).c_str()) + ")";
-  reject_section("aminoAcids", place, problem);
-}
-
 // The accessors' table; a load whose build never made one gives a document error here rather
 // than a lookup through null.
 AminoAcid* ready_table() {
@@ -68,6 +60,30 @@ AminoAcid* ready_table() {
 }
 
 }  // namespace
+
+std::optional<ResidueProblem> residue_element_problem(int index, const CXmlElement& element) {
+  if (element.empty()) throw ConfigDocumentError(E_POINTER, "an aa item is not an element");
+  CXmlAttributeMap attributes = element.attributes();
+  std::wstring symbol;
+  ResidueProblem problem;
+  problem.index = index;
+  problem.place = "Amino acid " + std::to_string(index + 1);
+  if (!getStringAttribute(attributes, L"symbol", &symbol)) {
+    // Without a letter the element names no record; the file must be mended.
+    problem.problem = "has no symbol";
+    return problem;
+  }
+  // The letter is the first character of the symbol, so that one is what must be 7-bit: the
+  // low 8 bits getCharAttribute keeps would make U+0141 read as 'A' and U+0100 as record 0.
+  if (!symbol.empty() && static_cast<uint32_t>(symbol[0]) >= kAminoAcidCount) {
+    problem.symbol = narrow_text(symbol);
+    problem.place += " (" + escape_for_message(problem.symbol.c_str()) + ")";
+    problem.problem = "has a symbol that is not a 7-bit character";
+    problem.not_7_bit = true;
+    return problem;
+  }
+  return std::nullopt;
+}
 
 namespace {
 
@@ -92,18 +108,9 @@ bool start_residue_lists() {
 // The aa element at index i of the section into the record of its letter; 'o' only when the
 // CNBr residue is active.
 void define_residue(int i, const CXmlElement& element, bool cnbr_active) {
-  if (element.empty()) throw ConfigDocumentError(E_POINTER, "an aa item is not an element");
+  const std::optional<ResidueProblem> problem = residue_element_problem(i, element);
+  if (problem) reject_section("aminoAcids", problem->place, problem->problem);
   CXmlAttributeMap attributes = element.attributes();
-  std::wstring symbol;
-  if (!getStringAttribute(attributes, L"symbol", &symbol)) {
-    // Without a letter the element names no record; the file must be mended.
-    reject_residue_element(i, nullptr, "has no symbol");
-  }
-  // The letter is the first character of the symbol, so that one is what must be 7-bit: the
-  // low 8 bits getCharAttribute keeps would make U+0141 read as 'A' and U+0100 as record 0.
-  if (!symbol.empty() && static_cast<uint32_t>(symbol[0]) >= kAminoAcidCount) {
-    reject_residue_element(i, &symbol, "has a symbol that is not a 7-bit character");
-  }
   char c = '\0';
   getCharAttribute(attributes, L"symbol", &c);
   if (!cnbr_active && c == cnbrResidue) return;

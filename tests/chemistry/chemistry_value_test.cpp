@@ -148,6 +148,44 @@ TEST(ChemistryValue, RefusedConfigurationReturnsFindings) {
   EXPECT_EQ(unreadable.diagnostics[0].code, ptx::code::kUnreadable);
 }
 
+// The configuration's findings: every problem of its element and residue sections, read by the
+// readers the build uses, each with the message the build would stop with; then what stops the
+// default build when the sections hold nothing.
+TEST(ChemistryValue, ConfigurationFindingsListEverySectionProblem) {
+  const std::string xml =
+      std::string("<pxconfig><elements>") +
+      "<element symbol='C'><isotope mass='12' abund='1'/></element>"
+      "<element symbol='H'/>"
+      "<element symbol='C'><isotope mass='-1' abund='2'/></element>"
+      "</elements><aminoAcids>" + kPlainAminoAcids + "<aa formula='C1'/></aminoAcids></pxconfig>";
+  const ptx::ConfigurationResult read = ptx::parse_configuration(xml, "lab");
+  ASSERT_TRUE(read.ok());
+  const std::vector<ptx::Diagnostic>& found = read.configuration->diagnostics();
+  std::vector<std::string> codes;
+  for (const ptx::Diagnostic& d : found) codes.push_back(d.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{ptx::code::kElementNoIsotope,
+                                              ptx::code::kElementSymbolTwice,
+                                              ptx::code::kIsotopeBadMass,
+                                              ptx::code::kResidueNoSymbol}));
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0].place.index, 1);
+  EXPECT_EQ(found[0].place.id, "H");
+  EXPECT_EQ(found[0].parts_message,
+            "<br><b>ERROR:</b> Element 2 (H) of the &lt;elements&gt; section in "
+            "lab/pxconfig.xml has no isotope.\n");
+  EXPECT_EQ(found[2].place.attribute, "mass");
+  EXPECT_EQ(found[3].place.section, "aminoAcids");
+  // The build stops on the residue first, as the process build does: residues are read before
+  // the element table is.
+  const ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, {});
+  ASSERT_FALSE(built.ok());
+  EXPECT_EQ(built.diagnostics[0].parts_message, found[3].parts_message);
+
+  const ptx::ConfigurationResult clean = ptx::read_configuration(PTX_SHIPPED_PARAMS);
+  ASSERT_TRUE(clean.ok());
+  EXPECT_TRUE(clean.configuration->diagnostics().empty());
+}
+
 // A stop as the process build writes it: for each configuration and selection, the first fatal
 // finding's message is the bytes after the banner, and what the build writes before the banner
 // is the finding's output_before.
