@@ -4,7 +4,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,74 +43,73 @@ class CErrnoReset {
   int saved_;
 };
 
-// The findings a stop can be, by the library's own message: its code, its section, whether a
-// selection can avoid it, and where the place is written in the message.
+// The findings a stop can be, by the library's own message (plain text, one line): the words
+// that mark it, its code, its section and whether a selection can avoid it. The place is read
+// from the message where the message names it: "Element 3 (C)", "Amino acid 2 (X)", the
+// modification's name in quotes.
 struct StopRule {
-  const char* pattern;  // a regular expression over the plain message
+  const char* start;  // the message starts with this ("" for anywhere)
+  const char* words;  // and holds these
   const char* code;
   const char* section;
   bool every_selection;
-  int index_group;  // the group holding the place (from 1), 0 for none
-  int id_group;     // the group holding the symbol or id, 0 for none
 };
 
 const StopRule kStopRules[] = {
-    {"Failed to open ", code::kUnreadable, "", true, 0, 0},
-    {"Failed to create xml dom object", code::kUnreadable, "", true, 0, 0},
-    {"^ERROR: Element ([0-9]+)(?: \\(([^)]*)\\))? of the <elements> section .* has no symbol",
-     code::kElementNoSymbol, "elements", true, 1, 2},
-    {"^ERROR: Elements ([0-9]+) and [0-9]+ of the <elements> section .* have the same symbol "
-     "\\((.*)\\)",
-     code::kElementSymbolTwice, "elements", true, 1, 2},
-    {"^ERROR: Element ([0-9]+)(?: \\(([^)]*)\\))? of the <elements> section .* has no isotope",
-     code::kElementNoIsotope, "elements", true, 1, 2},
-    {"^ERROR: Isotope [0-9]+ of element ([0-9]+) \\(([^)]*)\\) of the <elements> section .* has "
-     "no mass",
-     code::kIsotopeNoMass, "elements", true, 1, 2},
-    {"^ERROR: Isotope [0-9]+ of element ([0-9]+) \\(([^)]*)\\) of the <elements> section .* has "
-     "an invalid mass",
-     code::kIsotopeBadMass, "elements", true, 1, 2},
-    {"^ERROR: Isotope [0-9]+ of element ([0-9]+) \\(([^)]*)\\) of the <elements> section .* has "
-     "an invalid abundance",
-     code::kIsotopeBadAbundance, "elements", true, 1, 2},
-    {"^ERROR: Amino acid ([0-9]+)(?: \\((.*)\\))? of the <aminoAcids> section .* has no symbol",
-     code::kResidueNoSymbol, "aminoAcids", true, 1, 2},
-    {"^ERROR: Amino acid ([0-9]+)(?: \\((.*)\\))? of the <aminoAcids> section .* not a 7-bit",
-     code::kResidueSymbolNot7Bit, "aminoAcids", true, 1, 2},
-    {"There is no ElementalComposition entry .* for the amino acid (.)\\. ",
-     code::kResidueNoComposition, "aminoAcids", true, 0, 1},
-    {"^ERROR: The residue list .* is full", code::kResidueListFull, "aminoAcids", true, 0, 0},
-    {"^ERROR: The residue letter '(.*)' \\(character code", code::kResidueLetterNot7Bit, "", true, 0,
-     1},
-    {"^The element: (.*) is not defined in the file", code::kFormulaUndefinedElement, "", true, 0,
-     1},
-    {"^The (count|sum of the counts) of the element", code::kFormulaCountRange, "", true, 0, 0},
-    {"^The count of the element .* in the sum of the formulas", code::kFormulaCountRange, "", true,
-     0, 0},
-    {"is longer than [0-9]+ characters", code::kFormulaTooLong, "", false, 0, 0},
-    {"^Error: Modification '(.*)' is not defined in pxconfig", code::kModificationUndefined,
-     "modifications", false, 0, 1},
-    {"^Modification (.*) is not defined in pxconfig\\.xml", code::kModificationUndefined,
-     "modifications", false, 0, 1},
-    {"^ERROR: The modification '(.*)' cannot be applied", code::kModificationRefused,
-     "modifications", false, 0, 1},
-    {"^ERROR: Site [0-9]+ of the modification '(.*)' names the residue",
-     code::kResidueLetterNot7Bit, "modifications", false, 0, 1},
-    {"^ERROR: The SILAC modification '(.*)' names more than", code::kModificationRefused,
-     "modifications", false, 0, 1},
-    {"^Memory allocation \\(malloc\\) failure", code::kOutOfMemory, "", true, 0, 0},
+    {"ERROR: Failed to open ", "", code::kUnreadable, "", true},
+    {"ERROR: Failed to create xml dom object", "", code::kUnreadable, "", true},
+    {"ERROR: Element", "section in ", code::kBuildStopped, "elements", true},  // by its problem
+    {"ERROR: Elements ", "have the same symbol", code::kElementSymbolTwice, "elements", true},
+    {"ERROR: Isotope ", "has no mass", code::kIsotopeNoMass, "elements", true},
+    {"ERROR: Isotope ", "has an invalid mass", code::kIsotopeBadMass, "elements", true},
+    {"ERROR: Isotope ", "has an invalid abundance", code::kIsotopeBadAbundance, "elements", true},
+    {"ERROR: Amino acid ", "has no symbol", code::kResidueNoSymbol, "aminoAcids", true},
+    {"ERROR: Amino acid ", "not a 7-bit", code::kResidueSymbolNot7Bit, "aminoAcids", true},
+    {"There is no ElementalComposition entry", "", code::kResidueNoComposition, "aminoAcids", true},
+    {"ERROR: The residue list ", "is full", code::kResidueListFull, "aminoAcids", true},
+    {"ERROR: The residue letter ", "", code::kResidueLetterNot7Bit, "", true},
+    {"The element: ", "is not defined in the file", code::kFormulaUndefinedElement, "", true},
+    {"The count of the element ", "", code::kFormulaCountRange, "", true},
+    {"The sum of the counts of the element ", "", code::kFormulaCountRange, "", true},
+    {"Error: Modification '", "is not defined in pxconfig", code::kModificationUndefined,
+     "modifications", false},
+    {"Modification ", "is not defined in pxconfig.xml", code::kModificationUndefined,
+     "modifications", false},
+    {"ERROR: The modification '", "cannot be applied", code::kModificationRefused,
+     "modifications", false},
+    {"ERROR: Site ", "of the modification '", code::kResidueLetterNot7Bit, "modifications", false},
+    {"ERROR: The SILAC modification '", "", code::kModificationRefused, "modifications", false},
+    {"", "is longer than", code::kFormulaTooLong, "", false},
+    {"Memory allocation (malloc) failure", "", code::kOutOfMemory, "", true},
 };
 
-// The rules, compiled once (each regex is read-only afterwards).
-const std::vector<std::pair<std::regex, const StopRule*>>& stop_rules() {
-  static const auto* const rules = [] {
-    auto* compiled = new std::vector<std::pair<std::regex, const StopRule*>>;
-    for (const StopRule& rule : kStopRules) {
-      compiled->emplace_back(std::regex(rule.pattern, std::regex::ECMAScript), &rule);
-    }
-    return compiled;
-  }();
-  return *rules;
+bool starts_with(const std::string& text, const char* start) {
+  return text.compare(0, std::strlen(start), start) == 0;
+}
+
+// The number after start in text ("ERROR: Element 3 ..." -> 3), or 0.
+int number_after(const std::string& text, size_t at) {
+  int n = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && n < 100000000) {
+    n = n * 10 + (text[at++] - '0');
+  }
+  return n;
+}
+
+// The text between the first open and the next close after it, or "".
+std::string between(const std::string& text, const char* open, char close) {
+  const size_t a = text.find(open);
+  if (a == std::string::npos) return "";
+  const size_t from = a + std::strlen(open);
+  const size_t b = text.find(close, from);
+  return b == std::string::npos ? "" : text.substr(from, b - from);
+}
+
+// The code of a stop in the element section by its problem.
+const char* element_problem_code(const std::string& message) {
+  if (message.find("has no symbol") != std::string::npos) return code::kElementNoSymbol;
+  if (message.find("has no isotope") != std::string::npos) return code::kElementNoIsotope;
+  return code::kBuildStopped;
 }
 
 }  // namespace
@@ -127,19 +125,32 @@ Diagnostic stop_diagnostic(const std::string& text, const std::string& output) {
   for (char& c : d.message) {
     if (c == '\n') c = ' ';
   }
-  for (const auto& [pattern, rule] : stop_rules()) {
-    std::smatch match;
-    if (!std::regex_search(d.message, match, pattern)) continue;
-    d.code = rule->code;
-    d.place.section = rule->section;
-    d.every_selection = rule->every_selection;
-    if (rule->index_group != 0 && match[rule->index_group].matched) {
-      d.place.index = std::stoi(match[rule->index_group].str()) - 1;
-    }
-    if (rule->id_group != 0 && match[rule->id_group].matched) {
-      d.place.id = match[rule->id_group].str();
-    }
+  const std::string& m = d.message;
+  for (const StopRule& rule : kStopRules) {
+    if (!starts_with(m, rule.start) || m.find(rule.words) == std::string::npos) continue;
+    d.code = rule.code == code::kBuildStopped ? element_problem_code(m) : rule.code;
+    d.place.section = rule.section;
+    d.every_selection = rule.every_selection;
     break;
+  }
+  // The place, where the message names one.
+  if (starts_with(m, "ERROR: Element ") || starts_with(m, "ERROR: Elements ") ||
+      starts_with(m, "ERROR: Amino acid ")) {
+    const size_t digits = m.find_first_of("0123456789");
+    d.place.index = number_after(m, digits) - 1;
+    d.place.id = between(m, " (", ')');
+  } else if (starts_with(m, "ERROR: Isotope ")) {
+    const size_t at = m.find(" of element ");
+    if (at != std::string::npos) d.place.index = number_after(m, at + 12) - 1;
+    d.place.id = between(m, " (", ')');
+  } else if (d.place.section == "modifications") {
+    d.place.id = between(m, "odification '", '\'');
+    if (d.place.id.empty()) d.place.id = between(m, "Modification ", ' ');
+  } else if (d.code == code::kResidueNoComposition) {
+    const size_t at = m.find("for the amino acid ");
+    if (at != std::string::npos && at + 19 < m.size()) d.place.id = m.substr(at + 19, 1);
+  } else if (d.code == code::kFormulaUndefinedElement) {
+    d.place.id = between(m, "The element: ", ' ');
   }
   return d;
 }
