@@ -46,7 +46,8 @@ void format_parse_report(const CXmlParseError& error, char (&report)[kReportSize
 }  // namespace
 
 const char* configuration_directory() {
-  return st().params_dir != nullptr && st().params_dir[0] != '\0' ? st().params_dir : ".";
+  chemistry_state::ChemistryState& s = st();
+  return s.params_dir != nullptr && s.params_dir[0] != '\0' ? s.params_dir : ".";
 }
 
 void load_configuration_document(CXmlDocument* document, const std::string* text) {

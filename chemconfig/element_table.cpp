@@ -171,21 +171,22 @@ void read_element(const CXmlElement& e, int i, const FormulaElementList& table,
 
 // Makes table the builder's own references; the table they held stays reachable.
 void keep_as_builder_table(const FormulaElementList& table) {
+  chemistry_state::ChemistryState& s = st();
   // A value build's arrays are released with its state.
-  if (st().process && (st().element_symbols != nullptr || st().element_count != 0)) {
-    earlier_tables->push_back(FormulaElementList{st().element_count, st().element_symbols, st().element_valency,
-                                                 st().isotope_count, st().isotope_mass, st().isotope_abundance,
-                                                 st().monoisotopic_mass, st().nominal_mass, st().average_mass});
+  if (s.process && (s.element_symbols != nullptr || s.element_count != 0)) {
+    earlier_tables->push_back(FormulaElementList{s.element_count, s.element_symbols, s.element_valency,
+                                                 s.isotope_count, s.isotope_mass, s.isotope_abundance,
+                                                 s.monoisotopic_mass, s.nominal_mass, s.average_mass});
   }
-  st().element_count = table.count;
-  st().element_symbols = table.symbols;
-  st().element_valency = table.valency;
-  st().isotope_count = table.isotope_count;
-  st().isotope_mass = table.isotope_mass;
-  st().isotope_abundance = table.isotope_abundance;
-  st().monoisotopic_mass = table.monoisotopic_mass;
-  st().nominal_mass = table.nominal_mass;
-  st().average_mass = table.average_mass;
+  s.element_count = table.count;
+  s.element_symbols = table.symbols;
+  s.element_valency = table.valency;
+  s.isotope_count = table.isotope_count;
+  s.isotope_mass = table.isotope_mass;
+  s.isotope_abundance = table.isotope_abundance;
+  s.monoisotopic_mass = table.monoisotopic_mass;
+  s.nominal_mass = table.nominal_mass;
+  s.average_mass = table.average_mass;
 }
 
 }  // namespace
@@ -258,21 +259,23 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
 }
 
 void ensure_elements_loaded() {
-  if (st().elements_loaded) return;
+  chemistry_state::ChemistryState& s = st();
+  if (s.elements_loaded) return;
   initialise_mass_calculations(
-      &st().formula_elements.symbols, &st().formula_elements.count, &st().formula_elements.valency,
-      &st().formula_elements.isotope_count, &st().formula_elements.isotope_mass,
-      &st().formula_elements.isotope_abundance, &st().formula_elements.monoisotopic_mass,
-      &st().formula_elements.nominal_mass, &st().formula_elements.average_mass);
-  st().elements_loaded = 1;
+      &s.formula_elements.symbols, &s.formula_elements.count, &s.formula_elements.valency,
+      &s.formula_elements.isotope_count, &s.formula_elements.isotope_mass,
+      &s.formula_elements.isotope_abundance, &s.formula_elements.monoisotopic_mass,
+      &s.formula_elements.nominal_mass, &s.formula_elements.average_mass);
+  s.elements_loaded = 1;
 }
 
 int swap_element_data(const char* name1, const char* name2) {
-  if (st().element_count <= 0 || name1 == nullptr || name2 == nullptr) return -1;
+  chemistry_state::ChemistryState& s = st();
+  if (s.element_count <= 0 || name1 == nullptr || name2 == nullptr) return -1;
   int first = -1;
   int second = -1;
-  for (int i = 0; i < st().element_count && (first < 0 || second < 0); ++i) {
-    const char* symbol = st().element_symbols[i];
+  for (int i = 0; i < s.element_count && (first < 0 || second < 0); ++i) {
+    const char* symbol = s.element_symbols[i];
     if (symbol == nullptr) continue;
     if (std::strcmp(symbol, name1) == 0) {
       first = i;
@@ -281,12 +284,12 @@ int swap_element_data(const char* name1, const char* name2) {
     }
   }
   if (first < 0 || second < 0) return -1;
-  std::swap(st().element_valency[first], st().element_valency[second]);
-  std::swap(st().isotope_count[first], st().isotope_count[second]);
-  std::swap(st().isotope_mass[first], st().isotope_mass[second]);
-  std::swap(st().isotope_abundance[first], st().isotope_abundance[second]);
-  std::swap(st().monoisotopic_mass[first], st().monoisotopic_mass[second]);
-  std::swap(st().nominal_mass[first], st().nominal_mass[second]);
-  std::swap(st().average_mass[first], st().average_mass[second]);
+  std::swap(s.element_valency[first], s.element_valency[second]);
+  std::swap(s.isotope_count[first], s.isotope_count[second]);
+  std::swap(s.isotope_mass[first], s.isotope_mass[second]);
+  std::swap(s.isotope_abundance[first], s.isotope_abundance[second]);
+  std::swap(s.monoisotopic_mass[first], s.monoisotopic_mass[second]);
+  std::swap(s.nominal_mass[first], s.nominal_mass[second]);
+  std::swap(s.average_mass[first], s.average_mass[second]);
   return 0;
 }

@@ -87,8 +87,9 @@ bool formula_names_symbol(const char* formula, const char* symbol) {
 }
 
 std::string labelled_text(const char* formula, bool useAsWritten) {
+  chemistry_state::ChemistryState& s = st();
   const std::string source = formula != nullptr ? formula : "";
-  if (!st().metabolicLabelling || useAsWritten) return source;
+  if (!s.metabolicLabelling || useAsWritten) return source;
   // Whole symbols only: with N labelled, Na stays Na and Nx stays Nx.
   std::string labelled;
   for (size_t i = 0; i < source.size();) {
@@ -97,8 +98,8 @@ std::string labelled_text(const char* formula, bool useAsWritten) {
       continue;
     }
     const size_t end = symbol_end(source, i);
-    if (st().labelElement[0] != '\0' && source.compare(i, end - i, st().labelElement) == 0) {
-      labelled += st().labelIsotope;
+    if (s.labelElement[0] != '\0' && source.compare(i, end - i, s.labelElement) == 0) {
+      labelled += s.labelIsotope;
     } else {
       labelled.append(source, i, end - i);
     }
@@ -108,14 +109,15 @@ std::string labelled_text(const char* formula, bool useAsWritten) {
 }
 
 const char* LabelFormula(const char* formula, bool useAsWritten) {
-  if (!st().metabolicLabelling || useAsWritten) return formula;
+  chemistry_state::ChemistryState& s = st();
+  if (!s.metabolicLabelling || useAsWritten) return formula;
   const std::string labelled = labelled_text(formula, false);
-  if (labelled.size() >= sizeof st().labelledFormula) {
+  if (labelled.size() >= sizeof s.labelledFormula) {
     reject_formula("The labelled formula of", formula != nullptr ? formula : "",
-                   sizeof st().labelledFormula - 1);
+                   sizeof s.labelledFormula - 1);
   }
-  std::memcpy(st().labelledFormula, labelled.c_str(), labelled.size() + 1);
-  return st().labelledFormula;
+  std::memcpy(s.labelledFormula, labelled.c_str(), labelled.size() + 1);
+  return s.labelledFormula;
 }
 
 bool names_label_isotope(const char* formula, bool useAsWritten) {

@@ -89,6 +89,7 @@ void apply_other_fixed(const char* const* names, int count, const char* labellin
 // The variable names in list order, then their modified residues appended to the residue lists
 // and the per-letter arrays recomputed.
 void define_variable_modifications(const char* const* names, int count) {
+  chemistry_state::ChemistryState& s = st();
   char newSymbols[kNewSymbolsSize] = "";
   int total = 0;
   for (int i = 0; i < count; ++i) {
@@ -102,12 +103,12 @@ void define_variable_modifications(const char* const* names, int count) {
     total += DefineVariableModification(name.c_str(), definition, newSymbols);
   }
   for (const char* p = newSymbols; *p != '\0'; ++p) {
-    append_residue_letter(st().aaSymbols, "aaSymbols", *p);
-    append_residue_letter(st().aaSymbolSources, "aaSymbolSources", *p);
-    append_residue_letter(st().aaSymbolsNoBZ, "aaSymbolsNoBZ", *p);
-    append_residue_letter(st().aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", *p);
+    append_residue_letter(s.aaSymbols, "aaSymbols", *p);
+    append_residue_letter(s.aaSymbolSources, "aaSymbolSources", *p);
+    append_residue_letter(s.aaSymbolsNoBZ, "aaSymbolsNoBZ", *p);
+    append_residue_letter(s.aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", *p);
   }
-  st().residueVariantTotal = total;
+  s.residueVariantTotal = total;
   UpdateAminoAcidValues();
 }
 
@@ -115,11 +116,12 @@ void define_variable_modifications(const char* const* names, int count) {
 
 int InitializeModifications(const char* const* fixedNames, int fixedCount,
                             const char* const* variableNames, int variableCount) {
-  st().fixedModNames = fixedNames;
-  st().fixedModCount = fixedCount;
-  st().variableModNames = variableNames;
-  st().variableModCount = variableCount;
-  if (st().modificationsElement.empty()) return 0;
+  chemistry_state::ChemistryState& s = st();
+  s.fixedModNames = fixedNames;
+  s.fixedModCount = fixedCount;
+  s.variableModNames = variableNames;
+  s.variableModCount = variableCount;
+  if (s.modificationsElement.empty()) return 0;
   // A null array or a count of 0 or less is an empty list.
   if (fixedNames == nullptr || fixedCount < 0) fixedCount = 0;
   if (variableNames == nullptr || variableCount < 0) variableCount = 0;

@@ -9,12 +9,13 @@
 using chemistry_state::st;
 
 std::vector<PeptideLetter> peptide_letters() {
+  chemistry_state::ChemistryState& s = st();
   std::vector<PeptideLetter> letters;
-  const size_t n = st().aaSymbols != nullptr ? std::strlen(st().aaSymbols) : 0;
-  for (size_t i = 0; i < n; ++i) letters.push_back({st().aaSymbols[i], st().aaSymbolSources[i], true});
-  for (size_t i = 0; st().aaSymbolsNoBZ != nullptr && st().aaSymbolsNoBZ[i] != '\0'; ++i) {
-    if (std::memchr(st().aaSymbols, st().aaSymbolsNoBZ[i], n) != nullptr) continue;
-    letters.push_back({st().aaSymbolsNoBZ[i], st().aaSymbolSourcesNoBZ[i], false});
+  const size_t n = s.aaSymbols != nullptr ? std::strlen(s.aaSymbols) : 0;
+  for (size_t i = 0; i < n; ++i) letters.push_back({s.aaSymbols[i], s.aaSymbolSources[i], true});
+  for (size_t i = 0; s.aaSymbolsNoBZ != nullptr && s.aaSymbolsNoBZ[i] != '\0'; ++i) {
+    if (std::memchr(s.aaSymbols, s.aaSymbolsNoBZ[i], n) != nullptr) continue;
+    letters.push_back({s.aaSymbolsNoBZ[i], s.aaSymbolSourcesNoBZ[i], false});
   }
   return letters;
 }

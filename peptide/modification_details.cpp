@@ -33,14 +33,15 @@ int element_index(const char* symbol) {
 }
 
 LoadedMasses loaded_masses() {
+  chemistry_state::ChemistryState& s = st();
   ensure_elements_loaded();
-  const size_t n = static_cast<size_t>(st().formula_elements.count);
+  const size_t n = static_cast<size_t>(s.formula_elements.count);
   LoadedMasses masses;
-  masses.mono.assign(st().formula_elements.monoisotopic_mass, st().formula_elements.monoisotopic_mass + n);
-  masses.average.assign(st().formula_elements.average_mass, st().formula_elements.average_mass + n);
-  if (st().metabolicLabelling) {
-    const int a = element_index(st().labelElement);
-    const int b = element_index(st().labelIsotope);
+  masses.mono.assign(s.formula_elements.monoisotopic_mass, s.formula_elements.monoisotopic_mass + n);
+  masses.average.assign(s.formula_elements.average_mass, s.formula_elements.average_mass + n);
+  if (s.metabolicLabelling) {
+    const int a = element_index(s.labelElement);
+    const int b = element_index(s.labelIsotope);
     if (a >= 0 && b >= 0 && a != b) {
       std::swap(masses.mono[static_cast<size_t>(a)], masses.mono[static_cast<size_t>(b)]);
       std::swap(masses.average[static_cast<size_t>(a)], masses.average[static_cast<size_t>(b)]);

@@ -111,30 +111,31 @@ int DefineAminoAcidSymbol(char c, const CXmlElement& element, const char* extra)
 }
 
 bool AddCnbrResidue(bool define) {
+  chemistry_state::ChemistryState& s = st();
   const char* enzyme = get_enzyme();
   const char* program = get_program_id();
   const bool applies = (enzyme != nullptr && std::strcmp(enzyme, "CNBr") == 0) ||
                        (program != nullptr && std::strcmp(program, "qxfragment") == 0);
   if (!applies) return false;
   // Before the table build there are no lists yet; the build adds the residue itself.
-  if (st().aaSymbolsNoBZ == nullptr || st().aaSymbolSourcesNoBZ == nullptr) return true;
-  if (std::strchr(st().aaSymbolsNoBZ, cnbrResidue) != nullptr) return true;
+  if (s.aaSymbolsNoBZ == nullptr || s.aaSymbolSourcesNoBZ == nullptr) return true;
+  if (std::strchr(s.aaSymbolsNoBZ, cnbrResidue) != nullptr) return true;
 
-  append_residue_letter(st().aaSymbolsNoBZ, "aaSymbolsNoBZ", cnbrResidue);
-  append_residue_letter(st().aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", cnbrResidue);
+  append_residue_letter(s.aaSymbolsNoBZ, "aaSymbolsNoBZ", cnbrResidue);
+  append_residue_letter(s.aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", cnbrResidue);
   if (!define) return true;
 
   wchar_t path[64];
   std::swprintf(path, sizeof path / sizeof path[0], L"aa[@symbol='%c']", cnbrResidue);
-  if (st().aminoAcidsElement.empty()) {
+  if (s.aminoAcidsElement.empty()) {
     throw ConfigDocumentError(E_POINTER, "AddCnbrResidue without an <aminoAcids> element");
   }
-  CXmlElement residue = st().aminoAcidsElement.selectSingleNode(path).asElement();
+  CXmlElement residue = s.aminoAcidsElement.selectSingleNode(path).asElement();
   if (residue.empty()) return true;
-  if (st().aaTable == nullptr) {
+  if (s.aaTable == nullptr) {
     throw ConfigDocumentError(E_POINTER, "AddCnbrResidue before the amino-acid table");
   }
-  AminoAcid* record = &st().aaTable[static_cast<unsigned char>(cnbrResidue)];
+  AminoAcid* record = &s.aaTable[static_cast<unsigned char>(cnbrResidue)];
   record->symbol = cnbrResidue;
   keep_replaced_text(record->id);
   getAllocatedStringAttribute(residue.attributes(), L"id", &record->id);
@@ -151,9 +152,10 @@ bool HasIsotopeAttribute(const CXmlElement& element) {
 }
 
 void ReadSiteResidues(const CXmlElement& element) {
+  chemistry_state::ChemistryState& s = st();
   if (element.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues on an empty element");
   CXmlNodeList sites = element.selectNodes(L"./site");
-  st().siteResidues[0] = '\0';
+  s.siteResidues[0] = '\0';
   if (sites.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues without a site list");
   size_t length = 0;
   const int n = sites.length();
@@ -172,18 +174,18 @@ void ReadSiteResidues(const CXmlElement& element) {
               escape_for_message(narrow_text(value).c_str()).c_str()));
         });
     if (!present || letter == '*' || letter == '\0') continue;
-    if (length + 1 >= sizeof st().siteResidues) {
-      st().siteResidues[length] = '\0';
+    if (length + 1 >= sizeof s.siteResidues) {
+      s.siteResidues[length] = '\0';
       std::wstring id;
       getStringAttribute(element.attributes(), L"id", &id);
       fatal_error(format_prefixed_error(
           "The SILAC modification '%s' names more than %d site residues.\n",
           escape_for_message(narrow_text(id).c_str()).c_str(),
-          static_cast<int>(sizeof st().siteResidues) - 1));
+          static_cast<int>(sizeof s.siteResidues) - 1));
     }
-    st().siteResidues[length++] = letter;
+    s.siteResidues[length++] = letter;
   }
-  st().siteResidues[length] = '\0';
+  s.siteResidues[length] = '\0';
 }
 
 // The setting's text the table build gave the user residue as its formula. It is remembered

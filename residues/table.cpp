@@ -90,18 +90,19 @@ namespace {
 // New residue lists with their initial texts (an earlier build's stay reachable: a caller may
 // still hold them). Returns whether the CNBr residue 'o' is active, as AddCnbrResidue says.
 bool start_residue_lists() {
-  keep_replaced_text(st().aaSymbols);
-  keep_replaced_text(st().aaSymbolSources);
-  keep_replaced_text(st().aaSymbolsNoBZ);
-  keep_replaced_text(st().aaSymbolSourcesNoBZ);
-  keep_replaced_text(st().aaSymbolsNoIKX);
-  st().aaSymbols = new_list(kSymbols);
-  st().aaSymbolSources = new_list(kSymbolSources);
-  st().aaSymbolsNoBZ = new_list(kSymbolsNoBZ);
-  st().aaSymbolSourcesNoBZ = new_list(kSymbolSourcesNoBZ);
-  st().aaSymbolsNoIKX = new_list(nullptr);
+  chemistry_state::ChemistryState& s = st();
+  keep_replaced_text(s.aaSymbols);
+  keep_replaced_text(s.aaSymbolSources);
+  keep_replaced_text(s.aaSymbolsNoBZ);
+  keep_replaced_text(s.aaSymbolSourcesNoBZ);
+  keep_replaced_text(s.aaSymbolsNoIKX);
+  s.aaSymbols = new_list(kSymbols);
+  s.aaSymbolSources = new_list(kSymbolSources);
+  s.aaSymbolsNoBZ = new_list(kSymbolsNoBZ);
+  s.aaSymbolSourcesNoBZ = new_list(kSymbolSourcesNoBZ);
+  s.aaSymbolsNoIKX = new_list(nullptr);
   const bool cnbr_active = AddCnbrResidue(false);
-  std::memcpy(st().aaSymbolsNoIKX, kSymbolsNoIKX, sizeof kSymbolsNoIKX);
+  std::memcpy(s.aaSymbolsNoIKX, kSymbolsNoIKX, sizeof kSymbolsNoIKX);
   return cnbr_active;
 }
 
@@ -124,36 +125,38 @@ void define_residue(int i, const CXmlElement& element, bool cnbr_active) {
 
 // The user residue 'u' with the setting's own text as its formula, in all five lists.
 void add_user_residue(const char* user_aa) {
-  AminoAcid* record = &st().aaTable[static_cast<unsigned char>('u')];
+  chemistry_state::ChemistryState& s = st();
+  AminoAcid* record = &s.aaTable[static_cast<unsigned char>('u')];
   keep_replaced_text(record->id);
   keep_replaced_text(record->formula);
   record->id = const_cast<char*>("UserAA");
   record->symbol = 'u';
   record->formula = const_cast<char*>(user_aa);
   note_user_residue_text(user_aa);
-  append_residue_letter(st().aaSymbolsNoBZ, "aaSymbolsNoBZ", 'u');
-  append_residue_letter(st().aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", 'u');
-  append_residue_letter(st().aaSymbolsNoIKX, "aaSymbolsNoIKX", 'u');
-  append_residue_letter(st().aaSymbols, "aaSymbols", 'u');
-  append_residue_letter(st().aaSymbolSources, "aaSymbolSources", 'u');
+  append_residue_letter(s.aaSymbolsNoBZ, "aaSymbolsNoBZ", 'u');
+  append_residue_letter(s.aaSymbolSourcesNoBZ, "aaSymbolSourcesNoBZ", 'u');
+  append_residue_letter(s.aaSymbolsNoIKX, "aaSymbolsNoIKX", 'u');
+  append_residue_letter(s.aaSymbols, "aaSymbols", 'u');
+  append_residue_letter(s.aaSymbolSources, "aaSymbolSources", 'u');
 }
 
 }  // namespace
 
 int InitAminoAcids() {
+  chemistry_state::ChemistryState& s = st();
   // Built once: a second call would leave the accessors on the first table.
-  if (st().aaTableBuilt) return 0;
+  if (s.aaTableBuilt) return 0;
   const bool cnbr_active = start_residue_lists();
 
-  st().aminoAcidsElement = st().configDocument.getElementsByTagName(L"aminoAcids").item(0).asElement();
-  if (st().aminoAcidsElement.empty()) {
+  s.aminoAcidsElement = s.configDocument.getElementsByTagName(L"aminoAcids").item(0).asElement();
+  if (s.aminoAcidsElement.empty()) {
     throw ConfigDocumentError(E_POINTER, "the configuration has no <aminoAcids> element");
   }
-  CXmlNodeList residues = st().aminoAcidsElement.getElementsByTagName(L"aa");
+  CXmlNodeList residues = s.aminoAcidsElement.getElementsByTagName(L"aa");
   const int n = residues.length();
 
-  keep_replaced_text(st().aaTable);
-  st().aaTable = static_cast<AminoAcid*>(
+  keep_replaced_text(s.aaTable);
+  s.aaTable = static_cast<AminoAcid*>(
       checked_calloc(static_cast<int>(kAminoAcidCount * sizeof(AminoAcid)),
                      "Function: InitAminoAcids"));
   for (int i = 0; i < n; ++i) define_residue(i, residues.item(i).asElement(), cnbr_active);
@@ -162,7 +165,7 @@ int InitAminoAcids() {
   if (user_aa != nullptr && user_aa[0] != '\0') add_user_residue(user_aa);
 
   UpdateAminoAcidValues();
-  st().aaTableBuilt = true;
+  s.aaTableBuilt = true;
   return 0;
 }
 
@@ -216,12 +219,14 @@ namespace {
 
 // The walk both recomputations share: every letter of aaSymbols with its source letter.
 void update_values(bool with_pk_values) {
-  for (size_t i = 0; st().aaSymbols != nullptr && i < std::strlen(st().aaSymbols); ++i) {
-    const int s = residue_index(st().aaSymbols[i]);
-    const char r = st().aaSymbolSources[i];
-    st().aaMass[s] = formula_average_mass(get_aa_composition(r));
+  chemistry_state::ChemistryState& state = st();
+  for (size_t i = 0; state.aaSymbols != nullptr && i < std::strlen(state.aaSymbols); ++i) {
+    const int s = residue_index(state.aaSymbols[i]);
+    const char r = state.aaSymbolSources[i];
+    state.aaMass[s] = formula_average_mass(get_aa_composition(r));
     if (with_pk_values) {
-      get_aa_pk_values(r, &st().aaPkCterm[s], &st().aaPkNterm[s], &st().aaPkAside[s], &st().aaPkBside[s]);
+      get_aa_pk_values(r, &state.aaPkCterm[s], &state.aaPkNterm[s], &state.aaPkAside[s],
+                       &state.aaPkBside[s]);
     }
   }
 }
