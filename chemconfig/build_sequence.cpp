@@ -19,7 +19,8 @@ void run_build_sequence(const char* const* fixed_names, int fixed_count,
     ptx::note_process_build_started(fixed_names, fixed_count, variable_names, variable_count);
   }
   InitAminoAcids();
-  st().modificationsElement = st().configDocument.getElementsByTagName(L"modifications").item(0).asElement();
+  st().modificationsElement =
+      st().configDocument.getElementsByTagName(L"modifications").item(0).asElement();
   // The setup returns 0 in every case that comes back here, so the load stays made.
   InitializeModifications(fixed_names, fixed_count, variable_names, variable_count);
   if (process) ptx::note_process_build_finished();

@@ -29,12 +29,12 @@ enum class ElementFault {
 // One problem of the section, as the build's message words it.
 struct ElementProblem {
   ElementFault fault = ElementFault::kNoSymbol;
-  int element = 0;         // from 0
-  int isotope = -1;        // from 0; -1 for the element itself
-  std::string symbol;      // the element's symbol, "" when it has none
-  std::string place;       // "Element 3 (C)", "Isotope 1 of element 2 (H)" (markup, escaped)
-  std::string problem;     // "has no mass" (markup, escaped)
-  std::string attribute;   // the attribute at fault, "" for none
+  int element = 0;        // from 0
+  int isotope = -1;       // from 0; -1 for the element itself
+  std::string symbol;     // the element's symbol, "" when it has none
+  std::string place;      // "Element 3 (C)", "Isotope 1 of element 2 (H)" (markup, escaped)
+  std::string problem;    // "has no mass" (markup, escaped)
+  std::string attribute;  // the attribute at fault, "" for none
 };
 
 using ElementProblemReport = std::function<void(const ElementProblem&)>;

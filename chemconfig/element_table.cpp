@@ -86,7 +86,8 @@ void read_isotope(const CXmlAttributeMap& isotope, int index, const char* symbol
   std::string text;
   const IsotopeNumber m = read_isotope_number(isotope, L"mass", mass, &text);
   if (m == IsotopeNumber::kAbsent || m == IsotopeNumber::kBlank) {
-    report(problem_of(ElementFault::kIsotopeNoMass, index, j, symbol, place, "has no mass", L"mass"));
+    report(
+        problem_of(ElementFault::kIsotopeNoMass, index, j, symbol, place, "has no mass", L"mass"));
   } else if (m != IsotopeNumber::kRead || !std::isfinite(*mass) || !(*mass > 0.0)) {
     report(problem_of(ElementFault::kIsotopeBadMass, index, j, symbol, place,
                       "has an invalid mass (" + escape_for_message(text.c_str()) +
@@ -174,9 +175,9 @@ void keep_as_builder_table(const FormulaElementList& table) {
   chemistry_state::ChemistryState& s = st();
   // A value build's arrays are released with its state.
   if (s.process && (s.element_symbols != nullptr || s.element_count != 0)) {
-    earlier_tables->push_back(FormulaElementList{s.element_count, s.element_symbols, s.element_valency,
-                                                 s.isotope_count, s.isotope_mass, s.isotope_abundance,
-                                                 s.monoisotopic_mass, s.nominal_mass, s.average_mass});
+    earlier_tables->push_back(FormulaElementList{
+        s.element_count, s.element_symbols, s.element_valency, s.isotope_count, s.isotope_mass,
+        s.isotope_abundance, s.monoisotopic_mass, s.nominal_mass, s.average_mass});
   }
   s.element_count = table.count;
   s.element_symbols = table.symbols;

@@ -75,8 +75,8 @@ const StopRule kStopRules[] = {
      "modifications", false},
     {"Modification ", "is not defined in pxconfig.xml", code::kModificationUndefined,
      "modifications", false},
-    {"ERROR: The modification '", "cannot be applied", code::kModificationRefused,
-     "modifications", false},
+    {"ERROR: The modification '", "cannot be applied", code::kModificationRefused, "modifications",
+     false},
     {"ERROR: Site ", "of the modification '", code::kResidueLetterNot7Bit, "modifications", false},
     {"ERROR: The SILAC modification '", "", code::kModificationRefused, "modifications", false},
     {"", "is longer than", code::kFormulaTooLong, "", false},
@@ -181,8 +181,7 @@ ConfigurationResult read_document(const std::string& name, const std::string* te
     load_configuration_document(&data->document, text);
     data->elements = data->document.getElementsByTagName(L"elements").item(0).asElement();
     data->amino_acids = data->document.getElementsByTagName(L"aminoAcids").item(0).asElement();
-    data->modifications =
-        data->document.getElementsByTagName(L"modifications").item(0).asElement();
+    data->modifications = data->document.getElementsByTagName(L"modifications").item(0).asElement();
     if (!data->modifications.empty()) {
       data->modification_index = CXmlChildIndex(data->modifications, L"mod", L"id");
     }
@@ -223,12 +222,18 @@ namespace {
 
 const char* element_code(ElementFault fault) {
   switch (fault) {
-    case ElementFault::kNoSymbol: return code::kElementNoSymbol;
-    case ElementFault::kSymbolTwice: return code::kElementSymbolTwice;
-    case ElementFault::kNoIsotope: return code::kElementNoIsotope;
-    case ElementFault::kIsotopeNoMass: return code::kIsotopeNoMass;
-    case ElementFault::kIsotopeBadMass: return code::kIsotopeBadMass;
-    case ElementFault::kIsotopeBadAbundance: return code::kIsotopeBadAbundance;
+    case ElementFault::kNoSymbol:
+      return code::kElementNoSymbol;
+    case ElementFault::kSymbolTwice:
+      return code::kElementSymbolTwice;
+    case ElementFault::kNoIsotope:
+      return code::kElementNoIsotope;
+    case ElementFault::kIsotopeNoMass:
+      return code::kIsotopeNoMass;
+    case ElementFault::kIsotopeBadMass:
+      return code::kIsotopeBadMass;
+    case ElementFault::kIsotopeBadAbundance:
+      return code::kIsotopeBadAbundance;
   }
   return code::kBuildStopped;
 }
@@ -350,7 +355,8 @@ void finish_plan(const chemistry_state::ChemistryState& state, Plan* plan) {
   plan->letters = letters;
   for (Variant& variant : plan->variants) {
     for (const FormulaChange& change : plan->changes) {
-      if (change.terminus == '\0' && change.residue == variant.residue) variant.residue_fixed = true;
+      if (change.terminus == '\0' && change.residue == variant.residue)
+        variant.residue_fixed = true;
     }
   }
 }
@@ -375,10 +381,9 @@ BuildOutcome run_build(const ConfigurationData& configuration, const Selection& 
     const CErrnoReset errno_reset;
     const ChemistryScope scope(storage.state());
     try {
-      run_build_sequence(storage.fixed_pointers.data(),
-                         static_cast<int>(storage.fixed_pointers.size()),
-                         storage.variable_pointers.data(),
-                         static_cast<int>(storage.variable_pointers.size()));
+      run_build_sequence(
+          storage.fixed_pointers.data(), static_cast<int>(storage.fixed_pointers.size()),
+          storage.variable_pointers.data(), static_cast<int>(storage.variable_pointers.size()));
       finish_plan(storage.state(), &recorder.plan);
     } catch (const BuildStop& stop) {
       recorder.plan.findings.push_back(stop_diagnostic(stop.text, storage.build().output));
@@ -485,9 +490,7 @@ std::string text_or_empty(const char* text) { return text != nullptr ? text : ""
 }  // namespace
 
 std::string Chemistry::symbols() const { return text_or_empty(data_->state().aaSymbols); }
-std::string Chemistry::symbols_no_bz() const {
-  return text_or_empty(data_->state().aaSymbolsNoBZ);
-}
+std::string Chemistry::symbols_no_bz() const { return text_or_empty(data_->state().aaSymbolsNoBZ); }
 std::string Chemistry::n_term_formula() const {
   return text_or_empty(data_->state().n_term_formula);
 }
@@ -507,8 +510,8 @@ FormulaMass formula_mass(const Chemistry& chemistry, const char* formula) {
   const FormulaReading mono = formula_read_mass(formula, list.monoisotopic_mass);
   if (mono.undefined_length != 0) {
     result.offset = mono.undefined;
-    result.message = "the element table lacks '" + std::string(formula + mono.undefined,
-                                                             mono.undefined_length) + "'";
+    result.message = "the element table lacks '" +
+                     std::string(formula + mono.undefined, mono.undefined_length) + "'";
     return result;
   }
   if (mono.out_of_range) {

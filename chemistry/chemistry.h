@@ -36,7 +36,7 @@ enum class Severity {
 // program may test for it, and new rules get new codes.
 namespace code {
 // Reading the file.
-inline constexpr char kUnreadable[] = "file-unreadable";         // cannot be opened or parsed
+inline constexpr char kUnreadable[] = "file-unreadable";  // cannot be opened or parsed
 // Stops of a build (severity kFatal or kDocumentError); `parts_message` holds the bytes.
 inline constexpr char kElementNoSymbol[] = "element-no-symbol";
 inline constexpr char kElementSymbolTwice[] = "element-symbol-twice";
@@ -85,9 +85,9 @@ struct Place {
 
 struct Diagnostic {
   Severity severity = Severity::kFatal;
-  std::string code;           // one of ptx::code
+  std::string code;  // one of ptx::code
   Place place;
-  std::string message;        // plain text, one line
+  std::string message;  // plain text, one line
   // Fatal: the exact bytes the process build writes after the error banner when it starts with
   // errno clear (the system error line included when the build itself meets one). Empty for
   // the other severities.
@@ -95,7 +95,7 @@ struct Diagnostic {
   // Fatal: what the process build writes to standard output before the banner ("\n<BR>temp_element:
   // Se" for an undefined element); empty otherwise.
   std::string output_before;
-  int32_t status = 0;         // kDocumentError: the ConfigDocumentError status
+  int32_t status = 0;  // kDocumentError: the ConfigDocumentError status
   // Whether the finding holds for every selection, or only for the selections that reach it
   // (a definition's fault stops only the builds that apply that definition).
   bool every_selection = true;
@@ -141,18 +141,18 @@ ConfigurationResult parse_configuration(const std::string& text, const std::stri
 
 // What the process build takes from the settings and the load's arguments.
 struct Selection {
-  std::vector<std::string> fixed;     // applied in order; the labelling one first
-  std::vector<std::string> variable;  // when the program and mode let them take part
+  std::vector<std::string> fixed;      // applied in order; the labelling one first
+  std::vector<std::string> variable;   // when the program and mode let them take part
   std::optional<std::string> program;  // null: no program named
   std::string mode = "identity";
   std::string enzyme = "Trypsin";
-  std::string user_aa;                 // the user residue 'u' when not empty
+  std::string user_aa;  // the user residue 'u' when not empty
   std::string n_term_name = "Hydrogen";
   std::string n_term_formula = "H";
   std::string c_term_name = "Free Acid";
   std::string c_term_formula = "O H";
   std::string cys_mod = "unmodified";
-  bool lowercase_hydrogen = false;     // load_configuration's flag with an empty text
+  bool lowercase_hydrogen = false;  // load_configuration's flag with an empty text
 };
 
 // ---- The plan of a selection --------------------------------------------------------------------
@@ -170,14 +170,14 @@ struct FormulaChange {
 
 // One modified residue a variable modification makes.
 struct Variant {
-  char letter = '\0';        // its letter ('m', then 'b', 'j', 'z' for later forms)
-  char residue = '\0';       // the residue it modifies
-  std::string modification;  // the definition's id as selected
-  std::string defined_by;    // the definition that gives the site (a ref's target), else the id
-  int site = 0;              // from 0
-  std::string base;          // the base formula it starts from
-  std::string added;         // what the site adds, labelled
-  std::string formula;       // base and added combined
+  char letter = '\0';          // its letter ('m', then 'b', 'j', 'z' for later forms)
+  char residue = '\0';         // the residue it modifies
+  std::string modification;    // the definition's id as selected
+  std::string defined_by;      // the definition that gives the site (a ref's target), else the id
+  int site = 0;                // from 0
+  std::string base;            // the base formula it starts from
+  std::string added;           // what the site adds, labelled
+  std::string formula;         // base and added combined
   bool fixed_reaches = false;  // a fixed change of the residue is part of the base (SILAC)
   bool residue_fixed = false;  // the residue has a fixed change (that the variant may lose)
 };
@@ -193,28 +193,29 @@ struct TerminalMass {
 
 struct Plan {
   Selection selection;
-  std::string labelling;          // the labelling definition applied, "" for none
-  std::string label_element;      // the element it exchanges with its isotope
+  std::string labelling;      // the labelling definition applied, "" for none
+  std::string label_element;  // the element it exchanges with its isotope
   std::string label_isotope;
-  bool silac = false;             // a SILAC definition was applied
-  std::string silac_residues;     // its site residues
+  bool silac = false;          // a SILAC definition was applied
+  std::string silac_residues;  // its site residues
   std::vector<FormulaChange> changes;
-  std::string cys_mod;            // the cysteine name after the selection
+  std::string cys_mod;  // the cysteine name after the selection
   std::string n_term_name, n_term_formula, c_term_name, c_term_formula;
   bool variable_take_part = false;  // the program and mode let variable modifications in
   std::vector<Variant> variants;
   std::vector<TerminalMass> terminal_masses;
-  std::string letters;            // the letters a peptide may use after the selection
+  std::string letters;  // the letters a peptide may use after the selection
   // The refusal that stops the build (severity kFatal or kDocumentError), and the notes.
   std::vector<Diagnostic> findings;
-  bool ok() const;                // no fatal finding
+  bool ok() const;  // no fatal finding
 };
 
 // What applying selection to configuration does, as data; nothing of the process is read or
 // changed.
 Plan plan_selection(const class Configuration& configuration, const Selection& selection);
 
-// ---- The chemistry --------------------------------------------------------------------------------
+// ---- The chemistry
+// --------------------------------------------------------------------------------
 
 struct ChemistryData;  // the library's own: the built tables
 
@@ -255,7 +256,7 @@ class Chemistry : public std::enable_shared_from_this<Chemistry> {
 
 struct ChemistryResult {
   std::shared_ptr<const Chemistry> chemistry;  // null when a finding stops the build
-  std::vector<Diagnostic> diagnostics;          // the stop (first) and the plan's notes
+  std::vector<Diagnostic> diagnostics;         // the stop (first) and the plan's notes
   Plan plan;
   bool ok() const { return chemistry != nullptr; }
 };

@@ -10,9 +10,9 @@
 namespace ptx {
 
 struct ConfigurationData {
-  std::string name;         // what messages name as the directory ("<name>/pxconfig.xml")
-  CXmlDocument document;    // the parsed pxconfig.xml
-  CXmlElement elements;     // the first <elements>, <aminoAcids> and <modifications>, or empty
+  std::string name;       // what messages name as the directory ("<name>/pxconfig.xml")
+  CXmlDocument document;  // the parsed pxconfig.xml
+  CXmlElement elements;   // the first <elements>, <aminoAcids> and <modifications>, or empty
   CXmlElement amino_acids;
   CXmlElement modifications;
   CXmlChildIndex modification_index;  // the <mod> children of modifications by id

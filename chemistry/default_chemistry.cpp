@@ -1,5 +1,7 @@
 // The process chemistry as a value: what its build was given, and a snapshot of what the build
 // left, taken when the build returns.
+#include "chemistry/default_chemistry.h"
+
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -9,7 +11,6 @@
 #include "chemconfig/config_loader.h"
 #include "chemistry/chemistry.h"
 #include "chemistry/chemistry_data.h"
-#include "chemistry/default_chemistry.h"
 #include "chemistry/state.h"
 #include "chemistry/state_storage.h"
 #include "common/settings.h"
@@ -44,8 +45,8 @@ char* copy_text(const char* text) { return text != nullptr ? checked_strdup(text
 template <typename T>
 T* copy_array(const T* from, int count) {
   if (from == nullptr || count <= 0) return nullptr;
-  T* to = static_cast<T*>(checked_malloc(static_cast<int>(sizeof(T) * static_cast<size_t>(count)),
-                                         kTag));
+  T* to = static_cast<T*>(
+      checked_malloc(static_cast<int>(sizeof(T) * static_cast<size_t>(count)), kTag));
   std::memcpy(to, from, sizeof(T) * static_cast<size_t>(count));
   return to;
 }
@@ -63,13 +64,15 @@ void copy_elements(const ChemistryState& from, StateStorage& to) {
   copy.average_mass = copy_array(list.average_mass, n);
   if (n > 0) {
     copy.symbols = static_cast<char**>(checked_calloc(static_cast<int>(sizeof(char*) * n), kTag));
-    copy.isotope_mass = static_cast<double**>(checked_calloc(static_cast<int>(sizeof(double*) * n), kTag));
+    copy.isotope_mass =
+        static_cast<double**>(checked_calloc(static_cast<int>(sizeof(double*) * n), kTag));
     copy.isotope_abundance =
         static_cast<double**>(checked_calloc(static_cast<int>(sizeof(double*) * n), kTag));
     for (int i = 0; i < n; ++i) {
       copy.symbols[i] = copy_text(list.symbols != nullptr ? list.symbols[i] : nullptr);
       const int m = list.isotope_count != nullptr ? list.isotope_count[i] : 0;
-      copy.isotope_mass[i] = copy_array(list.isotope_mass != nullptr ? list.isotope_mass[i] : nullptr, m);
+      copy.isotope_mass[i] =
+          copy_array(list.isotope_mass != nullptr ? list.isotope_mass[i] : nullptr, m);
       copy.isotope_abundance[i] =
           copy_array(list.isotope_abundance != nullptr ? list.isotope_abundance[i] : nullptr, m);
     }
@@ -185,7 +188,8 @@ std::unique_ptr<ChemistryData> copy_of_process(const Selection& selection) {
 void note_process_build_started(const char* const* fixed, int fixed_count,
                                 const char* const* variable, int variable_count) {
   Selection selection;
-  for (int i = 0; fixed != nullptr && i < fixed_count; ++i) selection.fixed.push_back(text_of(fixed[i]));
+  for (int i = 0; fixed != nullptr && i < fixed_count; ++i)
+    selection.fixed.push_back(text_of(fixed[i]));
   for (int i = 0; variable != nullptr && i < variable_count; ++i) {
     selection.variable.push_back(text_of(variable[i]));
   }

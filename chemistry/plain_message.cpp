@@ -11,9 +11,9 @@ namespace {
 
 // The markup that the library's messages use; any other <...> is text.
 bool is_markup_tag(const std::string& name) {
-  static const char* const kTags[] = {"a",  "b",  "br", "code", "div", "em",  "font", "h1", "h2",
-                                      "h3", "h4", "hr", "i",    "p",   "pre", "span", "strong",
-                                      "tt", "u",  nullptr};
+  static const char* const kTags[] = {"a",   "b",    "br",     "code", "div", "em",   "font",
+                                      "h1",  "h2",   "h3",     "h4",   "hr",  "i",    "p",
+                                      "pre", "span", "strong", "tt",   "u",   nullptr};
   for (int i = 0; kTags[i] != nullptr; ++i) {
     if (name == kTags[i]) return true;
   }
@@ -45,8 +45,8 @@ size_t decode_reference(const char* p, std::string& out) {
   static const struct {
     const char* name;
     char value;
-  } kNamed[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''},
-                {"nbsp", ' '}, {nullptr, 0}};
+  } kNamed[] = {{"lt", '<'},    {"gt", '>'},   {"amp", '&'}, {"quot", '"'},
+                {"apos", '\''}, {"nbsp", ' '}, {nullptr, 0}};
   const char* end = std::strchr(p, ';');
   if (end == nullptr || end - p > 12 || end == p + 1) return 0;
   const std::string body(p + 1, static_cast<size_t>(end - p - 1));
@@ -56,9 +56,10 @@ size_t decode_reference(const char* p, std::string& out) {
     if (digits.empty()) return 0;
     unsigned long code = 0;
     for (char d : digits) {
-      const int v = std::isdigit(static_cast<unsigned char>(d))    ? d - '0'
-                    : hex && std::isxdigit(static_cast<unsigned char>(d)) ? (std::tolower(d) - 'a' + 10)
-                                                                          : -1;
+      const int v = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
+                    : hex && std::isxdigit(static_cast<unsigned char>(d))
+                        ? (std::tolower(d) - 'a' + 10)
+                        : -1;
       if (v < 0) return 0;
       code = code * (hex ? 16 : 10) + static_cast<unsigned long>(v);
       if (code > 0x10FFFF) code = 0x110000;

@@ -15,9 +15,9 @@ ChemistryState process_state = {
     PTX_STATE_GLOBALS(PTX_PROCESS_GLOBAL)
 #undef PTX_PROCESS_GLOBAL
 #define PTX_PROCESS_INTERNAL(type, name) process::name,
-    PTX_STATE_INTERNALS(PTX_PROCESS_INTERNAL)
+        PTX_STATE_INTERNALS(PTX_PROCESS_INTERNAL)
 #undef PTX_PROCESS_INTERNAL
-    true,
+            true,
     nullptr,
 };
 
@@ -29,7 +29,8 @@ StateStorage::StateStorage()
           PTX_STATE_GLOBALS(PTX_STORED) PTX_STATE_INTERNALS(PTX_STORED)
 #undef PTX_STORED
               false,
-          &build_} {}
+          &build_} {
+}
 
 StateStorage::~StateStorage() {
   for (void* memory : build_.allocations) std::free(memory);

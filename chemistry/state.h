@@ -43,69 +43,69 @@ using ConstText = const char*;
 using NameList = const char* const*;
 
 // The library globals the state stands for, each under its own name.
-#define PTX_STATE_GLOBALS(X)                                   \
-  X(CXmlDocument, configDocument)                              \
-  X(CXmlElement, modificationsElement)                         \
-  X(char, config_loaded)                                       \
-  X(int, element_count)                                        \
-  X(char**, element_symbols)                                   \
-  X(int*, element_valency)                                     \
-  X(int*, isotope_count)                                       \
-  X(double**, isotope_mass)                                    \
-  X(double**, isotope_abundance)                               \
-  X(double*, monoisotopic_mass)                                \
-  X(double*, nominal_mass)                                     \
-  X(double*, average_mass)                                     \
-  X(FormulaElementList, formula_elements)                      \
-  X(int, elements_loaded)                                      \
-  X(ConstText, hydrogen_symbol)                                \
-  X(char, lowercase_hydrogen)                                  \
-  X(AminoAcid*, aaTable)                                       \
-  X(CXmlElement, aminoAcidsElement)                            \
-  X(char*, aaSymbols)                                          \
-  X(char*, aaSymbolSources)                                    \
-  X(char*, aaSymbolsNoBZ)                                      \
-  X(char*, aaSymbolSourcesNoBZ)                                \
-  X(char*, aaSymbolsNoIKX)                                     \
-  X(ResidueValues, aaMass)                                     \
-  X(ResidueValues, aaPkCterm)                                  \
-  X(ResidueValues, aaPkNterm)                                  \
-  X(ResidueValues, aaPkAside)                                  \
-  X(ResidueValues, aaPkBside)                                  \
-  X(SiteResidueText, siteResidues)                             \
-  X(bool, silacLabelling)                                      \
-  X(bool, metabolicLabelling)                                  \
-  X(LabelSymbolText, labelElement)                             \
-  X(LabelSymbolText, labelIsotope)                             \
-  X(LabelledFormulaText, labelledFormula)                      \
-  X(NameList, fixedModNames)                                   \
-  X(int, fixedModCount)                                        \
-  X(NameList, variableModNames)                                \
-  X(int, variableModCount)                                     \
-  X(int, residueVariantTotal)                                  \
-  X(double, variableNTermMass)                                 \
-  X(double, variableCTermMass)                                 \
-  X(ErrorMessageText, g_errorMessage)                          \
+#define PTX_STATE_GLOBALS(X)              \
+  X(CXmlDocument, configDocument)         \
+  X(CXmlElement, modificationsElement)    \
+  X(char, config_loaded)                  \
+  X(int, element_count)                   \
+  X(char**, element_symbols)              \
+  X(int*, element_valency)                \
+  X(int*, isotope_count)                  \
+  X(double**, isotope_mass)               \
+  X(double**, isotope_abundance)          \
+  X(double*, monoisotopic_mass)           \
+  X(double*, nominal_mass)                \
+  X(double*, average_mass)                \
+  X(FormulaElementList, formula_elements) \
+  X(int, elements_loaded)                 \
+  X(ConstText, hydrogen_symbol)           \
+  X(char, lowercase_hydrogen)             \
+  X(AminoAcid*, aaTable)                  \
+  X(CXmlElement, aminoAcidsElement)       \
+  X(char*, aaSymbols)                     \
+  X(char*, aaSymbolSources)               \
+  X(char*, aaSymbolsNoBZ)                 \
+  X(char*, aaSymbolSourcesNoBZ)           \
+  X(char*, aaSymbolsNoIKX)                \
+  X(ResidueValues, aaMass)                \
+  X(ResidueValues, aaPkCterm)             \
+  X(ResidueValues, aaPkNterm)             \
+  X(ResidueValues, aaPkAside)             \
+  X(ResidueValues, aaPkBside)             \
+  X(SiteResidueText, siteResidues)        \
+  X(bool, silacLabelling)                 \
+  X(bool, metabolicLabelling)             \
+  X(LabelSymbolText, labelElement)        \
+  X(LabelSymbolText, labelIsotope)        \
+  X(LabelledFormulaText, labelledFormula) \
+  X(NameList, fixedModNames)              \
+  X(int, fixedModCount)                   \
+  X(NameList, variableModNames)           \
+  X(int, variableModCount)                \
+  X(int, residueVariantTotal)             \
+  X(double, variableNTermMass)            \
+  X(double, variableCTermMass)            \
+  X(ErrorMessageText, g_errorMessage)     \
   X(ConstText, params_dir)
 
 // The library's own process state, kept in namespace chemistry_state::process.
-#define PTX_STATE_INTERNALS(X)                                 \
-  X(ConstText, program_id)                                     \
-  X(ConstText, user_aa)                                        \
-  X(ConstText, enzyme)                                         \
-  X(ConstText, cys_mod)                                        \
-  X(ConstText, search_mode)                                    \
-  X(ConstText, n_term_name)                                    \
-  X(ConstText, n_term_formula)                                 \
-  X(ConstText, c_term_name)                                    \
-  X(ConstText, c_term_formula)                                 \
-  X(AminoAcid*, aaTableRef)                                    \
-  X(bool, aaTableReady)                                        \
-  X(bool, aaTableBuilt)                                        \
-  X(ConstText, user_residue_text)                              \
-  X(std::string, applied_labelling)                            \
-  X(formula_index::SymbolIndex, symbol_index)                  \
-  X(FormulaResultText, formula_result)                         \
+#define PTX_STATE_INTERNALS(X)                \
+  X(ConstText, program_id)                    \
+  X(ConstText, user_aa)                       \
+  X(ConstText, enzyme)                        \
+  X(ConstText, cys_mod)                       \
+  X(ConstText, search_mode)                   \
+  X(ConstText, n_term_name)                   \
+  X(ConstText, n_term_formula)                \
+  X(ConstText, c_term_name)                   \
+  X(ConstText, c_term_formula)                \
+  X(AminoAcid*, aaTableRef)                   \
+  X(bool, aaTableReady)                       \
+  X(bool, aaTableBuilt)                       \
+  X(ConstText, user_residue_text)             \
+  X(std::string, applied_labelling)           \
+  X(formula_index::SymbolIndex, symbol_index) \
+  X(FormulaResultText, formula_result)        \
   X(CXmlChildIndex*, modification_index)
 
 namespace process {

@@ -8,14 +8,13 @@
 
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
-#include "formula/formula.h"
 #include "formula/combine_text.h"
+#include "formula/formula.h"
 #include "formula/formula_error.h"
 
 namespace {
 
 constexpr const char* kCombineTag = "combine_formulas";
-
 
 // The working storage of one operand. Formulas up to the classic size (100 terms, 1,000
 // characters of symbol text) live on the stack; larger ones get storage of their exact size.

@@ -103,8 +103,8 @@ auto counter(const Scratch& scratch) {
   };
 }
 
-double weigh(const formula_index::SymbolIndex& index, const Scratch& scratch,
-             const char* formula, const double* values) {
+double weigh(const formula_index::SymbolIndex& index, const Scratch& scratch, const char* formula,
+             const double* values) {
   formula_index::walk_multipliers(index, formula, counter(scratch),
                                   formula_index::CFatalFailures{formula});
   return finite_values(index, values) ? sum_touched(scratch, values)
@@ -129,8 +129,8 @@ FormulaReading read_mass(const formula_index::SymbolIndex& index, const Scratch&
   const char* stop =
       formula_index::walk_multipliers(index, text, counter(scratch), Findings{r, text});
   r.length = static_cast<size_t>(stop - text);
-  const double sum = finite_values(index, values) ? sum_touched(scratch, values)
-                                                  : sum_all(index, scratch, values);
+  const double sum =
+      finite_values(index, values) ? sum_touched(scratch, values) : sum_all(index, scratch, values);
   if (r.undefined_length == 0 && !r.out_of_range) r.mass = sum;
   return r;
 }

@@ -80,7 +80,8 @@ void apply_fixed_site(const std::string& narrow, const CSiteReader& reader,
   }
   if (cyclic) return;
   const char* added = reader.labelled(site);
-  const AminoAcid* record = st().aaTable != nullptr ? &st().aaTable[residue_index(site.aa)] : nullptr;
+  const AminoAcid* record =
+      st().aaTable != nullptr ? &st().aaTable[residue_index(site.aa)] : nullptr;
   if (recorder != nullptr) {
     change.residue = site.aa;
     change.before = record != nullptr && record->formula != nullptr ? record->formula : "";

@@ -1,7 +1,5 @@
 // Metabolic labelling: the labelled element exchanges its data with its isotope's in the
 // element table, and later modification formulas are rewritten symbol by symbol.
-#include "chemistry/plan_recorder.h"
-#include "chemistry/state.h"
 #include "modifications/labelling.h"
 
 #include <cstring>
@@ -9,6 +7,8 @@
 
 #include "chemconfig/config_document.h"
 #include "chemconfig/element_table.h"
+#include "chemistry/plan_recorder.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "modifications/modification_messages.h"
 #include "modifications/modification_setup.h"
@@ -25,7 +25,6 @@ char labelledFormula[kLabelledFormulaSize];
 
 namespace {
 
-
 // An element symbol is a run of ASCII letters (formula/formula.h).
 bool is_symbol_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -38,7 +37,8 @@ size_t symbol_end(const std::string& text, size_t i) {
 bool element_table_defines(const char* symbol) {
   ensure_elements_loaded();
   for (int i = 0; i < st().element_count; ++i) {
-    if (st().element_symbols[i] != nullptr && std::strcmp(st().element_symbols[i], symbol) == 0) return true;
+    if (st().element_symbols[i] != nullptr && std::strcmp(st().element_symbols[i], symbol) == 0)
+      return true;
   }
   return false;
 }
@@ -121,7 +121,8 @@ const char* LabelFormula(const char* formula, bool useAsWritten) {
 }
 
 bool names_label_isotope(const char* formula, bool useAsWritten) {
-  return st().metabolicLabelling && !useAsWritten && formula_names_symbol(formula, st().labelIsotope);
+  return st().metabolicLabelling && !useAsWritten &&
+         formula_names_symbol(formula, st().labelIsotope);
 }
 
 void ApplyLabelling(const wchar_t* name, const CXmlAttributeMap& attributes) {

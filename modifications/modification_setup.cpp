@@ -1,5 +1,7 @@
 // The modification setup: the caller's fixed modifications (the labelling one first), then the
 // variable ones when the running program and the search mode let them take part.
+#include "modifications/modification_setup.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,7 +13,6 @@
 #include "common/settings.h"
 #include "common/text_conversion.h"
 #include "modifications/modification_messages.h"
-#include "modifications/modification_setup.h"
 #include "modifications/modifications.h"
 #include "residues/amino_acids.h"
 #include "residues/definitions.h"

@@ -1,12 +1,12 @@
 // The one reading of a modification's sites: residue letter, terminus, reference, formula and
 // pK attributes.
-#include "chemistry/state.h"
 #include "modifications/site_reader.h"
 
 #include <cstdint>
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "modifications/labelling.h"
 #include "modifications/modification_messages.h"

@@ -94,7 +94,8 @@ std::string base_formula(char aa) {
 // modified residues are defined already; the room never passes newSymbols' own.
 void check_room_for_modified_residue(const wchar_t* name, char symbol, size_t used) {
   size_t taken = 0;
-  for (const char* list : {st().aaSymbols, st().aaSymbolSources, st().aaSymbolsNoBZ, st().aaSymbolSourcesNoBZ}) {
+  for (const char* list :
+       {st().aaSymbols, st().aaSymbolSources, st().aaSymbolsNoBZ, st().aaSymbolSourcesNoBZ}) {
     if (list != nullptr) taken = std::max(taken, std::strlen(list));
   }
   const size_t letters = kResidueListSize - 1;
@@ -115,8 +116,8 @@ char* copy_or_null(const char* text, const char* tag) {
 
 // A site on any residue ("*") at a terminus sets that terminal mass; any other term does
 // nothing.
-void set_terminal_mass(const wchar_t* name, const CSiteReader& reader,
-                       const ModificationSite& site, FormulaMassFunction mass) {
+void set_terminal_mass(const wchar_t* name, const CSiteReader& reader, const ModificationSite& site,
+                       FormulaMassFunction mass) {
   const bool c = site.term == 'c' || site.term == '$';
   const bool n = site.term == 'n' || site.term == '^';
   if (!c && !n) return;
@@ -193,7 +194,8 @@ void define_modified_residue(const wchar_t* name, const CSiteReader& reader,
       }
     }
     variant.site = site.index;
-    variant.fixed_reaches = st().silacLabelling && std::strchr(st().siteResidues, site.aa) != nullptr;
+    variant.fixed_reaches =
+        st().silacLabelling && std::strchr(st().siteResidues, site.aa) != nullptr;
   }
   if (symbol == '\0') {
     if (recorder != nullptr) recorder->plan.variants.push_back(variant);  // no letter left

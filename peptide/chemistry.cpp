@@ -1,6 +1,5 @@
 // The chemistry in force as a peptide reads it: one mass and one composition per residue
 // letter, the terminal groups, and the module's shared weighing helpers.
-#include "chemistry/state.h"
 #include "peptide/chemistry.h"
 
 #include <cstdio>
@@ -10,8 +9,9 @@
 
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
-#include "common/fatal_error.h"
 #include "chemistry/chemistry_data.h"
+#include "chemistry/state.h"
+#include "common/fatal_error.h"
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "residues/amino_acids.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "chemconfig/config_document.h"
-#include "chemistry/chemistry_data.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
+#include "chemistry/chemistry_data.h"
 #include "chemistry/state.h"
 #include "formula/formula.h"
 #include "modifications/modifications.h"
@@ -37,7 +37,8 @@ LoadedMasses loaded_masses() {
   ensure_elements_loaded();
   const size_t n = static_cast<size_t>(s.formula_elements.count);
   LoadedMasses masses;
-  masses.mono.assign(s.formula_elements.monoisotopic_mass, s.formula_elements.monoisotopic_mass + n);
+  masses.mono.assign(s.formula_elements.monoisotopic_mass,
+                     s.formula_elements.monoisotopic_mass + n);
   masses.average.assign(s.formula_elements.average_mass, s.formula_elements.average_mass + n);
   if (s.metabolicLabelling) {
     const int a = element_index(s.labelElement);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "chemistry/state.h"
 #include "chemistry/chemistry_data.h"
+#include "chemistry/state.h"
 #include "formula/formula.h"
 #include "peptide/chemistry.h"
 #include "peptide/peptide.h"
@@ -179,7 +179,8 @@ PeptideError read_residue(const PeptideChemistry& chemistry, const char* text, s
   if (!chemistry.known[u]) {
     return refusal(PeptideStatus::kUnknownResidue, *at,
                    describe_byte(c) + " is not a residue symbol (aaSymbols: " +
-                       std::string(chemistry.aa_symbols != nullptr ? chemistry.aa_symbols : "") + ")");
+                       std::string(chemistry.aa_symbols != nullptr ? chemistry.aa_symbols : "") +
+                       ")");
   }
   p->residues.push_back(c);
   double mono = chemistry.mono[u];
@@ -195,8 +196,6 @@ PeptideError read_residue(const PeptideChemistry& chemistry, const char* text, s
   p->average.push_back(average);
   return PeptideError();
 }
-
-
 
 // read_peptide over the per-letter tables given, under the calling thread's chemistry state.
 PeptideError read_over(const PeptideChemistry& chemistry, const char* text, size_t length,

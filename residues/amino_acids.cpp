@@ -1,9 +1,9 @@
 // The amino-acid table's process-wide data, the residue-list append and the letter guard.
-#include "chemistry/state.h"
 #include "residues/amino_acids.h"
 
 #include <cstring>
 
+#include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "residues/definitions.h"
 #include "residues/residue_letters.h"

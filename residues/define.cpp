@@ -27,7 +27,6 @@ const char kTag[] = "DefineAminoAcid";
 // Texts replaced but not released, reachable until exit (this list is never destroyed).
 std::vector<void*>* const replaced_texts = new std::vector<void*>;
 
-
 // Releases a formula the record owns. The user residue's formula is the setting's own text,
 // which the record never owned: it is kept, not released.
 void release_formula(char* formula) {
@@ -178,10 +177,10 @@ void ReadSiteResidues(const CXmlElement& element) {
       s.siteResidues[length] = '\0';
       std::wstring id;
       getStringAttribute(element.attributes(), L"id", &id);
-      fatal_error(format_prefixed_error(
-          "The SILAC modification '%s' names more than %d site residues.\n",
-          escape_for_message(narrow_text(id).c_str()).c_str(),
-          static_cast<int>(sizeof s.siteResidues) - 1));
+      fatal_error(
+          format_prefixed_error("The SILAC modification '%s' names more than %d site residues.\n",
+                                escape_for_message(narrow_text(id).c_str()).c_str(),
+                                static_cast<int>(sizeof s.siteResidues) - 1));
     }
     s.siteResidues[length++] = letter;
   }

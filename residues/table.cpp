@@ -21,7 +21,6 @@ using chemistry_state::st;
 
 namespace {
 
-
 const char kListTag[] = "CChemConfig";
 
 const char kSymbols[] = "ABCDEFGHIKLMNPQRSTVWXYZ";
@@ -156,9 +155,8 @@ int InitAminoAcids() {
   const int n = residues.length();
 
   keep_replaced_text(s.aaTable);
-  s.aaTable = static_cast<AminoAcid*>(
-      checked_calloc(static_cast<int>(kAminoAcidCount * sizeof(AminoAcid)),
-                     "Function: InitAminoAcids"));
+  s.aaTable = static_cast<AminoAcid*>(checked_calloc(
+      static_cast<int>(kAminoAcidCount * sizeof(AminoAcid)), "Function: InitAminoAcids"));
   for (int i = 0; i < n; ++i) define_residue(i, residues.item(i).asElement(), cnbr_active);
 
   const char* user_aa = get_user_aa();
@@ -245,4 +243,4 @@ namespace chemistry_state::process {
 AminoAcid* aaTableRef = nullptr;
 bool aaTableReady = false;
 bool aaTableBuilt = false;
-}
+}  // namespace chemistry_state::process
