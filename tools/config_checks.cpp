@@ -37,7 +37,7 @@ CXmlDocument read_configuration_document() {
 }
 
 std::vector<Finding> check_document(const CXmlDocument& document, const CheckScope& scope) {
-  return findings_of(ptx::lint_document(document, scope, configuration_path()));
+  return findings_of(ptx::lint_document(document, scope));
 }
 
 std::vector<Finding> check_built_tables(const CheckScope& scope) {
