@@ -71,6 +71,33 @@ inline constexpr char kFixedNoSiteApplies[] = "fixed-no-site-applies";
 inline constexpr char kVariableKeptOut[] = "variable-kept-out";
 inline constexpr char kModeCase[] = "mode-case";
 inline constexpr char kLetterHidesVariant[] = "letter-hides-variant";
+// Findings of the sections as read that stop the process build, beside the stops above
+// (severity kDocumentError, status E_POINTER).
+inline constexpr char kNoElementsSection[] = "no-elements-section";
+inline constexpr char kNoAminoAcidsSection[] = "no-amino-acids-section";
+// Lint findings (severity kWarning). kResidueNoComposition, kFormulaUndefinedElement and
+// kFormulaCountRange name the same rules in a formula no build weighs at load (a definition's, a
+// site's, a residue's the table does not weigh): severity kWarning then.
+inline constexpr char kSectionRepeated[] = "section-repeated";  // the library reads the first
+inline constexpr char kAbundanceNoneAboveZero[] = "abundance-none-above-zero";
+inline constexpr char kAbundanceSumFarFromOne[] = "abundance-sum-far-from-one";
+inline constexpr char kFirstIsotopeNotMostAbundant[] = "first-isotope-not-most-abundant";
+inline constexpr char kResidueOutsideSection[] = "residue-outside-section";
+inline constexpr char kResidueEmptySymbol[] = "residue-empty-symbol";
+inline constexpr char kResidueSymbolTwice[] = "residue-symbol-twice";  // the last is used
+inline constexpr char kResidueUnlisted[] = "residue-unlisted";  // no list lets a peptide use it
+inline constexpr char kFormulaReadInPart[] = "formula-read-in-part";
+inline constexpr char kModificationNoId[] = "modification-no-id";
+inline constexpr char kModificationIdTwice[] = "modification-id-twice";  // the first is used
+inline constexpr char kModificationNoType[] = "modification-no-type";
+inline constexpr char kModificationNoSite[] = "modification-no-site";
+inline constexpr char kTypeCase[] = "type-case";
+inline constexpr char kDeqTypeCase[] = "deqtype-case";
+inline constexpr char kMetabolicIsotopeReadsFalse[] = "metabolic-isotope-reads-false";
+inline constexpr char kLabellingNoSymbol[] = "labelling-no-symbol";
+inline constexpr char kLabellingUndefinedSymbol[] = "labelling-undefined-symbol";
+inline constexpr char kSiteNoResidue[] = "site-no-residue";
+inline constexpr char kSiteUnknownResidue[] = "site-unknown-residue";
 }  // namespace code
 
 // Where a finding lies. Fields that do not apply are empty (or -1, 0).
@@ -286,6 +313,24 @@ std::vector<int> multiplier_list(const Chemistry& chemistry, const char* formula
 // takes without a word (abundances far from 1, a first isotope that is not the most abundant,
 // a type or DEQType that differs from a known value in case only, ...). Severity kWarning.
 std::vector<Diagnostic> lint(const Configuration& configuration);
+
+// What a lint looks at.
+struct LintScope {
+  bool elements = true;            // the <elements> section: symbols and isotope data
+  bool residues = true;            // the <aminoAcids> section and aa elements outside it
+  bool all_modifications = true;   // every mod of <modifications>
+  std::vector<std::string> modification_ids;  // without all_modifications: the mods looked at
+
+  // Everything: what lint(configuration) looks at.
+  static LintScope everything() { return LintScope(); }
+  // The element table, the residues and the definitions whose ids are given (every mod with
+  // one of these ids, so that an id defined twice is found): what a build with a selection of
+  // these ids uses.
+  static LintScope used_by(std::vector<std::string> ids);
+};
+
+// The findings of lint(configuration) that lie in scope, in the same order.
+std::vector<Diagnostic> lint(const Configuration& configuration, const LintScope& scope);
 
 // ---- Messages --------------------------------------------------------------------------------
 

@@ -1,17 +1,19 @@
-// The checks of pxchem check: what a lab gets wrong in a configuration, each finding naming its
-// place. check runs them over the whole file, read as a document before anything is built, so
-// that one run reports also what would stop the library's build; the weighing commands run
-// them over what they use (the element table, the residues, the selected definitions) and
-// print each finding as a warning.
+// The checks of pxchem check: the library's lint rules (ptx::lint), each finding a line naming
+// its place. check runs them over the whole file, read as a document before anything is
+// built, so that one run reports also what would stop the library's build; the weighing
+// commands run them over what they use (the element table, the residues, the selected
+// definitions) and print each finding as a warning.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "chemistry/chemistry.h"
 #include "platform/xml_document.h"
 
 namespace pxchem {
 
+// One of the library's findings as pxchem prints it.
 struct Finding {
   std::string place;  // "aa 'U'", "site 2 'T' of mod 'Sited'", "isotope 1 of element 'C'"
   std::string text;   // "formula 'Se1': names the element 'Se', which the element table lacks"
@@ -23,19 +25,8 @@ struct Finding {
   std::string line() const { return place + ": " + text; }
 };
 
-// What a run of the checks looks at.
-struct CheckScope {
-  bool elements = true;            // the <elements> section: symbols and isotope data
-  bool residues = true;            // the <aminoAcids> section and aa elements outside it
-  bool all_modifications = true;   // every mod of <modifications>
-  std::vector<std::string> modification_ids;  // without all_modifications: the mods checked
-
-  // Everything: what check runs.
-  static CheckScope everything() { return CheckScope(); }
-  // The element table, the residues and the definitions whose ids are given (every mod with
-  // one of these ids, so that an id defined twice is reported): what a weighing command uses.
-  static CheckScope used_by(std::vector<std::string> ids);
-};
+// What a run of the checks looks at (everything(), or used_by(ids) for a weighing command).
+using CheckScope = ptx::LintScope;
 
 // The file the library reads: "<configuration_directory()>/pxconfig.xml".
 std::string configuration_path();
@@ -46,8 +37,7 @@ std::string configuration_path();
 CXmlDocument read_configuration_document();
 
 // The document's findings in scope, section by section (elements, aminoAcids, modifications),
-// in document order within each. Needs nothing loaded: formulas are read as the library reads
-// them and their symbols looked up among the <elements> section's symbols.
+// in document order within each. Needs nothing loaded.
 std::vector<Finding> check_document(const CXmlDocument& document, const CheckScope& scope);
 
 // The findings only the built tables show: a residue letter the table defines that no residue

@@ -48,15 +48,4 @@ void install_error_output() {
   g_errorOutputHook = write_error_plain;
 }
 
-std::string describe_char(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  if (c == '\t') return "a tab";
-  if (c == '\0') return "a NUL byte";
-  if (c == ' ') return "a space";
-  if (u > 0x20 && u < 0x7F) return std::string("'") + c + "'";
-  char text[16];
-  std::snprintf(text, sizeof text, "byte 0x%02X", u);
-  return text;
-}
-
 }  // namespace pxchem

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "chemistry/formula_problem.h"
 #include "common/text_conversion.h"  // printable_text, the bytes of a message
 
 namespace pxchem {
@@ -27,7 +28,8 @@ void set_missing_configuration_note(const std::string& note);
 // stream's buffer, so that the hook can drop them.
 void install_error_output();
 
-// One character for a message: ',' quoted, or "a tab", "a NUL byte", "byte 0xA0".
-std::string describe_char(char c);
+// One character for a message: ',' quoted, or "a tab", "a NUL byte", "byte 0xA0" (the
+// library's, as its formula messages say it).
+using ptx::describe_char;
 
 }  // namespace pxchem

@@ -1,0 +1,53 @@
+// Internal to the library: what is wrong with a formula the weighing would read only in part
+// or refuse, found without weighing it (so without a fatal error), and how a message says it.
+// The lint rules describe the formulas of a configuration with it; pxchem its refusals.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ptx {
+
+struct FormulaProblem {
+  enum Kind { kNone, kReadInPart, kUndefinedElement, kCountOutOfRange, kSumOutOfRange };
+  Kind kind = kNone;
+  size_t stop = 0;      // kReadInPart: the characters read, so the index where reading stops
+  std::string symbol;   // kUndefinedElement: the first symbol the table lacks; kCountOutOfRange
+                        // and kSumOutOfRange: the symbol whose count (or sum) the weighing refuses
+};
+
+// What the library's weighing refuses in the counts of a formula, found without weighing it (so
+// without its fatal error, and without an element table): the first term read whose count is
+// outside the 32-bit range (kCountOutOfRange), or whose symbol's counts so far sum outside it
+// (kSumOutOfRange); kNone otherwise. Symbols are told apart as written.
+FormulaProblem count_problem(const char* text);
+
+// The symbols of the terms the library's weighing reads (formula_read_terms), in order: for a
+// text it reads whole, every run of letters (A-Z, a-z) is one symbol ("CH4" names 'CH').
+std::vector<std::string> formula_symbols(const std::string& text);
+
+// One character for a message: ',' quoted, or "a tab", "a NUL byte", "a space", "byte 0xA0".
+std::string describe_char(char c);
+
+// What is wrong, for a message: "reading stops at position 3, at ','; only 'C2' is weighed",
+// "names the element 'Xx', which the element table lacks", "the count of the element 'C' is
+// outside the range of a 32-bit count" or "the sum of the counts of the element 'C' is outside
+// the range of a 32-bit count". Positions count from 1; "" for kNone.
+std::string describe(const FormulaProblem& problem, const char* text);
+
+// An element of a table as the hints need it: its symbol and monoisotopic mass.
+struct ElementEntry {
+  std::string symbol;
+  double mass;
+};
+
+// The hint for a formula the library refuses, starting with "; ", or "" when none applies:
+// terms written together ("C6H12O6", or "CH4", whose 'CH' the table lacks: "; terms are
+// separated by spaces: 'C6 H12 O6'"), or a term that starts with a digit ("13C6": an isotope
+// has its own symbol in the element table, and the table's symbols for that element's
+// isotopes, such as Cx, are listed). text holds length bytes, NUL-terminated at text[length].
+std::string formula_hint(const char* text, size_t length, const FormulaProblem& problem,
+                         const std::vector<ElementEntry>& table);
+
+}  // namespace ptx

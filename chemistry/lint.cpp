@@ -1,0 +1,594 @@
+// The lint rules: the configuration document's sections read as the library's builds read
+// them, and the built residue lists.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "chemconfig/config_document.h"
+#include "chemconfig/config_loader.h"
+#include "chemistry/configuration_data.h"
+#include "chemistry/formula_problem.h"
+#include "chemistry/lint_rules.h"
+#include "common/fatal_error.h"
+#include "common/text_conversion.h"
+#include "formula/formula.h"
+#include "residues/amino_acids.h"
+
+namespace ptx {
+
+namespace {
+
+// Said of a finding that the process build stops on.
+constexpr char kRefused[] = "; the library refuses the configuration";
+
+std::string quoted(const std::string& text) { return "'" + printable_text(text) + "'"; }
+
+std::vector<CXmlElement> elements_of(const CXmlNodeList& list) {
+  std::vector<CXmlElement> elements;
+  const int n = list.length();
+  for (int i = 0; i < n; ++i) {
+    CXmlElement element = list.item(i).asElement();
+    if (!element.empty()) elements.push_back(element);
+  }
+  return elements;
+}
+
+// An attribute as narrow text (as the library's readers convert it), or nothing when absent.
+std::optional<std::string> attribute_text(const CXmlElement& element, const wchar_t* name) {
+  std::wstring value;
+  if (!getStringAttribute(element.attributes(), name, &value)) return std::nullopt;
+  return narrow_text(value);
+}
+
+// The first element of that name in the document, and how many there are.
+CXmlElement first_section(const CXmlDocument& document, const wchar_t* name, int* count) {
+  const CXmlNodeList list = document.getElementsByTagName(name);
+  *count = list.length();
+  return *count > 0 ? list.item(0).asElement() : CXmlElement();
+}
+
+// A formula's problem as the weighing reads it, its symbols looked up among the given ones:
+// read whole first (formula_read_length), then the first symbol of the text that is not among
+// them, then a count the weighing refuses.
+FormulaProblem formula_problem(const std::string& text, const std::set<std::string>& symbols) {
+  FormulaProblem problem;
+  const size_t read = formula_read_length(text.c_str());
+  if (read < text.size()) {
+    problem.kind = FormulaProblem::kReadInPart;
+    problem.stop = read;
+    return problem;
+  }
+  for (const std::string& symbol : formula_symbols(text)) {
+    if (symbols.count(symbol) == 0) {
+      problem.kind = FormulaProblem::kUndefinedElement;
+      problem.symbol = symbol;
+      return problem;
+    }
+  }
+  return count_problem(text.c_str());
+}
+
+const char* formula_code(FormulaProblem::Kind kind) {
+  switch (kind) {
+    case FormulaProblem::kReadInPart:
+      return code::kFormulaReadInPart;
+    case FormulaProblem::kUndefinedElement:
+      return code::kFormulaUndefinedElement;
+    case FormulaProblem::kCountOutOfRange:
+    case FormulaProblem::kSumOutOfRange:
+    case FormulaProblem::kNone:
+      break;
+  }
+  return code::kFormulaCountRange;
+}
+
+// What an isotope's number attribute holds, as the element table reads it: one floating-point
+// number, white space around it allowed.
+enum class Number { kAbsent, kBlank, kInvalid, kRead };
+
+Number read_number(const CXmlElement& isotope, const wchar_t* name, double* value,
+                   std::string* text) {
+  const std::optional<std::wstring> written = isotope.getAttribute(name);
+  if (!written) return Number::kAbsent;
+  *text = narrow_text(*written);
+  const wchar_t* start = written->c_str();
+  while (std::iswspace(*start)) ++start;
+  if (*start == L'\0') return Number::kBlank;
+  CErrnoGuard keep_errno;
+  wchar_t* end = nullptr;
+  const double number = std::wcstod(start, &end);
+  if (end == start) return Number::kInvalid;
+  while (std::iswspace(*end)) ++end;
+  if (*end != L'\0') return Number::kInvalid;
+  *value = number;
+  return Number::kRead;
+}
+
+std::string number_text(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
+// Whether a text differs from expected only in case (and is not expected itself).
+bool differs_in_case_only(const std::string& text, const char* expected) {
+  if (text == expected || text.size() != std::strlen(expected)) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(expected[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether an attribute value reads as false to a person: "0", "no", "false" in any case.
+bool reads_as_false(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t a = text.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return false;
+  text = text.substr(a, text.find_last_not_of(" \t\r\n") - a + 1);
+  return text == "0" || text == "no" || text == "false";
+}
+
+// What a finding is about: its place, and whether it is one definition's (a mod or a site).
+struct Subject {
+  std::string section;
+  int index = -1;
+  std::string id;
+  std::string text;  // the place in words
+  bool definition = false;
+};
+
+Diagnostic finding(const Subject& subject, const char* attribute, const char* code,
+                   std::string message, Severity severity) {
+  Diagnostic d;
+  d.severity = severity;
+  d.code = code;
+  d.place.section = subject.section;
+  d.place.index = subject.index;
+  d.place.id = subject.id;
+  d.place.attribute = attribute;
+  d.place.text = subject.text;
+  d.message = std::move(message);
+  if (severity == Severity::kDocumentError) d.status = E_POINTER;
+  d.every_selection = !subject.definition;
+  return d;
+}
+
+class DocumentLint {
+ public:
+  DocumentLint(const CXmlDocument& document, const LintScope& scope, const std::string& file)
+      : document_(document), scope_(scope), file_(file) {}
+
+  std::vector<Diagnostic> run() {
+    read_element_symbols();
+    if (scope_.elements) check_elements();
+    read_residue_letters();
+    if (scope_.residues) check_residues();
+    check_modifications();
+    return std::move(findings_);
+  }
+
+ private:
+  void report(const Subject& subject, const char* attribute, const char* code,
+              std::string message, Severity severity = Severity::kWarning) {
+    findings_.push_back(finding(subject, attribute, code, std::move(message), severity));
+  }
+
+  // A finding about a whole section, which names the file.
+  Subject file_subject(const char* section) const { return Subject{section, -1, "", file_}; }
+
+  // The formula attribute of an element, when it has one; weighed tells whether the build
+  // weighs it, so that it stops on an undefined element or a count it refuses.
+  void formula_of(const CXmlElement& element, const Subject& subject, bool weighed = false) {
+    const std::optional<std::string> formula = attribute_text(element, L"formula");
+    if (!formula) return;
+    const FormulaProblem problem = formula_problem(*formula, symbols_);
+    if (problem.kind == FormulaProblem::kNone) return;
+    // Without an element table every symbol is undefined: the missing section says it once.
+    if (problem.kind == FormulaProblem::kUndefinedElement && elements_section_.empty()) return;
+    const bool refused = weighed && problem.kind != FormulaProblem::kReadInPart;
+    report(subject, "formula", formula_code(problem.kind),
+           "formula " + quoted(*formula) + ": " + describe(problem, formula->c_str()) +
+               formula_hint(formula->c_str(), formula->size(), problem, table_) +
+               (refused ? kRefused : ""),
+           refused ? Severity::kFatal : Severity::kWarning);
+  }
+
+  // ---- elements ----
+
+  void read_element_symbols() {
+    elements_section_ = first_section(document_, L"elements", &element_sections_);
+    if (elements_section_.empty()) return;
+    elements_ = elements_of(elements_section_.getElementsByTagName(L"element"));
+    for (const CXmlElement& e : elements_) {
+      const std::optional<std::string> symbol = attribute_text(e, L"symbol");
+      if (!symbol || symbol->empty()) continue;
+      symbols_.insert(*symbol);
+      // The first isotope's mass, as the table weighs it (0 when it cannot be read).
+      double mass = 0.0;
+      std::string text;
+      const std::vector<CXmlElement> isotopes = elements_of(e.getElementsByTagName(L"isotope"));
+      if (!isotopes.empty()) read_number(isotopes[0], L"mass", &mass, &text);
+      table_.push_back(ElementEntry{*symbol, mass});
+    }
+  }
+
+  void check_elements() {
+    if (elements_section_.empty()) {
+      report(file_subject("elements"), "", code::kNoElementsSection,
+             "no <elements> section, so no formula can be weighed" + std::string(kRefused),
+             Severity::kDocumentError);
+      return;
+    }
+    if (element_sections_ > 1) {
+      report(file_subject("elements"), "", code::kSectionRepeated,
+             std::to_string(element_sections_) +
+                 " <elements> sections; the library reads the first only");
+    }
+    std::map<std::string, size_t> defined_at;
+    for (size_t i = 0; i < elements_.size(); ++i) {
+      const int index = static_cast<int>(i);
+      const std::optional<std::string> symbol = attribute_text(elements_[i], L"symbol");
+      if (!symbol || symbol->empty()) {
+        report(Subject{"elements", index, symbol.value_or(""), "element " + std::to_string(i + 1)},
+               "symbol", code::kElementNoSymbol, std::string("no symbol") + kRefused,
+               Severity::kFatal);
+        continue;
+      }
+      const Subject element{"elements", index, *symbol, "element " + quoted(*symbol)};
+      const auto first = defined_at.emplace(*symbol, i);
+      if (!first.second) {
+        report(element, "symbol", code::kElementSymbolTwice,
+               "defined again (elements " + std::to_string(first.first->second + 1) + " and " +
+                   std::to_string(i + 1) + ")" + kRefused,
+               Severity::kFatal);
+      }
+      check_isotopes(elements_[i], element);
+    }
+  }
+
+  void check_isotopes(const CXmlElement& element, const Subject& subject) {
+    const std::vector<CXmlElement> isotopes =
+        elements_of(element.getElementsByTagName(L"isotope"));
+    if (isotopes.empty()) {
+      report(subject, "", code::kElementNoIsotope, std::string("no isotope") + kRefused,
+             Severity::kFatal);
+      return;
+    }
+    bool usable = true;
+    double sum = 0.0, first_abundance = 0.0, most = 0.0;
+    size_t most_at = 0;
+    for (size_t j = 0; j < isotopes.size(); ++j) {
+      Subject isotope = subject;
+      isotope.text = "isotope " + std::to_string(j + 1) + " of " + subject.text;
+      std::string text;
+      double mass = 0.0, abundance = 0.0;
+      const Number m = read_number(isotopes[j], L"mass", &mass, &text);
+      if (m == Number::kAbsent || m == Number::kBlank) {
+        report(isotope, "mass", code::kIsotopeNoMass, std::string("no mass") + kRefused,
+               Severity::kFatal);
+        usable = false;
+      } else if (m != Number::kRead || !std::isfinite(mass) || !(mass > 0.0)) {
+        report(isotope, "mass", code::kIsotopeBadMass,
+               "mass " + quoted(text) + " is no finite number above 0" + kRefused,
+               Severity::kFatal);
+        usable = false;
+      }
+      const Number a = read_number(isotopes[j], L"abund", &abundance, &text);
+      if (a == Number::kAbsent) {
+        abundance = 0.0;
+      } else if (a != Number::kRead || !std::isfinite(abundance) || abundance < 0.0) {
+        report(isotope, "abund", code::kIsotopeBadAbundance,
+               "abundance " + quoted(text) + " is no finite number of 0 or more" + kRefused,
+               Severity::kFatal);
+        usable = false;
+        continue;
+      }
+      sum += abundance;
+      if (j == 0) first_abundance = abundance;
+      if (abundance > most) {
+        most = abundance;
+        most_at = j;
+      }
+    }
+    if (!usable) return;
+    if (sum == 0.0) {
+      report(subject, "abund", code::kAbundanceNoneAboveZero,
+             "no isotope has an abundance above 0, so its average mass is 0");
+      return;
+    }
+    if (sum < 0.98 || sum > 1.02) {
+      report(subject, "abund", code::kAbundanceSumFarFromOne,
+             "abundances sum to " + number_text(sum) +
+                 ", far from 1: an abundance is a fraction (0.9893, not 98.93)");
+    }
+    if (most_at != 0) {
+      report(subject, "abund", code::kFirstIsotopeNotMostAbundant,
+             "isotope " + std::to_string(most_at + 1) + " (abundance " + number_text(most) +
+                 ") is more abundant than isotope 1 (" + number_text(first_abundance) +
+                 "), but the monoisotopic mass is the first isotope's");
+    }
+  }
+
+  // ---- residues ----
+
+  void read_residue_letters() {
+    residues_section_ = first_section(document_, L"aminoAcids", &residue_sections_);
+    if (residues_section_.empty()) return;
+    residues_ = elements_of(residues_section_.getElementsByTagName(L"aa"));
+    for (const CXmlElement& aa : residues_) {
+      const std::optional<std::wstring> symbol = aa.getAttribute(L"symbol");
+      if (symbol && !symbol->empty()) residue_letters_.insert((*symbol)[0]);
+    }
+  }
+
+  void check_residues() {
+    if (residues_section_.empty()) {
+      report(file_subject("aminoAcids"), "", code::kNoAminoAcidsSection,
+             "no <aminoAcids> section, so no residue can be weighed" + std::string(kRefused),
+             Severity::kDocumentError);
+    } else if (residue_sections_ > 1) {
+      report(file_subject("aminoAcids"), "", code::kSectionRepeated,
+             std::to_string(residue_sections_) +
+                 " <aminoAcids> sections; the library reads the first only");
+    }
+    for (const CXmlElement& aa :
+         elements_of(document_.selectNodes(L"//aa[not(ancestor::aminoAcids)]"))) {
+      const std::optional<std::string> symbol = attribute_text(aa, L"symbol");
+      report(Subject{"", -1, symbol.value_or(""),
+                     "aa " + (symbol ? quoted(*symbol) : std::string("(no symbol)"))},
+             "", code::kResidueOutsideSection,
+             "outside <aminoAcids>, so the residue table does not use it");
+    }
+    // The last definition of a letter is the one the table keeps.
+    std::map<wchar_t, size_t> last_at;
+    for (size_t i = 0; i < residues_.size(); ++i) {
+      const std::optional<std::wstring> symbol = residues_[i].getAttribute(L"symbol");
+      if (symbol && !symbol->empty()) last_at[(*symbol)[0]] = i;
+    }
+    std::map<wchar_t, size_t> first_at;
+    for (size_t i = 0; i < residues_.size(); ++i) {
+      const int index = static_cast<int>(i);
+      const CXmlElement& aa = residues_[i];
+      const std::optional<std::wstring> wide = aa.getAttribute(L"symbol");
+      if (!wide) {
+        report(Subject{"aminoAcids", index, "", "aa " + std::to_string(i + 1)}, "symbol",
+               code::kResidueNoSymbol, std::string("no symbol") + kRefused, Severity::kFatal);
+        continue;
+      }
+      const std::string symbol = narrow_text(*wide);
+      const Subject residue{"aminoAcids", index, symbol, "aa " + quoted(symbol)};
+      if (wide->empty()) {
+        report(residue, "symbol", code::kResidueEmptySymbol,
+               "empty symbol, so it defines no residue letter");
+        continue;
+      }
+      const wchar_t letter = (*wide)[0];
+      if (static_cast<uint32_t>(letter) >= kAminoAcidCount) {
+        report(residue, "symbol", code::kResidueSymbolNot7Bit,
+               std::string("symbol is not a 7-bit character") + kRefused, Severity::kFatal);
+        continue;
+      }
+      const auto first = first_at.emplace(letter, i);
+      if (!first.second) {
+        report(residue, "symbol", code::kResidueSymbolTwice,
+               "defined again (aa " + std::to_string(first.first->second + 1) + " and aa " +
+                   std::to_string(i + 1) + " of <aminoAcids>); the last is used");
+      }
+      const bool weighed =
+          last_at[letter] == i &&
+          std::strchr(kWeighedResidueLetters, static_cast<char>(letter)) != nullptr;
+      if (!aa.getAttribute(L"formula")) {
+        report(residue, "formula", code::kResidueNoComposition,
+               weighed ? "no formula" + std::string(kRefused) : "no formula",
+               weighed ? Severity::kFatal : Severity::kWarning);
+        continue;
+      }
+      formula_of(aa, residue, weighed);
+    }
+  }
+
+  // ---- modifications ----
+
+  bool in_scope(const std::optional<std::string>& id) const {
+    if (scope_.all_modifications) return true;
+    if (!id) return false;
+    for (const std::string& wanted : scope_.modification_ids) {
+      if (wanted == *id) return true;
+    }
+    return false;
+  }
+
+  void check_modifications() {
+    int sections = 0;
+    const CXmlElement section = first_section(document_, L"modifications", &sections);
+    if (section.empty()) return;
+    if (sections > 1 && scope_.all_modifications) {
+      report(file_subject("modifications"), "", code::kSectionRepeated,
+             std::to_string(sections) + " <modifications> sections; the library reads the first "
+                                        "only");
+    }
+    const std::vector<CXmlElement> mods = elements_of(section.selectNodes(L"mod"));
+    std::map<std::string, size_t> first_at;
+    for (size_t i = 0; i < mods.size(); ++i) {
+      const CXmlElement& mod = mods[i];
+      const std::optional<std::string> id = attribute_text(mod, L"id");
+      if (!in_scope(id)) continue;
+      const Subject who{"modifications", static_cast<int>(i), id.value_or(""),
+                        id ? "mod " + quoted(*id) : "mod " + std::to_string(i + 1), true};
+      if (!id) {
+        report(who, "id", code::kModificationNoId, "no id, so no selection can name it");
+      } else {
+        const auto first = first_at.emplace(*id, i);
+        if (!first.second) {
+          report(who, "id", code::kModificationIdTwice,
+                 "defined again (mods " + std::to_string(first.first->second + 1) + " and " +
+                     std::to_string(i + 1) + " of <modifications>); the first is used");
+        }
+      }
+      check_definition(mod, who);
+    }
+  }
+
+  void check_definition(const CXmlElement& mod, const Subject& who) {
+    const std::optional<std::string> type = attribute_text(mod, L"type");
+    if (!type) {
+      report(who, "type", code::kModificationNoType, "no type");
+    } else if (differs_in_case_only(*type, "cyclic")) {
+      report(who, "type", code::kTypeCase,
+             "type " + quoted(*type) +
+                 " is not 'cyclic': the library compares it exactly, so the definition is not "
+                 "cyclic");
+    }
+    const std::optional<std::string> deq = attribute_text(mod, L"DEQType");
+    if (deq && differs_in_case_only(*deq, "SILAC")) {
+      report(who, "DEQType", code::kDeqTypeCase,
+             "DEQType " + quoted(*deq) +
+                 " is not 'SILAC': the library compares it exactly, so it labels no residues");
+    }
+    const std::optional<std::string> as_written = attribute_text(mod, L"useMetabolicIsotope");
+    if (as_written && reads_as_false(*as_written)) {
+      report(who, "useMetabolicIsotope", code::kMetabolicIsotopeReadsFalse,
+             "useMetabolicIsotope " + quoted(*as_written) +
+                 " reads as false, but the library counts the attribute by its presence: the "
+                 "formulas are used as written under metabolic labelling");
+    }
+    const bool labelling = mod.getAttribute(L"isotope") && !(type && *type == "cyclic");
+    if (labelling) {
+      for (const char* name : {"element", "isotope"}) {
+        const std::wstring wide_name(name, name + std::strlen(name));
+        const std::optional<std::string> symbol = attribute_text(mod, wide_name.c_str());
+        if (!symbol) {
+          report(who, name, code::kLabellingNoSymbol,
+                 std::string("a labelling definition without ") + name);
+        } else if (symbols_.count(*symbol) == 0) {
+          report(who, name, code::kLabellingUndefinedSymbol,
+                 name + (" " + quoted(*symbol)) + " is no symbol of the element table");
+        }
+      }
+    }
+    formula_of(mod, who);
+    const std::vector<CXmlElement> sites = elements_of(mod.selectNodes(L"./site"));
+    if (sites.empty() && !labelling) {
+      report(who, "", code::kModificationNoSite, "no site, so selecting it changes nothing");
+    }
+    for (size_t i = 0; i < sites.size(); ++i) {
+      const std::optional<std::wstring> aa = sites[i].getAttribute(L"aa");
+      Subject site = who;
+      site.text = "site " + std::to_string(i + 1) + (aa ? " " + quoted(narrow_text(*aa)) : "") +
+                  " of " + who.text;
+      if (!aa) {
+        report(site, "aa", code::kSiteNoResidue, "no aa");
+      } else if (!residues_section_.empty() && *aa != L"*" &&
+                 (aa->empty() || residue_letters_.count((*aa)[0]) == 0)) {
+        report(site, "aa", code::kSiteUnknownResidue,
+               "aa " + quoted(narrow_text(*aa)) + " is neither a residue of <aminoAcids> nor '*'");
+      }
+      formula_of(sites[i], site);
+    }
+  }
+
+  const CXmlDocument& document_;
+  const LintScope& scope_;
+  const std::string& file_;
+  std::vector<Diagnostic> findings_;
+
+  CXmlElement elements_section_;
+  int element_sections_ = 0;
+  std::vector<CXmlElement> elements_;
+  std::set<std::string> symbols_;
+  std::vector<ElementEntry> table_;  // for the hints
+
+  CXmlElement residues_section_;
+  int residue_sections_ = 0;
+  std::vector<CXmlElement> residues_;
+  std::set<wchar_t> residue_letters_;
+};
+
+std::vector<Diagnostic> only(std::vector<Diagnostic> findings, bool warnings) {
+  std::vector<Diagnostic> kept;
+  for (Diagnostic& d : findings) {
+    if ((d.severity == Severity::kWarning) == warnings) kept.push_back(std::move(d));
+  }
+  return kept;
+}
+
+std::string process_configuration_file() { return configuration_file(configuration_directory()); }
+
+}  // namespace
+
+LintScope LintScope::used_by(std::vector<std::string> ids) {
+  LintScope scope;
+  scope.all_modifications = false;
+  scope.modification_ids = std::move(ids);
+  return scope;
+}
+
+std::string configuration_file(const std::string& directory) {
+  std::string dir = directory.empty() ? "." : directory;
+  for (char& c : dir) {
+    if (c == '\\') c = '/';
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + (dir == "/" ? "" : "/") + "pxconfig.xml";
+}
+
+std::vector<Diagnostic> lint_document(const CXmlDocument& document, const LintScope& scope,
+                                      const std::string& file) {
+  return DocumentLint(document, scope, file).run();
+}
+
+std::vector<Diagnostic> lint_document(const CXmlDocument& document, const LintScope& scope) {
+  return lint_document(document, scope, process_configuration_file());
+}
+
+std::vector<Diagnostic> section_findings(const CXmlDocument& document, const std::string& file) {
+  return only(lint_document(document, LintScope::everything(), file), false);
+}
+
+std::vector<Diagnostic> section_findings(const CXmlDocument& document) {
+  return section_findings(document, process_configuration_file());
+}
+
+std::vector<Diagnostic> lint_built_tables(const LintScope& scope) {
+  std::vector<Diagnostic> findings;
+  if (!scope.residues || aaTable == nullptr) return findings;
+  const char* const lists[] = {aaSymbols, aaSymbolsNoBZ, aaSymbolsNoIKX};
+  for (int c = 1; c < kAminoAcidCount; ++c) {
+    if (aaTable[c].symbol == '\0') continue;
+    bool listed = false;
+    for (const char* list : lists) {
+      if (list != nullptr && std::strchr(list, c) != nullptr) listed = true;
+    }
+    if (listed) continue;
+    const std::string letter(1, static_cast<char>(c));
+    findings.push_back(finding(Subject{"aminoAcids", -1, letter, "aa " + quoted(letter)}, "",
+                               code::kResidueUnlisted,
+                               "defined, but no residue list holds " + quoted(letter) +
+                                   ", so no peptide can use it",
+                               Severity::kWarning));
+  }
+  return findings;
+}
+
+std::vector<Diagnostic> lint(const Configuration& configuration, const LintScope& scope) {
+  const ConfigurationData& data = configuration.data();
+  return only(lint_document(data.document, scope, configuration_file(data.name)), true);
+}
+
+std::vector<Diagnostic> lint(const Configuration& configuration) {
+  return lint(configuration, LintScope::everything());
+}
+
+}  // namespace ptx
