@@ -15,6 +15,7 @@
 
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
+#include "chemconfig/element_reader.h"
 #include "chemistry/configuration_data.h"
 #include "chemistry/formula_problem.h"
 #include "chemistry/lint_rules.h"
@@ -89,28 +90,6 @@ const char* formula_code(FormulaProblem::Kind kind) {
       break;
   }
   return code::kFormulaCountRange;
-}
-
-// What an isotope's number attribute holds, as the element table reads it: one floating-point
-// number, white space around it allowed.
-enum class Number { kAbsent, kBlank, kInvalid, kRead };
-
-Number read_number(const CXmlElement& isotope, const wchar_t* name, double* value,
-                   std::string* text) {
-  const std::optional<std::wstring> written = isotope.getAttribute(name);
-  if (!written) return Number::kAbsent;
-  *text = narrow_text(*written);
-  const wchar_t* start = written->c_str();
-  while (std::iswspace(*start)) ++start;
-  if (*start == L'\0') return Number::kBlank;
-  CErrnoGuard keep_errno;
-  wchar_t* end = nullptr;
-  const double number = std::wcstod(start, &end);
-  if (end == start) return Number::kInvalid;
-  while (std::iswspace(*end)) ++end;
-  if (*end != L'\0') return Number::kInvalid;
-  *value = number;
-  return Number::kRead;
 }
 
 std::string number_text(double v) {
@@ -219,7 +198,7 @@ class DocumentLint {
       double mass = 0.0;
       std::string text;
       const std::vector<CXmlElement> isotopes = elements_of(e.getElementsByTagName(L"isotope"));
-      if (!isotopes.empty()) read_number(isotopes[0], L"mass", &mass, &text);
+      if (!isotopes.empty()) read_isotope_number(isotopes[0].attributes(), L"mass", &mass, &text);
       table_.push_back(ElementEntry{*symbol, mass});
     }
   }
@@ -274,21 +253,22 @@ class DocumentLint {
       isotope.text = "isotope " + std::to_string(j + 1) + " of " + subject.text;
       std::string text;
       double mass = 0.0, abundance = 0.0;
-      const Number m = read_number(isotopes[j], L"mass", &mass, &text);
-      if (m == Number::kAbsent || m == Number::kBlank) {
+      const IsotopeNumber m = read_isotope_number(isotopes[j].attributes(), L"mass", &mass, &text);
+      if (m == IsotopeNumber::kAbsent || m == IsotopeNumber::kBlank) {
         report(isotope, "mass", code::kIsotopeNoMass, std::string("no mass") + kRefused,
                Severity::kFatal);
         usable = false;
-      } else if (m != Number::kRead || !std::isfinite(mass) || !(mass > 0.0)) {
+      } else if (m != IsotopeNumber::kRead || !std::isfinite(mass) || !(mass > 0.0)) {
         report(isotope, "mass", code::kIsotopeBadMass,
                "mass " + quoted(text) + " is no finite number above 0" + kRefused,
                Severity::kFatal);
         usable = false;
       }
-      const Number a = read_number(isotopes[j], L"abund", &abundance, &text);
-      if (a == Number::kAbsent) {
+      const IsotopeNumber a =
+          read_isotope_number(isotopes[j].attributes(), L"abund", &abundance, &text);
+      if (a == IsotopeNumber::kAbsent) {
         abundance = 0.0;
-      } else if (a != Number::kRead || !std::isfinite(abundance) || abundance < 0.0) {
+      } else if (a != IsotopeNumber::kRead || !std::isfinite(abundance) || abundance < 0.0) {
         report(isotope, "abund", code::kIsotopeBadAbundance,
                "abundance " + quoted(text) + " is no finite number of 0 or more" + kRefused,
                Severity::kFatal);
