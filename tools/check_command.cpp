@@ -1,12 +1,16 @@
 // pxchem check: the administrators' linter of the configuration.
 //
 // The file is read as a document first and every check runs on it, so that one run reports
-// also what would stop the library's build; the configuration is built only when nothing
-// would, and the built residue lists are checked then.
+// also what would stop the library's build. When none of them does, the library builds the
+// chemistry as a value with the default settings: a stop of that build is the build's own
+// finding, reported as such; then the configuration is loaded and the built residue lists are
+// checked.
 #include <string>
 #include <vector>
 
 #include "chemconfig/config_document.h"
+#include "chemconfig/config_loader.h"
+#include "chemistry/chemistry.h"
 #include "chemconfig/element_table.h"
 #include "residues/amino_acids.h"
 #include "tools/config_checks.h"
@@ -37,6 +41,18 @@ int run_check(const std::vector<std::string>& args) {
   // Written before the build: should the library stop it all the same, what was found stays.
   out.flush();
   if (stops_build) return kExitFailure;
+
+  // What the rules above do not foresee, the build itself finds (a standard letter without an
+  // aa element, say): built as a value, so that it is reported here rather than ending the run.
+  const ptx::ConfigurationResult read = ptx::read_configuration(configuration_directory());
+  if (read.ok()) {
+    const ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, ptx::Selection());
+    if (!built.ok() && !built.diagnostics.empty()) {
+      out.write(configuration_path() + ": the library's build stops: " +
+                built.diagnostics.front().message + "\n");
+      return kExitFailure;
+    }
+  }
 
   load_plain();
   ensure_elements_loaded();

@@ -189,6 +189,20 @@ TEST(CheckRules, EachRuleOnItsFixture) {
   }
 }
 
+// What the rules do not foresee, the library's build finds: a standard residue without an aa
+// element stops the build, and check says so as the build's own finding, without ending.
+TEST(CheckRules, TheBuildsOwnStopIsReported) {
+  const std::string without_s = replaced(kResidues, R"(<aa symbol="S" formula="C3 H5 N1 O2"/>)", "");
+  ConfigDir dir(config(ptxtest::kElements, without_s, "", ""));
+  const ToolRun r = run_pxchem({"--params", dir.path(), "check"});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, dir.path() + "/pxconfig.xml: the library's build stops: There is no "
+                   "ElementalComposition entry in the file msparams_ptx/pxconfig.xml for the "
+                   "amino acid S. Please notify the server administrator about this error "
+                   "message.\n");
+  EXPECT_EQ(r.err, "");
+}
+
 // What a weighing command checks: the element table, the residues and the definitions it
 // selected, not the others; the findings are those check prints.
 TEST(CheckRules, ScopedToWhatACommandUses) {
