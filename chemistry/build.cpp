@@ -353,7 +353,16 @@ void finish_plan(const chemistry_state::ChemistryState& state, Plan* plan) {
     if (letters.find(*p) == std::string::npos) letters += *p;
   }
   plan->letters = letters;
+  for (size_t i = 0; i < plan->changes.size(); ++i) {
+    FormulaChange& change = plan->changes[i];
+    change.wins = true;
+    for (size_t j = i + 1; j < plan->changes.size(); ++j) {
+      const FormulaChange& later = plan->changes[j];
+      if (later.residue == change.residue && later.terminus == change.terminus) change.wins = false;
+    }
+  }
   for (Variant& variant : plan->variants) {
+    variant.label_reaches = !plan->labelling.empty();
     for (const FormulaChange& change : plan->changes) {
       if (change.terminus == '\0' && change.residue == variant.residue)
         variant.residue_fixed = true;

@@ -192,7 +192,8 @@ struct FormulaChange {
   char terminus = '\0';      // 'n' or 'c' for a terminal group
   std::string before;        // the formula before the change
   std::string added;         // what the site adds, labelled
-  std::string after;         // the formula after it; the last change of a place wins
+  std::string after;         // the formula after it
+  bool wins = false;         // the last change of its place: what the built tables hold
 };
 
 // One modified residue a variable modification makes.
@@ -207,6 +208,9 @@ struct Variant {
   std::string formula;         // base and added combined
   bool fixed_reaches = false;  // a fixed change of the residue is part of the base (SILAC)
   bool residue_fixed = false;  // the residue has a fixed change (that the variant may lose)
+  bool label_reaches = false;  // a metabolic labelling is in force: the element table's
+                               // exchange weighs the variant labelled, its added formula is
+                               // relabelled unless used as written
 };
 
 // A variable terminal mass: a site on any residue at a terminus.
