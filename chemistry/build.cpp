@@ -358,7 +358,10 @@ void finish_plan(const chemistry_state::ChemistryState& state, Plan* plan) {
     change.wins = true;
     for (size_t j = i + 1; j < plan->changes.size(); ++j) {
       const FormulaChange& later = plan->changes[j];
-      if (later.residue == change.residue && later.terminus == change.terminus) change.wins = false;
+      const bool same_place = change.terminus != '\0' ? later.terminus == change.terminus
+                                                       : later.terminus == '\0' &&
+                                                             later.residue == change.residue;
+      if (same_place) change.wins = false;
     }
   }
   for (Variant& variant : plan->variants) {
