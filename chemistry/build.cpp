@@ -112,8 +112,6 @@ const char* element_problem_code(const std::string& message) {
   return code::kBuildStopped;
 }
 
-}  // namespace
-
 Diagnostic stop_diagnostic(const std::string& text, const std::string& output) {
   Diagnostic d;
   d.severity = Severity::kFatal;
@@ -167,7 +165,6 @@ Diagnostic document_diagnostic(const ConfigDocumentError& error, bool every_sele
 
 // ---- Configuration ------------------------------------------------------------------------------
 
-namespace {
 
 ConfigurationResult read_document(const std::string& name, const std::string* text) {
   ConfigurationResult result;
