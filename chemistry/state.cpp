@@ -21,7 +21,7 @@ ChemistryState process_state = {
     nullptr,
 };
 
-thread_local ChemistryState* current = nullptr;
+__thread ChemistryState* current = nullptr;
 
 StateStorage::StateStorage()
     : state_{

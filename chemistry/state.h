@@ -135,7 +135,8 @@ struct Build {
 };
 
 extern ChemistryState process_state;
-extern thread_local ChemistryState* current;
+// __thread rather than thread_local: constant-initialised, read directly, with no wrapper call.
+extern __thread ChemistryState* current;
 
 // The state the calling thread works on.
 inline ChemistryState& st() {
