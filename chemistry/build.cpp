@@ -211,7 +211,8 @@ const std::vector<Diagnostic>& Configuration::diagnostics() const {
     // for every selection.
     const Plan plan = plan_selection(*this, Selection());
     for (const Diagnostic& d : plan.findings) {
-      if (d.severity != Severity::kWarning && d.every_selection) {
+      const bool stop = d.severity == Severity::kFatal || d.severity == Severity::kDocumentError;
+      if (stop && d.every_selection) {
         findings_->diagnostics.push_back(d);
       }
     }
@@ -332,7 +333,7 @@ void take_tables(ChemistryData* data) {
 
 bool Plan::ok() const {
   for (const Diagnostic& d : findings) {
-    if (d.severity != Severity::kWarning) return false;
+    if (d.severity == Severity::kFatal || d.severity == Severity::kDocumentError) return false;
   }
   return true;
 }

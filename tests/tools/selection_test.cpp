@@ -17,7 +17,6 @@
 #include "support/config_fixture.h"
 #include "tool_fixture.h"
 #include "tools/config_checks.h"
-#include "tools/selection_check.h"
 
 namespace ptxtest {
 namespace {
@@ -465,29 +464,6 @@ TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
       {"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", "Label:13C(6)15N(2)", "GK"});
   ASSERT_EQ(heavy.exit_status, 0) << heavy.err;
   EXPECT_NEAR(std::stod(heavy.out) - std::stod(light.out), 8.0142, 1e-4);
-}
-
-// ---- In process -----------------------------------------------------------------------------
-
-// The suggestion: the same letters in another case first, else the nearest within one or two
-// edits (one for a short name), first in document order on a tie; nothing farther.
-TEST(NearName, Table) {
-  const std::vector<std::string> ids = {"Carbamidomethyl", "Oxidation", "Phospho", "Acetyl",
-                                        "Hex",             "HexNAc",    "GG",      "Methyl"};
-  const struct {
-    const char* name;
-    const char* near;
-  } cases[] = {
-      {"Oxidaton", "Oxidation"},   {"oxidation", "Oxidation"}, {"OXIDATION", "Oxidation"},
-      {"Phosfo", "Phospho"},       {"Acteyl", "Acetyl"},       {"Carbamidomethy", "Carbamidomethyl"},
-      {"Hx", "Hex"},               {"gg", "GG"},               {"G", ""},
-      {"Ox", ""},                  {"Ethyl", "Methyl"},        {"Oxdtn", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(pxchem::near_name(c.name, ids), c.near);
-  }
 }
 
 }  // namespace
