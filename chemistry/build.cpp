@@ -18,6 +18,7 @@
 #include "chemistry/state.h"
 #include "chemistry/state_storage.h"
 #include "formula/symbol_index.h"
+#include "modifications/modification_setup.h"
 #include "peptide/chemistry.h"
 
 namespace ptx {
@@ -288,6 +289,9 @@ BuildOutcome run_build(const ConfigurationData& configuration, const Selection& 
   {
     const CErrnoReset errno_reset;
     const ChemistryScope scope(storage.state());
+    // The gate is the settings': known before any step, whether or not the build gets to the
+    // setup.
+    recorder.plan.variable_take_part = variable_modifications_take_part();
     try {
       run_build_sequence(storage.fixed_pointers.data(),
                          static_cast<int>(storage.fixed_pointers.size()),

@@ -228,8 +228,8 @@ struct TerminalMass {
   double mass = 0.0;    // weighed with the selection's mass function (monoisotopic)
 };
 
-// The fields are what the build did; after a stop, what it did before it (setup_ran says
-// whether the modification setup was reached).
+// The fields are what the build did; after a stop, what it did before it (the gate,
+// variable_take_part, is the settings' and known in any case).
 struct Plan {
   Selection selection;
   std::string labelling;          // the labelling definition applied, "" for none
@@ -242,7 +242,6 @@ struct Plan {
   std::vector<FixedResidue> fixed_residues;  // in the order of their first change
   std::string cys_mod;            // the cysteine name after the selection
   std::string n_term_name, n_term_formula, c_term_name, c_term_formula;
-  bool setup_ran = false;           // the modification setup was reached
   bool variable_take_part = false;  // the program and mode let variable modifications in
   std::vector<Variant> variants;
   std::vector<TerminalMass> terminal_masses;
@@ -250,7 +249,7 @@ struct Plan {
   // The stop of the build (severity kFatal or kDocumentError), if any, first; then the
   // selection's refusals (kRefusal) and the notes (kWarning), computed from the fields above and
   // the configuration's document. A note's message is one line of plain text that names the
-  // selection's parts as pxchem's options do (--fixed, --variable, --mode, --program).
+  // selection's fields as pxchem's options do (--fixed, --variable, --mode, --program).
   std::vector<Diagnostic> findings;
   bool ok() const;                // no finding stops the build (refusals and notes do not)
 };
@@ -305,7 +304,7 @@ class Chemistry : public std::enable_shared_from_this<Chemistry> {
 
 struct ChemistryResult {
   std::shared_ptr<const Chemistry> chemistry;  // null when a finding stops the build
-  std::vector<Diagnostic> diagnostics;          // the stop (first) and the plan's notes
+  std::vector<Diagnostic> diagnostics;          // the stop (first), the refusals and the notes
   Plan plan;
   bool ok() const { return chemistry != nullptr; }
 };

@@ -3,7 +3,7 @@
 // the formula changes, the variants and terminal masses, the gate) and from the configuration's
 // document (the ids, the residue letters it defines); nothing is worked out again.
 //
-// The messages name the selection's parts as pxchem's options do (--fixed, --variable, --mode,
+// The messages name the selection's fields as pxchem's options do (--fixed, --variable, --mode,
 // --program): pxchem prints them as they are.
 #include "chemistry/plan_notes.h"
 
@@ -183,7 +183,7 @@ void name_refusals(const ConfigurationData& configuration, const Plan& plan,
 // A variable name while the gate keeps variable modifications out: the setup leaves it out
 // without a word.
 void gate_refusals(const Plan& plan, std::vector<Diagnostic>* out) {
-  if (!plan.setup_ran || plan.variable_take_part) return;
+  if (plan.variable_take_part) return;
   const std::string why =
       !plan.selection.program
           ? "variable modifications take part only with --mode variable, --mode homology, or "

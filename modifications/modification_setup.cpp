@@ -35,15 +35,6 @@ bool equal(const char* a, const char* b) {
   return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
 }
 
-// Whether variable modifications take part, by the running program and the search mode.
-bool variable_modifications_take_part() {
-  const char* program = get_program_id();
-  const char* mode = get_search_mode();
-  if (program == nullptr) return equal(mode, "variable") || equal(mode, "homology");
-  if (equal(program, "qxprobe")) return !equal(mode, "identity");
-  return true;
-}
-
 // For a value build's plan: the place in its list of the name applied next.
 void note_position(int i) {
   if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) recorder->position = i;
@@ -146,16 +137,20 @@ void define_variable_modifications(const char* const* names, int count) {
 
 }  // namespace
 
+bool variable_modifications_take_part() {
+  const char* program = get_program_id();
+  const char* mode = get_search_mode();
+  if (program == nullptr) return equal(mode, "variable") || equal(mode, "homology");
+  if (equal(program, "qxprobe")) return !equal(mode, "identity");
+  return true;
+}
+
 int InitializeModifications(const char* const* fixedNames, int fixedCount,
                             const char* const* variableNames, int variableCount) {
   st().fixedModNames = fixedNames;
   st().fixedModCount = fixedCount;
   st().variableModNames = variableNames;
   st().variableModCount = variableCount;
-  if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) {
-    recorder->plan.setup_ran = true;
-    recorder->plan.variable_take_part = variable_modifications_take_part();
-  }
   if (st().modificationsElement.empty()) return 0;
   // A null array or a count of 0 or less is an empty list.
   if (fixedNames == nullptr || fixedCount < 0) fixedCount = 0;

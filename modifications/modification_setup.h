@@ -41,6 +41,10 @@ bool forms_keep_fixed_changes(char residue);
 // (as for fixed ones) end the process with a message naming the modification.
 int DefineVariableModification(const wchar_t* name, const CXmlElement& definition,
                                char* newSymbols);
+// Whether variable modifications take part, by the running program and the search mode (compared
+// exactly): without a program in mode variable or homology, for qxprobe in any mode but
+// identity, for any other program always.
+bool variable_modifications_take_part();
 // The setup: the labelling modification first, the other fixed ones in list order, then the
 // variable ones when the program and search mode let them take part. Returns 0.
 int InitializeModifications(const char* const* fixedNames, int fixedCount,

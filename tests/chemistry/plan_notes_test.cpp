@@ -339,6 +339,17 @@ TEST(PlanNotes, StopsComeFirstAndRefusalsNeedNoConfiguration) {
   EXPECT_EQ(built.diagnostics[0].code, ptx::code::kModificationUndefined);
   EXPECT_EQ(built.diagnostics[1].code, ptx::code::kNoSuchModification);
 
+  // A stop before the setup: the gate is the settings', its refusal holds all the same.
+  const ptx::ConfigurationResult broken =
+      ptx::parse_configuration(notes_config("<aa symbol='Y' formula='Se1'/>", true), "notes");
+  ASSERT_TRUE(broken.ok());
+  ptx::Selection kept_out;
+  kept_out.variable = {"Oxidation"};
+  const ptx::Plan stopped = ptx::plan_selection(*broken.configuration, kept_out);
+  ASSERT_EQ(stopped.findings.size(), 2u);
+  EXPECT_EQ(stopped.findings[0].code, ptx::code::kFormulaUndefinedElement);
+  EXPECT_EQ(stopped.findings[1].code, ptx::code::kVariableKeptOut);
+
   ptx::Selection mode;
   mode.mode = "IDENTITY";
   const std::vector<ptx::Diagnostic> refusals = ptx::selection_refusals(mode);
