@@ -19,6 +19,7 @@
 #include "chemistry/state.h"
 #include "chemistry/state_storage.h"
 #include "formula/symbol_index.h"
+#include "modifications/modification_setup.h"
 #include "peptide/chemistry.h"
 #include "residues/definitions.h"
 
@@ -287,7 +288,8 @@ std::vector<Diagnostic> section_diagnostics(const Configuration& configuration) 
     }
   }
   for (const Diagnostic& d : plan_selection(configuration, Selection()).findings) {
-    if (d.severity == Severity::kWarning || !d.every_selection) continue;
+    const bool stop = d.severity == Severity::kFatal || d.severity == Severity::kDocumentError;
+    if (!stop || !d.every_selection) continue;
     bool known = false;
     for (const Diagnostic& f : found) {
       known = known || (f.parts_message == d.parts_message && f.status == d.status);
@@ -389,6 +391,9 @@ BuildOutcome run_build(const ConfigurationData& configuration, const Selection& 
   {
     const CErrnoReset errno_reset;
     const ChemistryScope scope(storage.state());
+    // The gate is the settings': known before any step, whether or not the build gets to the
+    // setup.
+    recorder.plan.variable_take_part = variable_modifications_take_part();
     try {
       run_build_sequence(
           storage.fixed_pointers.data(), static_cast<int>(storage.fixed_pointers.size()),
@@ -433,7 +438,7 @@ void take_tables(ChemistryData* data) {
 
 bool Plan::ok() const {
   for (const Diagnostic& d : findings) {
-    if (d.severity != Severity::kWarning) return false;
+    if (d.severity == Severity::kFatal || d.severity == Severity::kDocumentError) return false;
   }
   return true;
 }

@@ -30,6 +30,10 @@ enum class Severity {
   kFatal,          // the process build writes a fatal message and exits with status 1
   kDocumentError,  // the process build raises ConfigDocumentError with `status`
   kWarning,        // the build goes on; what it gives may not be what was meant
+  // The build goes on, but it does not apply the selection as given (a name no definition has,
+  // a variable name the gate keeps out, a mode that differs from a known one only in case): a
+  // program that takes the selection from its user refuses it rather than weighing with it.
+  kRefusal,
 };
 
 // The stable codes of the findings. A code names the rule, never the wording of a message: a
@@ -68,9 +72,12 @@ inline constexpr char kChangesNothing[] = "changes-nothing";
 inline constexpr char kNameGivenTwice[] = "name-given-twice";
 inline constexpr char kFixedSiteNoTerminus[] = "fixed-site-unknown-terminus";
 inline constexpr char kFixedNoSiteApplies[] = "fixed-no-site-applies";
+inline constexpr char kLetterHidesVariant[] = "letter-hides-variant";
+inline constexpr char kCysteineNamedTwice[] = "cysteine-named-twice";
+// Refusals of a selection (severity kRefusal).
+inline constexpr char kNoSuchModification[] = "no-such-modification";
 inline constexpr char kVariableKeptOut[] = "variable-kept-out";
 inline constexpr char kModeCase[] = "mode-case";
-inline constexpr char kLetterHidesVariant[] = "letter-hides-variant";
 // Findings of the sections as read that stop the process build, beside the stops above
 // (severity kDocumentError, status E_POINTER).
 inline constexpr char kNoElementsSection[] = "no-elements-section";
@@ -98,6 +105,8 @@ inline constexpr char kLabellingNoSymbol[] = "labelling-no-symbol";
 inline constexpr char kLabellingUndefinedSymbol[] = "labelling-undefined-symbol";
 inline constexpr char kSiteNoResidue[] = "site-no-residue";
 inline constexpr char kSiteUnknownResidue[] = "site-unknown-residue";
+// Notes of a read peptide (peptide_notes, severity kWarning).
+inline constexpr char kBracketLosesFixed[] = "bracket-loses-fixed";
 }  // namespace code
 
 // Where a finding lies. Fields that do not apply are empty (or -1, 0).
@@ -184,28 +193,55 @@ struct Selection {
 
 // ---- The plan of a selection --------------------------------------------------------------------
 
+// One modification as the setup applied it: the fixed ones in order (the labelling one first, and
+// once however often it is named), then the variable ones in order, each naming on its own.
+struct Application {
+  std::string modification;  // the definition's id as selected
+  bool variable = false;
+  int position = -1;         // its place in selection.fixed or selection.variable, from 0
+  bool labelling = false;    // an isotope attribute: as fixed it exchanges an element, no site read
+  bool cyclic = false;       // (fixed) type "cyclic": its sites only name the cysteine
+  bool silac = false;        // (fixed) DEQType "SILAC"
+  int sites = 0;             // its <site> children (0 for a labelling one applied as fixed)
+  int cysteine_names = 0;    // (fixed) its sites that named the cysteine modification
+};
+
 // One change of a residue's or a terminal group's formula by a fixed modification, in order.
 struct FormulaChange {
   std::string modification;  // the definition's id as selected
+  int application = -1;      // its entry in Plan::applied
   int site = 0;              // its site, from 0
   char residue = '\0';       // the residue changed; '\0' for a terminus
-  char terminus = '\0';      // 'n' or 'c' for a terminal group
+  char terminus = '\0';      // 'n' or 'c' for a terminal group; any other term changes nothing
+  char named_residue = '\0'; // a terminal site's aa as written, which the setup does not look at
   std::string before;        // the formula before the change
   std::string added;         // what the site adds, labelled
   std::string after;         // the formula after it
   bool wins = false;         // the last change of its place: what the built tables hold
 };
 
+// A residue that fixed modifications changed, and whether the modified forms made from it (a
+// variable modification's variant, a named bracket in a sequence) keep those changes: the
+// residues of the SILAC definition applied last start from the current formula, every other
+// residue from its formula as configured.
+struct FixedResidue {
+  char residue = '\0';
+  std::vector<std::string> modifications;  // those that changed it, each once, in order
+  bool kept_by_forms = false;
+};
+
 // One modified residue a variable modification makes.
 struct Variant {
-  char letter = '\0';          // its letter ('m', then 'b', 'j', 'z' for later forms)
-  char residue = '\0';         // the residue it modifies
-  std::string modification;    // the definition's id as selected
-  std::string defined_by;      // the definition that gives the site (a ref's target), else the id
-  int site = 0;                // from 0
-  std::string base;            // the base formula it starts from
-  std::string added;           // what the site adds, labelled
-  std::string formula;         // base and added combined
+  char letter = '\0';        // its letter ('m', then 'b', 'j', 'z' for later forms); '\0': none
+  char residue = '\0';       // the residue it modifies
+  std::string modification;  // the definition's id as selected
+  int application = -1;      // its entry in Plan::applied
+  std::string defined_by;    // the definition that gives the site (a ref's target), else the id
+  int site = 0;              // from 0
+  int form = 0;              // the residue's forms made before this one (0 for its first)
+  std::string base;          // the base formula it starts from
+  std::string added;         // what the site adds, labelled
+  std::string formula;       // base and added combined
   bool fixed_reaches = false;  // a fixed change of the residue is part of the base (SILAC)
   bool residue_fixed = false;  // the residue has a fixed change (that the variant may lose)
   bool label_reaches = false;  // a metabolic labelling is in force: the element table's
@@ -216,30 +252,43 @@ struct Variant {
 // A variable terminal mass: a site on any residue at a terminus.
 struct TerminalMass {
   std::string modification;
+  int application = -1;  // its entry in Plan::applied
   int site = 0;
   char terminus = 'n';  // 'n' or 'c'
   std::string formula;  // the terminal group's formula with the site's added
   double mass = 0.0;    // weighed with the selection's mass function (monoisotopic)
 };
 
+// The fields are what the build did; after a stop, what it did before it (the gate,
+// variable_take_part, is the settings' and known in any case).
 struct Plan {
   Selection selection;
   std::string labelling;      // the labelling definition applied, "" for none
   std::string label_element;  // the element it exchanges with its isotope
   std::string label_isotope;
-  bool silac = false;          // a SILAC definition was applied
-  std::string silac_residues;  // its site residues
+  bool silac = false;             // a SILAC definition was applied
+  std::string silac_residues;     // its site residues
+  std::vector<Application> applied;
   std::vector<FormulaChange> changes;
-  std::string cys_mod;  // the cysteine name after the selection
+  std::vector<FixedResidue> fixed_residues;  // in the order of their first change
+  std::string cys_mod;            // the cysteine name after the selection
   std::string n_term_name, n_term_formula, c_term_name, c_term_formula;
   bool variable_take_part = false;  // the program and mode let variable modifications in
   std::vector<Variant> variants;
   std::vector<TerminalMass> terminal_masses;
-  std::string letters;  // the letters a peptide may use after the selection
-  // The refusal that stops the build (severity kFatal or kDocumentError), and the notes.
+  std::string letters;            // the letters a peptide may use after the selection
+  // The stop of the build (severity kFatal or kDocumentError), if any, first; then the
+  // selection's refusals (kRefusal) and the notes (kWarning), computed from the fields above and
+  // the configuration's document. A note's message is one line of plain text that names the
+  // selection's fields as pxchem's options do (--fixed, --variable, --mode, --program).
   std::vector<Diagnostic> findings;
-  bool ok() const;  // no fatal finding
+  bool ok() const;                // no finding stops the build (refusals and notes do not)
 };
+
+// The refusals a selection has whatever the configuration: a mode that differs from a known
+// mode only in case. plan_selection's findings hold them too; a program that cannot read its
+// configuration can still ask for them.
+std::vector<Diagnostic> selection_refusals(const Selection& selection);
 
 // What applying selection to configuration does, as data; nothing of the process is read or
 // changed.
@@ -287,7 +336,7 @@ class Chemistry : public std::enable_shared_from_this<Chemistry> {
 
 struct ChemistryResult {
   std::shared_ptr<const Chemistry> chemistry;  // null when a finding stops the build
-  std::vector<Diagnostic> diagnostics;         // the stop (first) and the plan's notes
+  std::vector<Diagnostic> diagnostics;          // the stop (first), the refusals and the notes
   Plan plan;
   bool ok() const { return chemistry != nullptr; }
 };

@@ -11,6 +11,18 @@ namespace ptx {
 
 struct PlanRecorder {
   Plan plan;
+  // The place in its list of the name the setup applies next (set by the setup's loops).
+  int position = -1;
+
+  // A new entry of plan.applied for the modification the setup applies now; its index.
+  int begin_application(const std::string& modification, bool variable) {
+    Application application;
+    application.modification = modification;
+    application.variable = variable;
+    application.position = position;
+    plan.applied.push_back(application);
+    return static_cast<int>(plan.applied.size()) - 1;
+  }
 };
 
 // The recorder of the calling thread's build, or null.

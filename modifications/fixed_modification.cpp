@@ -35,18 +35,29 @@ bool is_cyclic(const wchar_t* name, const CXmlElement& definition) {
   return *type == L"cyclic";
 }
 
+// The residue a fixed terminal site's aa names, as written ('\0' when absent): the setup does not
+// look at it, the plan keeps it.
+char named_residue(const ModificationSite& site) {
+  char c = '\0';
+  getCharAttribute(site.element.attributes(), L"aa", &c);
+  return c;
+}
+
 // One site of a fixed modification: a terminal group, the cysteine name, or a residue. A
-// cyclic modification only names the cysteine modification.
+// cyclic modification only names the cysteine modification. application: the site's
+// modification in the plan, when a value build records one.
 void apply_fixed_site(const std::string& narrow, const CSiteReader& reader,
-                      const ModificationSite& site, bool cyclic) {
+                      const ModificationSite& site, bool cyclic, int application) {
   ptx::PlanRecorder* recorder = ptx::plan_recorder();
   ptx::FormulaChange change;
   if (recorder != nullptr) {
     change.modification = narrow;
+    change.application = application;
     change.site = site.index;
   }
   if (site.term != '\0') {
     if (cyclic) return;
+    if (recorder != nullptr) change.named_residue = named_residue(site);
     if (site.term == 'n' || site.term == 'c') {
       const bool n = site.term == 'n';
       const char* added = reader.labelled(site);
@@ -77,6 +88,7 @@ void apply_fixed_site(const std::string& narrow, const CSiteReader& reader,
     char* cys_name = checked_strdup(narrow.c_str(), "InitializeModifications");
     keep_replaced_text(cys_name);
     put_cys_mod(cys_name);
+    if (recorder != nullptr) ++recorder->plan.applied[static_cast<size_t>(application)].cysteine_names;
   }
   if (cyclic) return;
   const char* added = reader.labelled(site);
@@ -103,18 +115,27 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
     if (definition.empty()) ReportUndefinedModification(name);
   }
   CXmlAttributeMap attributes = definition.attributes();
+  ptx::PlanRecorder* recorder = ptx::plan_recorder();
+  const int application =
+      recorder != nullptr ? recorder->begin_application(narrow_name(name), false) : -1;
+  auto recorded = [&]() -> ptx::Application& {
+    return recorder->plan.applied[static_cast<size_t>(application)];
+  };
 
   std::wstring deq_type;
   if (getStringAttribute(attributes, L"DEQType", &deq_type) && deq_type == L"SILAC") {
     st().silacLabelling = true;
     ReadSiteResidues(definition);
-    if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) {
+    if (recorder != nullptr) {
       recorder->plan.silac = true;
       recorder->plan.silac_residues = st().siteResidues;
+      recorded().silac = true;
     }
   }
   const bool cyclic = is_cyclic(name, definition);
+  if (recorder != nullptr) recorded().cyclic = cyclic;
   if (!cyclic && HasIsotopeAttribute(definition)) {
+    if (recorder != nullptr) recorded().labelling = true;
     ApplyLabelling(name, attributes);  // the sites of a labelling are not read
     return 0;
   }
@@ -122,6 +143,9 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
   CSiteReader reader(name, definition, false);
   const std::string narrow = narrow_name(name);
   const int n = reader.count();
-  for (int i = 0; i < n; ++i) apply_fixed_site(narrow, reader, reader.read(i), cyclic);
+  if (recorder != nullptr) recorded().sites = n;
+  for (int i = 0; i < n; ++i) {
+    apply_fixed_site(narrow, reader, reader.read(i), cyclic, application);
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 // variable ones when the running program and the search mode let them take part.
 #include "modifications/modification_setup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,13 +36,33 @@ bool equal(const char* a, const char* b) {
   return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
 }
 
-// Whether variable modifications take part, by the running program and the search mode.
-bool variable_modifications_take_part() {
-  const char* program = get_program_id();
-  const char* mode = get_search_mode();
-  if (program == nullptr) return equal(mode, "variable") || equal(mode, "homology");
-  if (equal(program, "qxprobe")) return !equal(mode, "identity");
-  return true;
+// For a value build's plan: the place in its list of the name applied next.
+void note_position(int i) {
+  if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) recorder->position = i;
+}
+
+// For a value build's plan: the residues the fixed modifications changed, and whether the forms
+// made from each keep the changes. The changes of a site without a residue letter ('*' or none)
+// reach no residue a peptide uses.
+void note_fixed_residues() {
+  ptx::PlanRecorder* recorder = ptx::plan_recorder();
+  if (recorder == nullptr) return;
+  std::vector<ptx::FixedResidue>& residues = recorder->plan.fixed_residues;
+  for (const ptx::FormulaChange& change : recorder->plan.changes) {
+    if (change.terminus != '\0' || change.residue == '\0' || change.residue == '*') continue;
+    auto it = residues.begin();
+    while (it != residues.end() && it->residue != change.residue) ++it;
+    if (it == residues.end()) {
+      ptx::FixedResidue residue;
+      residue.residue = change.residue;
+      residue.kept_by_forms = forms_keep_fixed_changes(change.residue);
+      it = residues.insert(residues.end(), residue);
+    }
+    if (std::find(it->modifications.begin(), it->modifications.end(), change.modification) ==
+        it->modifications.end()) {
+      it->modifications.push_back(change.modification);
+    }
+  }
 }
 
 // The fixed names in list order up to the first labelling one, each looked up (an undefined
@@ -57,6 +78,7 @@ const char* apply_labelling_first(const char* const* names, int count,
     if (definition.empty()) ReportUndefinedModification(name.c_str());
     found->push_back(definition);
     if (HasIsotopeAttribute(definition)) {
+      note_position(i);
       ApplyFixedModification(name.c_str(), definition);
       st().metabolicLabelling = true;
       return name_at(names, i);
@@ -83,6 +105,7 @@ void apply_other_fixed(const char* const* names, int count, const char* labellin
                                             escape_for_message(labelling_name) +
                                             "' is applied already; a load applies one labelling");
     }
+    note_position(i);
     ApplyFixedModification(name.c_str(), definition);
   }
 }
@@ -101,6 +124,7 @@ void define_variable_modifications(const char* const* names, int count) {
       fatal_error(format_error_message("Modification %s is not defined in pxconfig.xml",
                                        escape_for_message(narrow).c_str()));
     }
+    note_position(i);
     total += DefineVariableModification(name.c_str(), definition, newSymbols);
   }
   for (const char* p = newSymbols; *p != '\0'; ++p) {
@@ -114,6 +138,14 @@ void define_variable_modifications(const char* const* names, int count) {
 }
 
 }  // namespace
+
+bool variable_modifications_take_part() {
+  const char* program = get_program_id();
+  const char* mode = get_search_mode();
+  if (program == nullptr) return equal(mode, "variable") || equal(mode, "homology");
+  if (equal(program, "qxprobe")) return !equal(mode, "identity");
+  return true;
+}
 
 int InitializeModifications(const char* const* fixedNames, int fixedCount,
                             const char* const* variableNames, int variableCount) {
@@ -130,12 +162,9 @@ int InitializeModifications(const char* const* fixedNames, int fixedCount,
   std::vector<CXmlElement> found;
   const char* labelling_name = apply_labelling_first(fixedNames, fixedCount, &found);
   apply_other_fixed(fixedNames, fixedCount, labelling_name, found);
+  note_fixed_residues();
 
-  const bool take_part = variable_modifications_take_part();
-  if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) {
-    recorder->plan.variable_take_part = take_part;
-  }
-  if (take_part) {
+  if (variable_modifications_take_part()) {
     define_variable_modifications(variableNames, variableCount);
   } else if (fixedCount > 0) {
     // The per-letter arrays follow the fixed modifications in every mode, not only when the

@@ -29,6 +29,11 @@ std::string labelled_text(const char* formula, bool useAsWritten);
 // True when metabolic labelling is in force, the formula is not used as written and it names
 // labelIsotope as a whole symbol: rewriting symbols cannot relabel such a formula soundly.
 bool names_label_isotope(const char* formula, bool useAsWritten);
+// Whether the modified forms of residue (a variable modification's variant, a named bracket in a
+// sequence) start from its current formula, its fixed changes and label included: the residues
+// of the SILAC definition applied last. Every other residue's forms start from its formula as
+// configured.
+bool forms_keep_fixed_changes(char residue);
 // Defines the modified residues of one variable modification and the variable terminal masses;
 // appends each new symbol to newSymbols (kNewSymbolsSize bytes). Returns the number of sites
 // that took the residue path. A ref to an undefined definition or to one without sites, a
@@ -36,6 +41,10 @@ bool names_label_isotope(const char* formula, bool useAsWritten);
 // (as for fixed ones) end the process with a message naming the modification.
 int DefineVariableModification(const wchar_t* name, const CXmlElement& definition,
                                char* newSymbols);
+// Whether variable modifications take part, by the running program and the search mode (compared
+// exactly): without a program in mode variable or homology, for qxprobe in any mode but
+// identity, for any other program always.
+bool variable_modifications_take_part();
 // The setup: the labelling modification first, the other fixed ones in list order, then the
 // variable ones when the program and search mode let them take part. Returns 0.
 int InitializeModifications(const char* const* fixedNames, int fixedCount,

@@ -17,6 +17,7 @@
 #include "modifications/modifications.h"
 #include "modifications/site_reader.h"
 #include "residues/amino_acids.h"
+#include "residues/definitions.h"
 #include "residues/residue_letters.h"
 
 using chemistry_state::st;
@@ -72,7 +73,7 @@ CXmlElement configured_residue(char letter) {
 // missing-composition message naming the letter.
 std::string base_formula(char aa) {
   std::string formula;
-  if (st().silacLabelling && std::strchr(st().siteResidues, aa) != nullptr) {
+  if (forms_keep_fixed_changes(aa)) {
     const char* current = st().aaTable[residue_index(aa)].formula;
     if (current == nullptr) report_missing_composition(aa);
     formula = current;
@@ -116,8 +117,8 @@ char* copy_or_null(const char* text, const char* tag) {
 
 // A site on any residue ("*") at a terminus sets that terminal mass; any other term does
 // nothing.
-void set_terminal_mass(const wchar_t* name, const CSiteReader& reader, const ModificationSite& site,
-                       FormulaMassFunction mass) {
+void set_terminal_mass(const wchar_t* name, const CSiteReader& reader,
+                       const ModificationSite& site, FormulaMassFunction mass, int application) {
   const bool c = site.term == 'c' || site.term == '$';
   const bool n = site.term == 'n' || site.term == '^';
   if (!c && !n) return;
@@ -129,6 +130,7 @@ void set_terminal_mass(const wchar_t* name, const CSiteReader& reader, const Mod
   if (recorder != nullptr) {
     ptx::TerminalMass terminal;
     terminal.modification = narrow_name(name);
+    terminal.application = application;
     terminal.site = site.index;
     terminal.terminus = c ? 'c' : 'n';
     terminal.formula = formula;
@@ -177,13 +179,16 @@ void write_modified_record(const wchar_t* name, const ModificationSite& site,
 // A residue site: the next modified form of its residue, under a new symbol appended to
 // newSymbols, or nothing when the residue has no symbol left.
 void define_modified_residue(const wchar_t* name, const CSiteReader& reader,
-                             const ModificationSite& site, char* newSymbols) {
+                             const ModificationSite& site, char* newSymbols, int application) {
   const AminoAcid& base = st().aaTable[residue_index(site.aa)];
+  const int forms_before = base.variantCount;
   const char symbol = next_variant_symbol(&st().aaTable[residue_index(site.aa)], site.aa);
   ptx::PlanRecorder* recorder = ptx::plan_recorder();
   ptx::Variant variant;
   if (recorder != nullptr) {
     variant.letter = symbol;
+    variant.application = application;
+    variant.form = forms_before;
     variant.residue = site.aa;
     variant.modification = narrow_name(name);
     variant.defined_by = variant.modification;
@@ -194,8 +199,7 @@ void define_modified_residue(const wchar_t* name, const CSiteReader& reader,
       }
     }
     variant.site = site.index;
-    variant.fixed_reaches =
-        st().silacLabelling && std::strchr(st().siteResidues, site.aa) != nullptr;
+    variant.fixed_reaches = forms_keep_fixed_changes(site.aa);
   }
   if (symbol == '\0') {
     if (recorder != nullptr) recorder->plan.variants.push_back(variant);  // no letter left
@@ -222,6 +226,10 @@ void define_modified_residue(const wchar_t* name, const CSiteReader& reader,
 
 }  // namespace
 
+bool forms_keep_fixed_changes(char residue) {
+  return residue != '\0' && st().silacLabelling && std::strchr(st().siteResidues, residue) != nullptr;
+}
+
 int DefineVariableModification(const wchar_t* name, const CXmlElement& definition,
                                char* newSymbols) {
   if (definition.empty()) throw ConfigDocumentError(E_POINTER, "an empty modification");
@@ -229,10 +237,18 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
   const FormulaMassFunction mass = get_mass_function();
   int count = 0;
   const int n = reader.count();
+  ptx::PlanRecorder* recorder = ptx::plan_recorder();
+  int application = -1;
+  if (recorder != nullptr) {
+    application = recorder->begin_application(narrow_name(name), true);
+    ptx::Application& recorded = recorder->plan.applied[static_cast<size_t>(application)];
+    recorded.labelling = HasIsotopeAttribute(definition);
+    recorded.sites = n;
+  }
   for (int i = 0; i < n; ++i) {
     const ModificationSite site = reader.read(i);
     if (site.aa == '*') {
-      set_terminal_mass(name, reader, site, mass);
+      set_terminal_mass(name, reader, site, mass, application);
       continue;
     }
     if (site.aa == '\0') {
@@ -240,7 +256,7 @@ int DefineVariableModification(const wchar_t* name, const CXmlElement& definitio
                                     " names no residue (aa) and is not a terminal site");
     }
     ++count;  // skipped sites count too
-    define_modified_residue(name, reader, site, newSymbols);
+    define_modified_residue(name, reader, site, newSymbols, application);
   }
   return count;
 }

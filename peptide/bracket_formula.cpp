@@ -132,7 +132,7 @@ PeptideError add_site_formula(const CSiteReader& reader, const ModificationSite&
 
 PeptideError bracket_base_formula(char residue, size_t offset, std::string* formula) {
   const unsigned char letter = static_cast<unsigned char>(residue);
-  if (st().silacLabelling && letter < 128 && std::strchr(st().siteResidues, residue) != nullptr) {
+  if (letter < 128 && forms_keep_fixed_changes(residue)) {
     const char* current = st().aaTable != nullptr ? st().aaTable[letter].formula : nullptr;
     if (current != nullptr) {
       *formula = current;

@@ -109,6 +109,13 @@ PeptideError read_peptide(const char* text, size_t length, Peptide* peptide);
 PeptideError read_peptide(const ptx::Chemistry& chemistry, const char* text, size_t length,
                           Peptide* peptide);
 
+// The notes of a read peptide over the plan of its chemistry (Chemistry::plan, or the plan of the
+// selection the process chemistry was loaded with): each named bracket on a residue whose fixed
+// changes its modified forms do not keep (Plan::fixed_residues) weighs from the residue as
+// configured. One note a bracketed residue, severity kWarning, code kBracketLosesFixed, its place
+// the residue's index (from 0) and letter; the message says so without naming the sequence.
+std::vector<ptx::Diagnostic> peptide_notes(const ptx::Plan& plan, const Peptide& peptide);
+
 // The peptide's neutral monoisotopic (or average) mass: the N-terminal group, the residues in
 // order and the C-terminal group, added in that order.
 double peptide_mass(const Peptide& peptide, bool average);

@@ -14,6 +14,7 @@
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
+#include "tools/selection_check.h"
 #include "tools/text_output.h"
 
 namespace pxchem {
@@ -58,16 +59,19 @@ int run_fragments(const std::vector<std::string>& args) {
   const bool json = options.has("--json");
 
   PeptideInput input(options, "fragments");
-  load_with_selection(selection_from(options));
+  const ptx::Plan plan = load_with_selection(selection_from(options));
 
   // Every sequence read before anything is written: a refused one ends the command first. Each
   // is read again as it is printed, into the same object: cheaper than keeping them all.
   const std::vector<Line>& sequences = input.sequences();
   Peptide peptide;
+  BracketWarnings brackets(plan);
   for (size_t i = 0; i < sequences.size(); ++i) {
     const PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
     if (!error.ok()) input.refuse(i, error);
+    brackets.look_at(peptide, input.where(i));
   }
+  brackets.print();
 
   // The charge texts and the reciprocal work of peptide_mz, once.
   std::vector<std::string> charge_texts;

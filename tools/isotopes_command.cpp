@@ -28,6 +28,7 @@
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
+#include "tools/selection_check.h"
 #include "tools/text_output.h"
 
 namespace pxchem {
@@ -163,8 +164,9 @@ int run_isotopes(const std::vector<std::string>& args) {
   };
 
   errno = 0;
+  ptx::Plan plan;
   if (peptides) {
-    load_with_selection(selection_from(options));
+    plan = load_with_selection(selection_from(options));
   } else {
     ensure_elements_loaded();
   }
@@ -198,6 +200,7 @@ int run_isotopes(const std::vector<std::string>& args) {
   // Every input checked before anything is written; the counts are read again for the
   // patterns rather than kept, so that a large file costs no more memory than its text.
   CIsotopePatternCalculator calculator(threshold);
+  BracketWarnings brackets(plan);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!peptides) {
       const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
@@ -207,9 +210,11 @@ int run_isotopes(const std::vector<std::string>& args) {
       }
     }
     read_counts(i);
+    if (peptides) brackets.look_at(peptide, sequences->where(i));
     const IsotopePattern check = calculator.check_counts(counts.data());
     if (!check.ok()) refuse(i, describe(check, counts));
   }
+  brackets.print();
 
   Output out;
   bool first = true;

@@ -14,6 +14,7 @@
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
+#include "tools/selection_check.h"
 #include "tools/text_output.h"
 
 namespace pxchem {
@@ -32,16 +33,19 @@ int run_peptide(const std::vector<std::string>& args) {
 
   // The input first, so that an unreadable file is reported before the configuration loads.
   PeptideInput input(options, "peptide");
-  load_with_selection(selection_from(options));
+  const ptx::Plan plan = load_with_selection(selection_from(options));
 
   // Every sequence weighed before anything is written: a refused one ends the command first.
   const std::vector<Line>& sequences = input.sequences();
   std::vector<double> masses(sequences.size());
+  BracketWarnings brackets(plan);
   for (size_t i = 0; i < sequences.size(); ++i) {
     const PeptideError error =
         peptide_mass(sequences[i].text, sequences[i].length, average, &masses[i]);
     if (!error.ok()) input.refuse(i, error);
+    brackets.look_at(sequences[i].text, sequences[i].length, input.where(i));
   }
+  brackets.print();
 
   Output out;
   if (tsv) {

@@ -26,10 +26,15 @@ PeptideInput::PeptideInput(const ParsedOptions& options, const char* command) {
   }
 }
 
+std::string PeptideInput::where(size_t i) const {
+  const Line& line = sequences_[i];
+  return from_file_ ? "line " + std::to_string(i + 1)
+                    : "sequence '" + printable_text(line.text, line.length) + "'";
+}
+
 void PeptideInput::refuse(size_t i, const PeptideError& error) const {
   const Line& line = sequences_[i];
-  const std::string where = from_file_ ? "line " + std::to_string(i + 1)
-                                       : "sequence '" + printable_text(line.text, line.length) + "'";
+  const std::string where = this->where(i);
   if (error.status == PeptideStatus::kEmptySequence) {
     throw InputError(where + ": empty sequence");
   }

@@ -19,6 +19,8 @@ class PeptideInput {
   // neither, is a UsageError naming command.
   PeptideInput(const ParsedOptions& options, const char* command);
   const std::vector<Line>& sequences() const { return sequences_; }
+  // Sequence i as a message names it: "line N" or "sequence 'TEXT'".
+  std::string where(size_t i) const;
   // Ends the command with an InputError for sequence i: "line N" or "sequence 'TEXT'", the
   // position (from 1) and the library's message; an empty sequence has no position.
   [[noreturn]] void refuse(size_t i, const PeptideError& error) const;

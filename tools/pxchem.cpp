@@ -72,11 +72,11 @@ const char kUsage[] =
     "                the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
-void load_with_selection(const Selection& selection) {
+ptx::Plan load_with_selection(const Selection& selection) {
   // Refused before anything is applied; the warnings are printed once the load has gone
   // through, before any output: the configuration's faults in what the command uses (the
-  // element table, the residues, the selected definitions), then the selection's.
-  const std::vector<std::string> warnings = check_selection(selection);
+  // element table, the residues, the selected definitions), then the plan's notes.
+  ptx::Plan plan = check_selection(selection);
   if (selection.user_aa != nullptr) {
     // A count the library refuses would end the load with its fatal error.
     const FormulaProblem problem = count_problem(selection.user_aa);
@@ -111,7 +111,8 @@ void load_with_selection(const Selection& selection) {
     findings.push_back(finding.line());
   }
   print_warnings(findings);
-  print_warnings(warnings);
+  print_warnings(plan_warnings(plan));
+  return plan;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "chemistry/chemistry.h"
+
 namespace pxchem {
 
 // Exit statuses: success, a failure (bad input, a library failure, a document error), a usage
@@ -57,9 +59,10 @@ struct Selection {
   const char* user_aa = nullptr;
 };
 
-// Sets program, mode, enzyme and user residue as given, then loads the configuration with the
-// two lists.
-void load_with_selection(const Selection& selection);
+// Refuses what the library's plan of the selection refuses, sets program, mode, enzyme and user
+// residue as given, loads the configuration with the two lists and prints the plan's notes as
+// warnings. Returns the plan, for the notes of what the command reads with it.
+ptx::Plan load_with_selection(const Selection& selection);
 
 // The subcommands. Each takes the arguments after its name and returns the exit status; usage
 // errors leave as UsageError, refused input as InputError.

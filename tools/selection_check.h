@@ -1,31 +1,51 @@
-// What pxchem says about a modification selection before the library applies it. The library
-// applies a selection by its own rules (names it never looks up, the gate, stacking, the rank
-// letters); the tool knows what the user asked for, so it refuses a selection that cannot mean
-// it and warns about one that may not.
+// What pxchem says about a modification selection: the library's own word on it. The plan of the
+// selection (ptx::plan_selection) holds the refusals and the notes of what applying it does;
+// pxchem refuses the first refusal before the library applies anything and prints the notes as
+// warnings. It holds no rule of its own about what a selection does.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "chemistry/chemistry.h"
+#include "peptide/peptide.h"
 #include "tools/pxchem.h"
 
 namespace pxchem {
 
-// Checks the selection against the configuration document (read by the tool itself, as the
-// library will read it). Throws InputError for a selection the library would not apply as
-// asked: a --mode that differs from a known mode only in case, a name that no definition has
-// as its id (or any name when the file has no modifications section), a --variable name while
-// the gate keeps variable modifications out. Returns the warnings, each the text of one
-// "pxchem: warning: TEXT" line. A file the tool cannot read is left to the library's load to
-// report: then only the mode is checked.
-std::vector<std::string> check_selection(const Selection& selection);
+// The selection as the library takes it; the settings pxchem does not set keep their defaults.
+ptx::Selection library_selection(const Selection& selection);
 
-// The one of names nearest to name, for a "did you mean": one with the same letters in another
-// case, else the first one or two edits away (a letter added, dropped, changed, or two
-// neighbours swapped; one edit for a name of two or three letters); empty when none is near.
-std::string near_name(const std::string& name, const std::vector<std::string>& names);
+// The plan of the selection over the configuration the library will load (read with
+// ptx::read_configuration). Throws InputError with the first refusal's message. A file the
+// library cannot read is left to the library's load to report: then only the refusals that need
+// no configuration are given, and the plan returned holds nothing else.
+ptx::Plan check_selection(const Selection& selection);
+
+// The messages of the plan's notes, in its order: each the text of one warning.
+std::vector<std::string> plan_warnings(const ptx::Plan& plan);
 
 // Each warning as one line "pxchem: warning: TEXT" on standard error, flushed.
 void print_warnings(const std::vector<std::string>& warnings);
+
+// The notes of the named brackets in the sequences a command weighs (ptx's peptide_notes), each
+// bracketed residue's first only, named after the sequence it is in.
+class BracketWarnings {
+ public:
+  explicit BracketWarnings(const ptx::Plan& plan) : plan_(plan) {}
+  // Takes the notes of peptide, read from the sequence where names ("sequence 'PEPK[GG]'",
+  // "line 3").
+  void look_at(const Peptide& peptide, const std::string& where);
+  // Reads the sequence for its notes, unless it has no bracket.
+  void look_at(const char* text, size_t length, const std::string& where);
+  void print() const { print_warnings(warnings_); }
+
+ private:
+  const ptx::Plan& plan_;
+  std::vector<std::string> residues_;  // the bracketed residues noted already
+  std::vector<std::string> warnings_;
+  Peptide peptide_;
+};
 
 }  // namespace pxchem

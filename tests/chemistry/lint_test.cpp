@@ -60,6 +60,8 @@ const char* severity_name(ptx::Severity s) {
       return "fatal";
     case ptx::Severity::kDocumentError:
       return "document-error";
+    case ptx::Severity::kRefusal:
+      return "refusal";
     case ptx::Severity::kWarning:
       break;
   }

@@ -17,7 +17,6 @@
 #include "support/config_fixture.h"
 #include "tool_fixture.h"
 #include "tools/config_checks.h"
-#include "tools/selection_check.h"
 
 namespace ptxtest {
 namespace {
@@ -467,27 +466,50 @@ TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
   EXPECT_NEAR(std::stod(heavy.out) - std::stod(light.out), 8.0142, 1e-4);
 }
 
-// ---- In process -----------------------------------------------------------------------------
-
-// The suggestion: the same letters in another case first, else the nearest within one or two
-// edits (one for a short name), first in document order on a tie; nothing farther.
-TEST(NearName, Table) {
-  const std::vector<std::string> ids = {"Carbamidomethyl", "Oxidation", "Phospho", "Acetyl",
-                                        "Hex",             "HexNAc",    "GG",      "Methyl"};
-  const struct {
-    const char* name;
-    const char* near;
-  } cases[] = {
-      {"Oxidaton", "Oxidation"},   {"oxidation", "Oxidation"}, {"OXIDATION", "Oxidation"},
-      {"Phosfo", "Phospho"},       {"Acteyl", "Acetyl"},       {"Carbamidomethy", "Carbamidomethyl"},
-      {"Hx", "Hex"},               {"gg", "GG"},               {"G", ""},
-      {"Ox", ""},                  {"Ethyl", "Methyl"},        {"Oxdtn", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(pxchem::near_name(c.name, ids), c.near);
+// A named bracket on a residue with a fixed change that its forms do not keep weighs from the
+// residue as configured: every command that reads sequences says so before its output, once a
+// residue, naming the first sequence (or line) where it stands.
+TEST(ShippedSelections, NamedBracketsThatLoseAFixedChangeAreWarnedAbout) {
+  const std::string silac =
+      " (only the residues of a DEQType=\"SILAC\" definition carry a fixed change into their "
+      "variants)";
+  const std::vector<std::string> selection = {"--fixed", "Carbamidomethyl", "--fixed",
+                                              "Label:13C(6)15N(2)"};
+  const std::vector<std::string> sequences = {"PEPTIDEK", "PEPK[GG]IDEK[GG]", "C[Carboxymethyl]K[GG]"};
+  const std::string k_note = "the named bracket on K at residue 4 weighs K as configured, without "
+                             "fixed modification 'Label:13C(6)15N(2)'" + silac + "\n";
+  const std::string c_note = "the named bracket on C at residue 1 weighs C as configured, without "
+                             "fixed modification 'Carbamidomethyl'" + silac + "\n";
+  const std::string by_sequence = "pxchem: warning: sequence 'PEPK[GG]IDEK[GG]': " + k_note +
+                                  "pxchem: warning: sequence 'C[Carboxymethyl]K[GG]': " + c_note;
+  const std::string by_line =
+      "pxchem: warning: line 2: " + k_note + "pxchem: warning: line 3: " + c_note;
+  std::string file;
+  for (const std::string& s : sequences) file += s + "\n";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"peptide"}, std::vector<std::string>{"fragments"},
+        std::vector<std::string>{"isotopes", "--peptide"}}) {
+    for (const bool from_file : {false, true}) {
+      std::vector<std::string> args = {"--params", PTX_SHIPPED_PARAMS};
+      args.insert(args.end(), command.begin(), command.end());
+      args.insert(args.end(), selection.begin(), selection.end());
+      if (from_file) {
+        args.insert(args.end(), {"--file", "-"});
+      } else {
+        args.insert(args.end(), sequences.begin(), sequences.end());
+      }
+      SCOPED_TRACE(joined(args));
+      const ToolRun r = ptxtest::run_pxchem(args, from_file ? file : "");
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_EQ(r.err, from_file ? by_line : by_sequence);
+      EXPECT_FALSE(r.out.empty());
+    }
   }
+  // SILAC residues keep their label in a bracket: nothing to say.
+  const ToolRun silac_run = ptxtest::run_pxchem(
+      {"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", "SILAC K+8 R+10", "PEPK[GG]R"});
+  EXPECT_EQ(silac_run.exit_status, 0);
+  EXPECT_EQ(silac_run.err, "");
 }
 
 }  // namespace
