@@ -5,6 +5,7 @@
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_table.h"
 #include "chemistry/chemistry.h"
+#include "chemistry/formula_problem.h"
 #include "common/fatal_error.h"
 #include "common/html_escape.h"
 #include "common/output_stream.h"

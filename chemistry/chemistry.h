@@ -373,6 +373,10 @@ struct LintScope {
   bool residues = true;            // the <aminoAcids> section and aa elements outside it
   bool all_modifications = true;   // every mod of <modifications>
   std::vector<std::string> modification_ids;  // without all_modifications: the mods looked at
+  // Also the findings of the same rules that stop a build (severity kFatal, or kDocumentError
+  // for a section the build cannot do without), each in its place: one pass that says
+  // everything a lab must mend, as pxchem check prints it.
+  bool with_stops = false;
 
   // Everything: what lint(configuration) looks at.
   static LintScope everything() { return LintScope(); }
@@ -384,6 +388,14 @@ struct LintScope {
 
 // The findings of lint(configuration) that lie in scope, in the same order.
 std::vector<Diagnostic> lint(const Configuration& configuration, const LintScope& scope);
+// The findings only built tables show: a residue letter the chemistry's table defines that no
+// residue list holds, so that no peptide can use it (scope.residues). Severity kWarning.
+std::vector<Diagnostic> lint(const Chemistry& chemistry, const LintScope& scope);
+
+// The file a configuration read from directory is: "<directory>/pxconfig.xml" written with '/'
+// only (a '\\' of the directory is a separator) and without repeated trailing separators; "" is
+// the working directory, ".".
+std::string configuration_file(const std::string& directory);
 
 // ---- Messages --------------------------------------------------------------------------------
 

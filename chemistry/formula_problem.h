@@ -1,6 +1,7 @@
-// Internal to the library: what is wrong with a formula the weighing would read only in part
-// or refuse, found without weighing it (so without a fatal error), and how a message says it.
-// The lint rules describe the formulas of a configuration with it; pxchem its refusals.
+// What is wrong with a formula the library's weighing would read only in part or refuse, found
+// without weighing it (so without a fatal error), and how a message says it. The lint rules
+// describe the formulas of a configuration with it, pxchem its refusals. Every function here is
+// a pure function of its arguments, safe from several threads at once.
 #pragma once
 
 #include <cstddef>

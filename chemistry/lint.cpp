@@ -16,6 +16,7 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_reader.h"
+#include "chemistry/chemistry_data.h"
 #include "chemistry/configuration_data.h"
 #include "chemistry/formula_problem.h"
 #include "chemistry/lint_rules.h"
@@ -543,10 +544,12 @@ std::vector<Diagnostic> section_findings(const CXmlDocument& document) {
 
 std::vector<Diagnostic> lint_built_tables(const LintScope& scope) {
   std::vector<Diagnostic> findings;
-  if (!scope.residues || aaTable == nullptr) return findings;
-  const char* const lists[] = {aaSymbols, aaSymbolsNoBZ, aaSymbolsNoIKX};
+  const chemistry_state::ChemistryState& state = chemistry_state::st();
+  const AminoAcid* table = state.aaTable;
+  if (!scope.residues || table == nullptr) return findings;
+  const char* const lists[] = {state.aaSymbols, state.aaSymbolsNoBZ, state.aaSymbolsNoIKX};
   for (int c = 1; c < kAminoAcidCount; ++c) {
-    if (aaTable[c].symbol == '\0') continue;
+    if (table[c].symbol == '\0') continue;
     bool listed = false;
     for (const char* list : lists) {
       if (list != nullptr && std::strchr(list, c) != nullptr) listed = true;
@@ -564,7 +567,13 @@ std::vector<Diagnostic> lint_built_tables(const LintScope& scope) {
 
 std::vector<Diagnostic> lint(const Configuration& configuration, const LintScope& scope) {
   const ConfigurationData& data = configuration.data();
-  return only(lint_document(data.document, scope, configuration_file(data.name)), true);
+  std::vector<Diagnostic> found = lint_document(data.document, scope, configuration_file(data.name));
+  return scope.with_stops ? found : only(std::move(found), true);
+}
+
+std::vector<Diagnostic> lint(const Chemistry& chemistry, const LintScope& scope) {
+  const ChemistryReading reading(chemistry);
+  return lint_built_tables(scope);
 }
 
 std::vector<Diagnostic> lint(const Configuration& configuration) {

@@ -16,10 +16,6 @@
 
 namespace ptx {
 
-// "<directory>/pxconfig.xml" written with '/' only (a '\\' of the directory is a separator)
-// and without repeated trailing separators; "" is the working directory, ".".
-std::string configuration_file(const std::string& directory);
-
 // The document's findings in scope, section by section (elements, aminoAcids, modifications),
 // in document order within each, stops and warnings alike. Needs nothing loaded: formulas are
 // read as the library reads them and their symbols looked up among the <elements> section's
@@ -34,7 +30,7 @@ std::vector<Diagnostic> lint_document(const CXmlDocument& document, const LintSc
 std::vector<Diagnostic> section_findings(const CXmlDocument& document, const std::string& file);
 std::vector<Diagnostic> section_findings(const CXmlDocument& document);
 
-// The findings only the built tables show: a residue letter the process table (aaTable)
+// The findings only the built tables show: a residue letter the calling thread's table
 // defines that no residue list holds, so that no peptide can use it (scope.residues; none
 // before the table is built). Severity kWarning.
 std::vector<Diagnostic> lint_built_tables(const LintScope& scope);

@@ -10,11 +10,11 @@
 
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
-#include "chemistry/chemistry.h"
 #include "chemconfig/element_table.h"
+#include "chemistry/chemistry.h"
+#include "peptide/peptide.h"
 #include "residues/amino_acids.h"
 #include "tools/config_checks.h"
-#include "tools/config_walk.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
@@ -24,14 +24,11 @@ namespace pxchem {
 int run_check(const std::vector<std::string>& args) {
   const ParsedOptions options = parse_options(args, {});
   if (!options.operands.empty()) throw UsageError("check takes no operands");
-  CXmlDocument document = read_configuration_document();
-  if (document.empty()) {
-    // The library's load reports why the file cannot be read, as every command does.
-    load_plain();
-    document = configDocument;
-  }
+  const std::shared_ptr<const ptx::Configuration> configuration = read_configuration();
+  // The library's load reports why the file cannot be read, as every command does.
+  if (configuration == nullptr) load_plain();
   const CheckScope scope = CheckScope::everything();
-  std::vector<Finding> findings = check_document(document, scope);
+  std::vector<Finding> findings = check_configuration(*configuration, scope);
   bool stops_build = false;
   Output out;
   for (const Finding& f : findings) {
@@ -44,14 +41,11 @@ int run_check(const std::vector<std::string>& args) {
 
   // What the rules above do not foresee, the build itself finds (a standard letter without an
   // aa element, say): built as a value, so that it is reported here rather than ending the run.
-  const ptx::ConfigurationResult read = ptx::read_configuration(configuration_directory());
-  if (read.ok()) {
-    const ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, ptx::Selection());
-    if (!built.ok() && !built.diagnostics.empty()) {
-      out.write(configuration_path() + ": the library's build stops: " +
-                built.diagnostics.front().message + "\n");
-      return kExitFailure;
-    }
+  const ptx::ChemistryResult value = ptx::build_chemistry(*configuration, ptx::Selection());
+  if (!value.ok() && !value.diagnostics.empty()) {
+    out.write(configuration_path() + ": the library's build stops: " +
+              value.diagnostics.front().message + "\n");
+    return kExitFailure;
   }
 
   load_plain();
@@ -67,7 +61,7 @@ int run_check(const std::vector<std::string>& args) {
   }
   out.write(configuration_path() + ": " + std::to_string(formula_elements.count) +
             " elements, " + std::to_string(residues) + " residues defined, " +
-            std::to_string(modification_elements().size()) + " modifications\n");
+            std::to_string(modification_details().size()) + " modifications\n");
   return kExitOk;
 }
 

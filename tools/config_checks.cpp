@@ -1,11 +1,7 @@
 // The configuration checks: the library's lint findings as pxchem prints them.
 #include "tools/config_checks.h"
 
-#include <cerrno>
-
-#include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
-#include "chemistry/lint_rules.h"
 
 namespace pxchem {
 
@@ -24,28 +20,28 @@ std::vector<Finding> findings_of(const std::vector<ptx::Diagnostic>& diagnostics
 
 std::string configuration_path() { return ptx::configuration_file(configuration_directory()); }
 
-CXmlDocument read_configuration_document() {
-  CXmlDocument document;
-  if (CXmlDocument::create(&document) < 0) return CXmlDocument();
-  document.put_async(false);
-  document.put_preserveWhiteSpace(false);
-  document.put_validateOnParse(false);
-  const int kept = errno;
-  const bool loaded = document.load(configuration_path().c_str());
-  errno = kept;
-  return loaded ? document : CXmlDocument();
+std::shared_ptr<const ptx::Configuration> read_configuration() {
+  return ptx::read_configuration(configuration_directory()).configuration;
 }
 
-std::vector<Finding> check_document(const CXmlDocument& document, const CheckScope& scope) {
-  return findings_of(ptx::lint_document(document, scope));
+std::vector<Finding> check_configuration(const ptx::Configuration& configuration,
+                                         const CheckScope& scope) {
+  CheckScope everything_found = scope;
+  everything_found.with_stops = true;
+  return findings_of(ptx::lint(configuration, everything_found));
 }
 
 std::vector<Finding> check_built_tables(const CheckScope& scope) {
-  return findings_of(ptx::lint_built_tables(scope));
+  const std::shared_ptr<const ptx::Chemistry> chemistry = ptx::default_chemistry();
+  if (chemistry == nullptr) return {};
+  return findings_of(ptx::lint(*chemistry, scope));
 }
 
 std::vector<Finding> check_loaded_configuration(const CheckScope& scope) {
-  std::vector<Finding> findings = check_document(configDocument, scope);
+  std::vector<Finding> findings;
+  if (const std::shared_ptr<const ptx::Configuration> configuration = read_configuration()) {
+    findings = check_configuration(*configuration, scope);
+  }
   for (Finding& f : check_built_tables(scope)) findings.push_back(std::move(f));
   return findings;
 }

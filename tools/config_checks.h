@@ -1,15 +1,15 @@
 // The checks of pxchem check: the library's lint rules (ptx::lint), each finding a line naming
-// its place. check runs them over the whole file, read as a document before anything is
-// built, so that one run reports also what would stop the library's build; the weighing
-// commands run them over what they use (the element table, the residues, the selected
-// definitions) and print each finding as a warning.
+// its place. check runs them over the whole file, read before anything is built, so that one run
+// reports also what would stop the library's build; the weighing commands run them over what
+// they use (the element table, the residues, the selected definitions) and print each finding
+// as a warning.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "chemistry/chemistry.h"
-#include "platform/xml_document.h"
 
 namespace pxchem {
 
@@ -31,21 +31,21 @@ using CheckScope = ptx::LintScope;
 // The file the library reads: "<configuration_directory()>/pxconfig.xml".
 std::string configuration_path();
 
-// That file parsed into a document of its own, as the library's loader parses it, building
-// nothing. An empty document when the file cannot be read or parsed (the library's load then
-// reports why).
-CXmlDocument read_configuration_document();
+// The library's configuration read from the parameters directory, or null when the file cannot
+// be read or parsed (the library's load then reports why).
+std::shared_ptr<const ptx::Configuration> read_configuration();
 
-// The document's findings in scope, section by section (elements, aminoAcids, modifications),
-// in document order within each. Needs nothing loaded.
-std::vector<Finding> check_document(const CXmlDocument& document, const CheckScope& scope);
+// The configuration's findings in scope, section by section (elements, aminoAcids,
+// modifications), in document order within each, those that stop a build among them.
+std::vector<Finding> check_configuration(const ptx::Configuration& configuration,
+                                         const CheckScope& scope);
 
 // The findings only the built tables show: a residue letter the table defines that no residue
 // list holds, so that no peptide can use it (scope.residues). The configuration must be loaded.
 std::vector<Finding> check_built_tables(const CheckScope& scope);
 
-// check_document over the loaded configuration, then check_built_tables: the checks a command
-// runs before it weighs. The configuration must be loaded.
+// check_configuration over the file, then check_built_tables: the checks a command runs
+// before it weighs. The configuration must be loaded.
 std::vector<Finding> check_loaded_configuration(const CheckScope& scope);
 
 }  // namespace pxchem

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/config_walk.h"
+#include "peptide/peptide.h"
 #include "tools/mods_long.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
@@ -22,15 +22,14 @@ int run_mods(const std::vector<std::string>& args) {
   Output out;
   if (json) out.write("[");
   bool first = true;
-  for (const CXmlElement& mod : modification_elements()) {
-    const std::optional<std::string> id = attribute_text(mod, L"id");
+  for (const ModificationDetails& mod : modification_details()) {
     if (json) {
       if (!first) out.write(", ");
-      out.write(json_string(id ? id->c_str() : nullptr));
+      out.write(json_string(mod.has_id ? mod.id.c_str() : nullptr));
     } else {
       // A mod without an id is listed as an empty line, so that line numbers stay positions;
       // a tab or line feed in an id is escaped, so that it does not make a line of its own.
-      out.write(id ? text_field(id->c_str()) : std::string());
+      out.write(mod.has_id ? text_field(mod.id.c_str()) : std::string());
       out.write("\n");
     }
     first = false;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "peptide/peptide.h"
-#include "tools/config_walk.h"
 #include "tools/mods_long.h"
 #include "tools/peptide_input.h"
 #include "tools/text_output.h"

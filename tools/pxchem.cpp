@@ -72,6 +72,11 @@ const char kUsage[] =
     "                the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
+void load_plain() {
+  errno = 0;  // a fatal message must not carry an error number of the tool's own
+  load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
+}
+
 ptx::Plan load_with_selection(const Selection& selection) {
   // Refused before anything is applied; the warnings are printed once the load has gone
   // through, before any output: the configuration's faults in what the command uses (the

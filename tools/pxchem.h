@@ -59,6 +59,9 @@ struct Selection {
   const char* user_aa = nullptr;
 };
 
+// Loads the configuration (no modifications) unless it is loaded already.
+void load_plain();
+
 // Refuses what the library's plan of the selection refuses, sets program, mode, enzyme and user
 // residue as given, loads the configuration with the two lists and prints the plan's notes as
 // warnings. Returns the plan, for the notes of what the command reads with it.

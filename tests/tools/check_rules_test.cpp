@@ -11,7 +11,7 @@
 #include "support/config_fixture.h"
 #include "tool_fixture.h"
 #include "tools/config_checks.h"
-#include "tools/config_walk.h"
+#include "tools/pxchem.h"
 
 namespace ptxtest {
 namespace {
