@@ -17,13 +17,17 @@
 #include "tools/config_checks.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
+#include "tools/selection_check.h"
 #include "tools/text_output.h"
 
 namespace pxchem {
 
 int run_check(const std::vector<std::string>& args) {
-  const ParsedOptions options = parse_options(args, {});
+  const ParsedOptions options = parse_options(args, with_selection({}));
   if (!options.operands.empty()) throw UsageError("check takes no operands");
+  const Selection selection = selection_from(options);
+  // A selection the library refuses outright is refused before anything is printed.
+  const ptx::Plan plan = check_selection(selection);
   const std::shared_ptr<const ptx::Configuration> configuration = read_configuration();
   // The library's load reports why the file cannot be read, as every command does.
   if (configuration == nullptr) load_plain();
@@ -41,19 +45,26 @@ int run_check(const std::vector<std::string>& args) {
 
   // What the rules above do not foresee, the build itself finds (a standard letter without an
   // aa element, say): built as a value, so that it is reported here rather than ending the run.
-  const ptx::ChemistryResult value = ptx::build_chemistry(*configuration, ptx::Selection());
-  if (!value.ok() && !value.diagnostics.empty()) {
-    out.write(configuration_path() + ": the library's build stops: " +
-              value.diagnostics.front().message + "\n");
-    return kExitFailure;
+  // The plan was made by the value build of the selection (the default settings without one).
+  for (const ptx::Diagnostic& d : plan.findings) {
+    if (d.severity == ptx::Severity::kFatal || d.severity == ptx::Severity::kDocumentError) {
+      out.write(configuration_path() + ": the library's build stops: " + d.message + "\n");
+      return kExitFailure;
+    }
+  }
+  // The plan's notes are findings of the selection.
+  bool noted = false;
+  for (const std::string& note : plan_warnings(plan)) {
+    out.write("selection: " + note + "\n");
+    noted = true;
   }
 
-  load_plain();
+  load_with_selection_quietly(selection);
   ensure_elements_loaded();
   ensure_aa_table();
   const std::vector<Finding> built = check_built_tables(scope);
   for (const Finding& f : built) out.write(f.line() + "\n");
-  if (!findings.empty() || !built.empty()) return kExitFailure;
+  if (!findings.empty() || !built.empty() || noted) return kExitFailure;
 
   int residues = 0;
   for (int c = 0; aaTable != nullptr && c < kAminoAcidCount; ++c) {

@@ -27,7 +27,7 @@ namespace pxchem {
 
 const char kUsage[] =
     "Usage:\n"
-    "  pxchem [--params DIR] check\n"
+    "  pxchem [--params DIR] check [SELECTION]\n"
     "  pxchem [--params DIR] mass [--average] FORMULA...\n"
     "  pxchem [--params DIR] mass [--average] --file PATH        (one formula a line; - for "
     "stdin)\n"
@@ -54,7 +54,8 @@ const char kUsage[] =
     "                directory, else the configuration installed with pxchem)\n"
     "  --help        this usage; after a command, that command's usage\n"
     "  check         lints the configuration, one line a finding naming its place: what the\n"
-    "                library would refuse, read only in part or use otherwise than meant\n"
+    "                library would refuse, read only in part or use otherwise than meant; with\n"
+    "                a selection, also what its build refuses and the plan's notes\n"
     "  mass          formula masses, one %.10f line each (monoisotopic unless --average)\n"
     "  residues      the residue table after the selection\n"
     "  peptide       peptide masses, or with --charge the m/z of [M+ZH]Z+ at each charge;\n"
@@ -77,6 +78,17 @@ void load_plain() {
   load_configuration(nullptr, 0, nullptr, 0, nullptr, 0);
 }
 
+void load_with_selection_quietly(const Selection& selection) {
+  if (selection.program != nullptr) put_program_id(selection.program);
+  if (selection.mode != nullptr) put_search_mode(selection.mode);
+  if (selection.enzyme != nullptr) put_enzyme(selection.enzyme);
+  if (selection.user_aa != nullptr) put_user_aa(selection.user_aa);
+  errno = 0;  // a fatal message must not carry an error number of the tool's own
+  load_configuration(selection.fixed.data(), static_cast<int>(selection.fixed.size()),
+                     selection.variable.data(), static_cast<int>(selection.variable.size()),
+                     nullptr, 0);
+}
+
 ptx::Plan load_with_selection(const Selection& selection) {
   // Refused before anything is applied; the warnings are printed once the load has gone
   // through, before any output: the configuration's faults in what the command uses (the
@@ -90,14 +102,7 @@ ptx::Plan load_with_selection(const Selection& selection) {
                        "': " + describe(problem, selection.user_aa));
     }
   }
-  if (selection.program != nullptr) put_program_id(selection.program);
-  if (selection.mode != nullptr) put_search_mode(selection.mode);
-  if (selection.enzyme != nullptr) put_enzyme(selection.enzyme);
-  if (selection.user_aa != nullptr) put_user_aa(selection.user_aa);
-  errno = 0;  // a fatal message must not carry an error number of the tool's own
-  load_configuration(selection.fixed.data(), static_cast<int>(selection.fixed.size()),
-                     selection.variable.data(), static_cast<int>(selection.variable.size()),
-                     nullptr, 0);
+  load_with_selection_quietly(selection);
   // The user residue is weighed as the library reads it; one read only in part is refused
   // here as mass refuses it, before anything is printed.
   if (selection.user_aa != nullptr) {

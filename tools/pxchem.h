@@ -62,6 +62,10 @@ struct Selection {
 // Loads the configuration (no modifications) unless it is loaded already.
 void load_plain();
 
+// Sets program, mode, enzyme and user residue as given and loads the configuration with the two
+// lists, checking and printing nothing.
+void load_with_selection_quietly(const Selection& selection);
+
 // Refuses what the library's plan of the selection refuses, sets program, mode, enzyme and user
 // residue as given, loads the configuration with the two lists and prints the plan's notes as
 // warnings. Returns the plan, for the notes of what the command reads with it.

@@ -203,6 +203,45 @@ TEST(CheckRules, TheBuildsOwnStopIsReported) {
   EXPECT_EQ(r.err, "");
 }
 
+// check SELECTION: the selection's refusal is refused before anything is printed; its build's
+// stop is the build's own finding; the plan's notes are findings of the selection.
+TEST(CheckRules, CheckOfASelection) {
+  ConfigDir dir(config(ptxtest::kElements, kResidues,
+                       kMods + R"(<mod id="Label" type="standard" isotope="Nx"/>)"));
+  struct Case {
+    std::vector<std::string> selection;
+    int exit_status;
+    std::string out, err;
+  };
+  const std::string file = dir.path() + "/pxconfig.xml";
+  // The file's own findings come first, whatever the selection.
+  const std::string lint =
+      "mod 'Label': a labelling definition without element\n"
+      "mod 'Label': isotope 'Nx' is no symbol of the element table\n";
+  const Case cases[] = {
+      {{}, 1, lint, ""},
+      {{"--fixed", "Nope"}, 1, "",
+       "pxchem: no modification 'Nope' in " + file + " (pxchem mods lists them)\n"},
+      {{"--fixed", "Label"}, 1,
+       lint + file + ": the library's build stops: ERROR: The modification 'Label' cannot be "
+                     "applied: its labelling attribute element is absent.\n",
+       ""},
+      {{"--fixed", "Carbamidomethyl", "--fixed", "Carbamidomethyl"}, 1,
+       lint + "selection: fixed modification 'Carbamidomethyl' changes C twice (it is named "
+              "twice): its formula is added to C each time\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--params", dir.path(), "check"};
+    args.insert(args.end(), c.selection.begin(), c.selection.end());
+    SCOPED_TRACE(args.back());
+    const ToolRun r = run_pxchem(args);
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 // What a weighing command checks: the element table, the residues and the definitions it
 // selected, not the others; the findings are those check prints.
 TEST(CheckRules, ScopedToWhatACommandUses) {

@@ -150,7 +150,7 @@ TEST_F(CommandLineTest, CommandHelpPrintsItsUsage) {
         if (other == command) continue;
         EXPECT_EQ(r.out.find("pxchem [--params DIR] " + other), std::string::npos) << r.out;
       }
-      const bool selection = command == "residues" || command == "peptide";
+      const bool selection = command == "check" || command == "residues" || command == "peptide";
       EXPECT_EQ(r.out.find("\n  SELECTION: [--fixed NAME]") != std::string::npos, selection);
       EXPECT_NE(r.out.find("\nExit status: "), std::string::npos);
     }

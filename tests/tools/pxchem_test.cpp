@@ -126,7 +126,7 @@ TEST_F(PxchemTest, HelpPrintsTheUsage) {
     const ToolRun r = run_pxchem(args);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("Usage:\n  pxchem [--params DIR] check\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("Usage:\n  pxchem [--params DIR] check [SELECTION]\n", 0), 0u);
     EXPECT_NE(r.out.find("  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] "
                          "[--mode MODE]\n             [--enzyme NAME] [--user-aa FORMULA]\n"),
               std::string::npos);
