@@ -1,9 +1,11 @@
 // The console reporter of the benchmarks, keeping each benchmark's real time per iteration for
 // the summary a benchmark prints after its runs (with manual time, that time is the sum of the
 // figures the benchmark reported): the last run's, and every repetition's, in the order run.
+// Colours only on a terminal, so that the output of a run into a pipe or a file is plain text.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,8 @@
 
 class CSummaryReporter : public benchmark::ConsoleReporter {
  public:
+  CSummaryReporter()
+      : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations > 0 && run.run_type == Run::RT_Iteration && !run.error_occurred) {
