@@ -38,7 +38,7 @@ elif [ $# -eq 0 ]; then
   before_build=$before_tree/build
   after_build=build/compare
 else
-  sed -n '3,8p' "$0" >&2
+  sed -n '2,12p' "$0" >&2
   exit 2
 fi
 
