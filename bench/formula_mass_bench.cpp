@@ -26,6 +26,7 @@
 #include "formula/formula.h"
 #include "shipped/reference_tables.h"
 #include "summary_reporter.h"
+#include "unimod_compositions.h"
 
 namespace {
 
@@ -34,14 +35,8 @@ constexpr int kElements = 80;
 
 using shipped::Isotope;
 using shipped::kIsotopes;
-
-// The residues of the residue reference, 'o' included.
-std::vector<const shipped::Residue*> reference_residues() {
-  std::vector<const shipped::Residue*> out;
-  for (const shipped::Residue& r : shipped::kResidues) out.push_back(&r);
-  out.push_back(&shipped::kHomoserineLactone);
-  return out;
-}
+using bench_compositions::compositions;
+using bench_compositions::reference_residues;
 
 // The element order of the file: the placeholders are spread between the reference elements,
 // so that the symbols a formula names sit all over the table.
@@ -120,26 +115,6 @@ void install_configuration() {
   std::fwrite(xml.data(), 1, xml.size(), f);
   std::fclose(f);
   put_params_dir(dir);
-}
-
-int term_count(const char* formula) {
-  int terms = 0, chars = 0;
-  measure_formula(formula, &terms, &chars);
-  return terms;
-}
-
-// Every residue combined with every modification: the distinct results of 4 to 6 terms.
-std::vector<std::string> compositions() {
-  std::set<std::string> seen;
-  std::vector<std::string> out;
-  for (const shipped::Residue* r : reference_residues()) {
-    for (const shipped::ReferenceModification& m : shipped::kReferenceModifications) {
-      const std::string sum = combine_formulas(r->formula, m.formula);
-      const int n = term_count(sum.c_str());
-      if (n >= 4 && n <= 6 && seen.insert(sum).second) out.push_back(sum);
-    }
-  }
-  return out;
 }
 
 std::vector<std::string> g_formulas;
