@@ -260,8 +260,9 @@ int initialise_mass_calculations(char*** symbols, int* count, int** valency, int
 }
 
 void ensure_elements_loaded() {
+  // Asked before every weighing: the process's flag is read directly.
+  if (chemistry_state::on_process() ? ::elements_loaded != 0 : st().elements_loaded != 0) return;
   chemistry_state::ChemistryState& s = st();
-  if (s.elements_loaded) return;
   initialise_mass_calculations(
       &s.formula_elements.symbols, &s.formula_elements.count, &s.formula_elements.valency,
       &s.formula_elements.isotope_count, &s.formula_elements.isotope_mass,

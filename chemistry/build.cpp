@@ -18,6 +18,7 @@
 #include "chemistry/plan_recorder.h"
 #include "chemistry/state.h"
 #include "chemistry/state_storage.h"
+#include "formula/read_masses.h"
 #include "formula/symbol_index.h"
 #include "modifications/modification_setup.h"
 #include "peptide/chemistry.h"
@@ -521,25 +522,27 @@ FormulaMass formula_mass(const Chemistry& chemistry, const char* formula) {
   if (formula == nullptr) formula = "";
   const ChemistryReading reading(chemistry);
   const FormulaElementList& list = chemistry_state::st().formula_elements;
-  const FormulaReading mono = formula_read_mass(formula, list.monoisotopic_mass);
-  if (mono.undefined_length != 0) {
-    result.offset = mono.undefined;
+  double average = 0.0;
+  const FormulaReading read =
+      formula_read_masses(formula, list.monoisotopic_mass, list.average_mass, &average);
+  if (read.undefined_length != 0) {
+    result.offset = read.undefined;
     result.message = "the element table lacks '" +
-                     std::string(formula + mono.undefined, mono.undefined_length) + "'";
+                     std::string(formula + read.undefined, read.undefined_length) + "'";
     return result;
   }
-  if (mono.out_of_range) {
+  if (read.out_of_range) {
     result.message = "a count is outside the range of a 32-bit count";
     return result;
   }
-  if (mono.length != std::strlen(formula)) {
-    result.offset = mono.length;
-    result.message = "the formula is read only up to offset " + std::to_string(mono.length);
+  if (formula[read.length] != '\0') {
+    result.offset = read.length;
+    result.message = "the formula is read only up to offset " + std::to_string(read.length);
     return result;
   }
   result.ok = true;
-  result.mono = mono.mass;
-  result.average = formula_read_mass(formula, list.average_mass).mass;
+  result.mono = read.mass;
+  result.average = average;
   return result;
 }
 

@@ -15,6 +15,7 @@
 #include "chemistry/state.h"
 #include "formula/formula.h"
 #include "formula/multiplier_walk.h"
+#include "formula/read_masses.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ namespace {
 struct Scratch {
   int* counts;
   uint64_t* touched;
-  int words;
 };
+
+// The words of touched bits for the index's positions (the index's own scratch has as many).
+inline int touched_words(const formula_index::SymbolIndex& index) { return index.touched_words; }
 
 constexpr int kLocalPositions = 256;
 
@@ -34,15 +37,15 @@ class CLocalScratch {
  public:
   explicit CLocalScratch(const formula_index::SymbolIndex& index) {
     const int count = index.count > 0 ? index.count : 0;
-    const int words = (count + 63) / 64;
+    const int words = touched_words(index);
     if (count <= kLocalPositions) {
       std::memset(local_counts_, 0, sizeof(int) * static_cast<size_t>(count));
       std::memset(local_touched_, 0, sizeof(uint64_t) * static_cast<size_t>(words));
-      scratch_ = Scratch{local_counts_, local_touched_, words};
+      scratch_ = Scratch{local_counts_, local_touched_};
     } else {
       heap_counts_.assign(static_cast<size_t>(count), 0);
       heap_touched_.assign(static_cast<size_t>(words), 0);
-      scratch_ = Scratch{heap_counts_.data(), heap_touched_.data(), words};
+      scratch_ = Scratch{heap_counts_.data(), heap_touched_.data()};
     }
   }
   Scratch& scratch() { return scratch_; }
@@ -56,11 +59,13 @@ class CLocalScratch {
 };
 
 // The sum over the positions marked in touched, in table order; clears the scratch it reads.
-double sum_touched(const Scratch& scratch, const double* values) {
+double sum_touched(const formula_index::SymbolIndex& index, Scratch scratch,
+                   const double* values) {
   int* counts = scratch.counts;
   uint64_t* touched = scratch.touched;
   double sum = 0.0;
-  for (int w = 0; w < scratch.words; ++w) {
+  const int words = touched_words(index);
+  for (int w = 0; w < words; ++w) {
     uint64_t bits = touched[w];
     touched[w] = 0;
     while (bits != 0) {
@@ -74,15 +79,14 @@ double sum_touched(const Scratch& scratch, const double* values) {
 }
 
 // The sum over every position, as the full list gives it; clears the scratch.
-double sum_all(const formula_index::SymbolIndex& index, const Scratch& scratch,
-               const double* values) {
+double sum_all(const formula_index::SymbolIndex& index, Scratch scratch, const double* values) {
   int* counts = scratch.counts;
   double sum = 0.0;
   for (int i = 0; i < index.count; ++i) {
     sum += static_cast<double>(counts[i]) * values[i];
     counts[i] = 0;
   }
-  for (int w = 0; w < scratch.words; ++w) scratch.touched[w] = 0;
+  for (int w = 0, words = touched_words(index); w < words; ++w) scratch.touched[w] = 0;
   return sum;
 }
 
@@ -94,7 +98,7 @@ bool finite_values(const formula_index::SymbolIndex& index, const double* values
 }
 
 // Adds a count into the scratch and marks its position.
-auto counter(const Scratch& scratch) {
+auto counter(Scratch scratch) {
   int* counts = scratch.counts;
   uint64_t* touched = scratch.touched;
   return [counts, touched](int j, int value) {
@@ -103,16 +107,18 @@ auto counter(const Scratch& scratch) {
   };
 }
 
-double weigh(const formula_index::SymbolIndex& index, const Scratch& scratch, const char* formula,
+double weigh(const formula_index::SymbolIndex& index, Scratch scratch, const char* formula,
              const double* values) {
   formula_index::walk_multipliers(index, formula, counter(scratch),
                                   formula_index::CFatalFailures{formula});
-  return finite_values(index, values) ? sum_touched(scratch, values)
+  return finite_values(index, values) ? sum_touched(index, scratch, values)
                                       : sum_all(index, scratch, values);
 }
 
-FormulaReading read_mass(const formula_index::SymbolIndex& index, const Scratch& scratch,
-                         const char* text, const double* values) {
+// The reading of text into the scratch's counts, its findings noted instead of ending the
+// process; the mass is left for the caller to sum.
+FormulaReading read_counts(const formula_index::SymbolIndex& index, Scratch scratch,
+                           const char* text) {
   FormulaReading r = {0, 0, 0, false, 0.0};
   // The failures as the reading's findings: the first undefined symbol, any count out of range.
   struct Findings {
@@ -129,23 +135,48 @@ FormulaReading read_mass(const formula_index::SymbolIndex& index, const Scratch&
   const char* stop =
       formula_index::walk_multipliers(index, text, counter(scratch), Findings{r, text});
   r.length = static_cast<size_t>(stop - text);
+  return r;
+}
+
+FormulaReading read_mass(const formula_index::SymbolIndex& index, Scratch scratch,
+                         const char* text, const double* values) {
+  FormulaReading r = read_counts(index, scratch, text);
   const double sum =
-      finite_values(index, values) ? sum_touched(scratch, values) : sum_all(index, scratch, values);
+      finite_values(index, values) ? sum_touched(index, scratch, values) : sum_all(index, scratch, values);
   if (r.undefined_length == 0 && !r.out_of_range) r.mass = sum;
   return r;
 }
 
 Scratch index_scratch(formula_index::SymbolIndex& index) {
-  return Scratch{index.scratch_count, index.scratch_touched, index.touched_words};
+  return Scratch{index.scratch_count, index.scratch_touched};
+}
+
+}  // namespace
+
+namespace {
+
+// The process state's weighing: its own index and the index's scratch (the process interface is
+// for one thread). Kept apart from the value states' path, whose stack scratch it does not need.
+inline double weigh_in_process(const char* formula, const double* values) {
+  formula_index::SymbolIndex& index = chemistry_state::process::symbol_index;
+  if (!index.current(::formula_elements)) {
+    formula_index::rebuild_symbol_index(chemistry_state::process_state);
+  }
+  return weigh(index, index_scratch(index), formula, values);
+}
+
+// A value state's weighing, with scratch of its own: the state may be read by several threads.
+__attribute__((noinline)) double weigh_in_value_state(const char* formula, const double* values) {
+  formula_index::SymbolIndex& index = formula_index::current_symbol_index();
+  CLocalScratch local(index);
+  return weigh(index, local.scratch(), formula, values);
 }
 
 }  // namespace
 
 double formula_to_numeric(const char* formula, const double* values) {
-  formula_index::SymbolIndex& index = formula_index::current_symbol_index();
-  if (chemistry_state::on_process()) return weigh(index, index_scratch(index), formula, values);
-  CLocalScratch local(index);
-  return weigh(index, local.scratch(), formula, values);
+  if (chemistry_state::on_process()) return weigh_in_process(formula, values);
+  return weigh_in_value_state(formula, values);
 }
 
 FormulaReading formula_read_mass(const char* text, const double* values) {
@@ -155,14 +186,51 @@ FormulaReading formula_read_mass(const char* text, const double* values) {
   return read_mass(index, local.scratch(), text, values);
 }
 
+FormulaReading formula_read_masses(const char* text, const double* mono, const double* average,
+                                   double* average_mass) {
+  formula_index::SymbolIndex& index = formula_index::current_symbol_index();
+  CLocalScratch local(index);
+  const Scratch scratch = local.scratch();
+  FormulaReading r = read_counts(index, scratch, text);
+  // Both sums over the one reading, each added in table order as its own weighing adds it.
+  double sum_mono = 0.0, sum_average = 0.0;
+  if (finite_values(index, mono) && finite_values(index, average)) {
+    for (int w = 0, words = touched_words(index); w < words; ++w) {
+      uint64_t bits = scratch.touched[w];
+      while (bits != 0) {
+        const int j = w * 64 + __builtin_ctzll(bits);
+        sum_mono += static_cast<double>(scratch.counts[j]) * mono[j];
+        sum_average += static_cast<double>(scratch.counts[j]) * average[j];
+        bits &= bits - 1;
+      }
+    }
+  } else {
+    for (int i = 0; i < index.count; ++i) {
+      sum_mono += static_cast<double>(scratch.counts[i]) * mono[i];
+      sum_average += static_cast<double>(scratch.counts[i]) * average[i];
+    }
+  }
+  if (r.undefined_length == 0 && !r.out_of_range) {
+    r.mass = sum_mono;
+    *average_mass = sum_average;
+  }
+  return r;
+}
+
 double formula_monoisotopic_mass(const char* formula) {
   ensure_elements_loaded();
-  return formula_to_numeric(formula, chemistry_state::st().formula_elements.monoisotopic_mass);
+  if (chemistry_state::on_process()) {
+    return weigh_in_process(formula, ::formula_elements.monoisotopic_mass);
+  }
+  return weigh_in_value_state(formula, chemistry_state::st().formula_elements.monoisotopic_mass);
 }
 
 double formula_average_mass(const char* formula) {
   ensure_elements_loaded();
-  return formula_to_numeric(formula, chemistry_state::st().formula_elements.average_mass);
+  if (chemistry_state::on_process()) {
+    return weigh_in_process(formula, ::formula_elements.average_mass);
+  }
+  return weigh_in_value_state(formula, chemistry_state::st().formula_elements.average_mass);
 }
 
 // Constant-initialised, so it holds before any code of the process runs.

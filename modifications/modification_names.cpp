@@ -18,7 +18,7 @@ CXmlElement SelectModification(const wchar_t* name) {
   // The name is looked up as a whole value among the ids, never placed in a path expression:
   // no character in it can change what is selected. The ids are indexed once per
   // modifications element, as a setup looks up ten names or more in what can be the whole
-  // modification database: bench/config_load_bench (1,500 definitions, the names at the end)
+  // modification database: bench/chemistry_bench (1,500 definitions, the names at the end)
   // loads in 1.51-1.57 ms with the index, 1.58-1.80 ms comparing every id for each name.
   CXmlChildIndex*& index = st().modification_index;
   if (index == nullptr) index = new CXmlChildIndex;  // the process's: never destroyed
