@@ -3,7 +3,16 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+// g++ 12 with the sanitizers at -O2 warns that std::regex's own automaton may use a
+// std::function uninitialized (a false report inside <regex>).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <string>
 #include <utility>
 #include <vector>

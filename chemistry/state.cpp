@@ -21,8 +21,6 @@ ChemistryState process_state = {
     nullptr,
 };
 
-thread_local ChemistryState* current = nullptr;
-
 StateStorage::StateStorage()
     : state_{
 #define PTX_STORED(type, name) name##_,

@@ -135,7 +135,10 @@ struct Build {
 };
 
 extern ChemistryState process_state;
-extern thread_local ChemistryState* current;
+// Defined here, constant-initialised, so that every file reads it straight from thread-local
+// storage (an extern declaration would go through a wrapper function, whose null check g++ 12
+// miscompiles under -fsanitize=undefined at -O2).
+inline thread_local ChemistryState* current = nullptr;
 
 // The state the calling thread works on.
 inline ChemistryState& st() {
