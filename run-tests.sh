@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a Release build with the install test, an ASan+UBSan build (each
-# under ctest, then every test binary on its own), a ThreadSanitizer build of the library with
-# the tests that use threads, the web-server, browser and load tests, and the fuzz targets.
+# Builds and runs every test: a Release build with the install test and the comparison of the
+# process build with an earlier version's, an ASan+UBSan build (each under ctest, then every test
+# binary on its own), a ThreadSanitizer build of the library with the tests that use threads,
+# the web-server, browser and load tests, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh all
@@ -31,6 +32,8 @@ cmake --build build/release
 ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
 run_each_alone build/release
 tests/install/run.sh build/release
+# The process build against the library before the chemistry became a value, seed by seed.
+tests/baseline/run.sh build/release
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPTX_SANITIZE=ON -DPTX_TESTS=ON
