@@ -56,7 +56,7 @@ const char* const kSequences[] = {
 };
 
 const char* const kFormulas[] = {
-    "C6 H12 O6", "H2 O", "C254 H377 N65 O75 S6", "C-1 H2", "Xx1", "C6 H12 O6 Q",
+    "C6 H12 O6", "H2 O", "C254 H377 N65 O75 S6", "C-1 H2", "Xx1", "C6 H12 O6 Q", "C99999999999",
 };
 
 const IonType kIons[] = {IonType::a, IonType::b, IonType::c, IonType::x, IonType::y, IonType::z};
@@ -131,12 +131,18 @@ void record_chemistry(const ptx::Chemistry& chemistry, Record* r) {
     r->put(chemistry.element_monoisotopic_mass(i));
   }
   for (const char* sequence : kSequences) record_peptide(chemistry, sequence, r);
+  for (const PeptideLetter& letter : peptide_letters(chemistry)) {
+    r->put(std::string(1, letter.symbol) + letter.source);
+  }
   for (const char* formula : kFormulas) {
     const ptx::FormulaMass weighed = ptx::formula_mass(chemistry, formula);
     r->line(formula);
     r->put(weighed.ok ? "ok" : weighed.message);
     r->put(weighed.mono);
     r->put(weighed.average);
+    std::string error;
+    for (int count : ptx::multiplier_list(chemistry, formula, &error)) r->put(std::to_string(count));
+    r->put(error);
   }
   for (const ModificationDetails& details : modification_details(chemistry)) {
     r->line("mod " + details.id);
@@ -165,6 +171,7 @@ std::string one_round(const ptx::Configuration& configuration,
     const ptx::ChemistryResult built = ptx::build_chemistry(configuration, selection);
     r.line(c.name);
     r.put(built.plan.letters);
+    r.put(ptx::plan_selection(configuration, selection).letters);
     record_diagnostics(built.diagnostics, &r);
     if (built.ok()) record_chemistry(*built.chemistry, &r);
   }
