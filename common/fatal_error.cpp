@@ -27,8 +27,24 @@ char* format_bounded(char* out, size_t out_size, const char* format, ...) {
   return out;
 }
 
+namespace {
+
+// The buffer a message is formatted into: the state's own, except on a thread reading a built
+// chemistry, whose state other threads read at the same time; such a thread formats into a
+// buffer of its own.
+char* message_buffer() {
+  static_assert(sizeof(chemistry_state::ErrorMessageText) == kErrorMessageSize,
+                "a thread's buffer is the state's size");
+  chemistry_state::ChemistryState& state = st();
+  if (state.process || state.build != nullptr) return state.g_errorMessage;
+  thread_local chemistry_state::ErrorMessageText reading_message;
+  return reading_message;
+}
+
+}  // namespace
+
 char* format_error_message(const char* format, ...) {
-  char* message = st().g_errorMessage;
+  char* message = message_buffer();
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, kErrorMessageSize, format, args);
@@ -39,7 +55,7 @@ char* format_error_message(const char* format, ...) {
 char* format_prefixed_error(const char* format, ...) {
   constexpr size_t kPrefixLength = sizeof kErrorPrefix - 1;
   static_assert(kPrefixLength < sizeof g_errorMessage, "the prefix fits the message buffer");
-  char* message = st().g_errorMessage;
+  char* message = message_buffer();
   std::memcpy(message, kErrorPrefix, kPrefixLength);
   va_list args;
   va_start(args, format);

@@ -17,7 +17,8 @@ extern char g_errorText[kErrorMessageSize];     // the final text: message plus 
 char* format_bounded(char* out, size_t out_size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Formats a message into g_errorMessage as snprintf does, cutting a text longer than the
-// buffer (it always ends in a NUL). Returns g_errorMessage.
+// buffer (it always ends in a NUL). Returns g_errorMessage (a buffer of the calling thread's own
+// while it reads a built ptx::Chemistry, which other threads may be reading too).
 char* format_error_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The prefix of the library's own HTML error messages, typed here only.

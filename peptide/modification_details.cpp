@@ -65,7 +65,15 @@ bool weigh_loaded(const std::string& formula, const LoadedMasses& masses, double
     *why = error.message;
     return false;
   }
-  *mono = formula_to_numeric(formula.c_str(), masses.mono.data());
+  // A count the weighing refuses is this definition's fault, told like an undefined element's:
+  // the others are listed all the same.
+  const FormulaReading read = formula_read_mass(formula.c_str(), masses.mono.data());
+  if (read.out_of_range) {
+    *why = "the formula '" + printable_text(formula) +
+           "' has a count (or a sum of counts) outside the range of a 32-bit count";
+    return false;
+  }
+  *mono = read.mass;
   *average = formula_to_numeric(formula.c_str(), masses.average.data());
   return true;
 }

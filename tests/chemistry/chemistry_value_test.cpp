@@ -216,6 +216,9 @@ TEST(ChemistryValue, StopsCarryTheProcessBuildsBytes) {
       {"residue naming an undefined element", nullptr, {}, {}, ptx::code::kFormulaUndefinedElement},
       {"undefined fixed modification", nullptr, {"Nothing"}, {}, ptx::code::kModificationUndefined},
       {"labelling without element", nullptr, {"Label"}, {}, ptx::code::kModificationRefused},
+      // A refusal that says something is too long is still the modification's refusal.
+      {"labelling element too long", "element='Nitrogen'", {"Label"}, {},
+       ptx::code::kModificationRefused},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +230,8 @@ TEST(ChemistryValue, StopsCarryTheProcessBuildsBytes) {
     } else if (std::string(c.name) == "residue naming an undefined element") {
       xml = with_residues("<aa symbol='K' formula='Se1'/>");
     } else {
-      xml = with_residues("", "<mod id='Label' type='standard' isotope='Nx'/>");
+      const std::string extra = c.xml != nullptr ? std::string(" ") + c.xml : "";
+      xml = with_residues("", "<mod id='Label' type='standard' isotope='Nx'" + extra + "/>");
     }
     const ConfigDir dir(xml);
     const ptx::ConfigurationResult read = ptx::read_configuration(dir.path());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chemistry/chemistry.h"
 #include "common/settings.h"
 #include "modification_fixture.h"
 #include "peptide/peptide.h"
@@ -67,6 +68,37 @@ TEST(ModificationDetails, AsWrittenAndWeighedBeforeLabelling) {
       EXPECT_EQ(find(all, "Dangling")->sites[0].ref, "Nowhere");
     }));
   }
+}
+
+// A count the weighing refuses, in a definition's formula or a site's, makes that one unweighed
+// with the reason, over the process chemistry and over a built one alike: every definition is
+// listed and the process goes on.
+TEST(ModificationDetails, CountsOutOfRangeLeaveTheDefinitionUnweighed) {
+  ConfigDir config(modification_config(
+      kPeptideMods + std::string(R"(<mod id="Huge" formula="C99999999999" type="fixed">)"
+                                 R"(<site aa="K" formula="C2147483647 C1"/></mod>)")));
+  const std::string why =
+      "the formula 'C99999999999' has a count (or a sum of counts) outside the range of a "
+      "32-bit count";
+  const ptx::ConfigurationResult read = ptx::read_configuration(config.path());
+  ASSERT_TRUE(read.ok());
+  const ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, {});
+  ASSERT_TRUE(built.ok());
+  const std::vector<ModificationDetails> over_value = modification_details(*built.chemistry);
+  ASSERT_EQ(over_value.size(), 14u);
+  const ModificationDetails* huge = find(over_value, "Huge");
+  ASSERT_NE(huge, nullptr);
+  EXPECT_FALSE(huge->weighed);
+  EXPECT_EQ(huge->weigh_error, why);
+  ASSERT_EQ(huge->sites.size(), 1u);
+  EXPECT_FALSE(huge->sites[0].weighed);
+  EXPECT_TRUE(in_fresh_process([&] {
+    config.use();
+    load_with({}, {});
+    const std::vector<ModificationDetails> all = modification_details();
+    ASSERT_EQ(all.size(), 14u);
+    EXPECT_EQ(find(all, "Huge")->weigh_error, why);
+  }));
 }
 
 }  // namespace
