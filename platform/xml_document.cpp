@@ -328,6 +328,26 @@ void CXmlDocument::put_preserveWhiteSpace(bool value) {
 
 void CXmlDocument::put_validateOnParse(bool /*value*/) { XmlAccess::state(*this); }
 
+namespace {
+
+// What a load leaves in the document: the tree parsed, or an empty one with the parse error
+// placed in text (the reason an unreadable file gives, when it has one). True for a tree.
+bool take_parse(XmlDocState* state, std::shared_ptr<XmlTree> tree,
+                const pugi::xml_parse_result& result, const std::string& text,
+                const std::wstring& unreadable) {
+  if (result) {
+    state->tree = std::move(tree);
+    state->parse_error = CXmlParseError();
+    return true;
+  }
+  state->tree = std::make_shared<XmlTree>();
+  state->parse_error = parse_error_at(text, result);
+  if (!unreadable.empty()) state->parse_error.reason = unreadable;
+  return false;
+}
+
+}  // namespace
+
 bool CXmlDocument::load(const char* path) {
   const std::shared_ptr<XmlDocState>& state = XmlAccess::state(*this);
   std::string local = path ? path : "";
@@ -357,15 +377,7 @@ bool CXmlDocument::load(const char* path) {
       }
     }
   }
-  if (result) {
-    state->tree = std::move(tree);
-    state->parse_error = CXmlParseError();
-    return true;
-  }
-  state->tree = std::make_shared<XmlTree>();
-  state->parse_error = parse_error_at(text, result);
-  if (!unreadable.empty()) state->parse_error.reason = unreadable;
-  return false;
+  return take_parse(state.get(), std::move(tree), result, text, unreadable);
 }
 
 bool CXmlDocument::loadXML(const std::string& text) {
@@ -382,14 +394,7 @@ bool CXmlDocument::loadXML(const std::string& text) {
   if (state->preserve_white_space) options |= pugi::parse_ws_pcdata;
   const pugi::xml_parse_result result =
       tree->doc.load_buffer(text.data(), text.size(), options, pugi::encoding_auto);
-  if (result) {
-    state->tree = std::move(tree);
-    state->parse_error = CXmlParseError();
-    return true;
-  }
-  state->tree = std::make_shared<XmlTree>();
-  state->parse_error = parse_error_at(text, result);
-  return false;
+  return take_parse(state.get(), std::move(tree), result, text, std::wstring());
 }
 
 CXmlParseError CXmlDocument::parseError() const { return XmlAccess::state(*this)->parse_error; }
