@@ -14,6 +14,10 @@
 //   ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, selection);
 //   Peptide peptide;
 //   if (built.ok() && read_peptide(*built.chemistry, "PEPTIDEK", 8, &peptide).ok()) ...
+//
+// Threads: Configuration and Chemistry are immutable and may be used from any number of threads
+// at once, as may every function of this header; the structs (Diagnostic, Selection, Plan and
+// what it holds, the results) are plain values that own what they hold, like any std:: value.
 #pragma once
 
 #include <cstdint>
@@ -109,7 +113,7 @@ inline constexpr char kSiteUnknownResidue[] = "site-unknown-residue";
 inline constexpr char kBracketLosesFixed[] = "bracket-loses-fixed";
 }  // namespace code
 
-// Where a finding lies. Fields that do not apply are empty (or -1, 0).
+// Where a finding lies. Fields that do not apply are empty (or -1, 0). A plain value.
 struct Place {
   std::string section;    // "elements", "aminoAcids", "modifications", "selection", ""
   int index = -1;         // the element's place in its section, from 0
@@ -119,6 +123,7 @@ struct Place {
   std::string text;       // the place in words: "aa 'U'", "site 2 'T' of mod 'Sited'"
 };
 
+// One finding. A plain value.
 struct Diagnostic {
   Severity severity = Severity::kFatal;
   std::string code;  // one of ptx::code
@@ -175,7 +180,7 @@ ConfigurationResult parse_configuration(const std::string& text, const std::stri
 
 // ---- The selection ----------------------------------------------------------------------------
 
-// What the process build takes from the settings and the load's arguments.
+// What the process build takes from the settings and the load's arguments. A plain value.
 struct Selection {
   std::vector<std::string> fixed;      // applied in order; the labelling one first
   std::vector<std::string> variable;   // when the program and mode let them take part
@@ -260,7 +265,7 @@ struct TerminalMass {
 };
 
 // The fields are what the build did; after a stop, what it did before it (the gate,
-// variable_take_part, is the settings' and known in any case).
+// variable_take_part, is the settings' and known in any case). A plain value.
 struct Plan {
   Selection selection;
   std::string labelling;      // the labelling definition applied, "" for none
