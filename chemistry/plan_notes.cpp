@@ -314,6 +314,45 @@ void fixed_stack_notes(const Plan& plan, std::vector<Diagnostic>* out) {
   }
 }
 
+// A fixed modification that changes several residues: every site of a fixed modification
+// applies, so Oxidation changes W, H and M. Where the configuration defines the site-specific
+// forms ("Oxidation (M)", as search engines name them), the note names them.
+void fixed_residues_notes(const ConfigurationData& configuration, const Plan& plan,
+                          std::vector<Diagnostic>* out) {
+  for (size_t a = 0; a < plan.applied.size(); ++a) {
+    const Application& applied = plan.applied[a];
+    if (applied.variable || applied.labelling) continue;
+    std::vector<char> residues;
+    for (const FormulaChange& change : plan.changes) {
+      if (change.application != static_cast<int>(a) || !residue_change(plan, change)) continue;
+      if (std::find(residues.begin(), residues.end(), change.residue) == residues.end()) {
+        residues.push_back(change.residue);
+      }
+    }
+    if (residues.size() < 2) continue;
+    std::vector<std::string> letters, forms;
+    for (const char r : residues) {
+      letters.push_back(letter_text(r));
+      const std::string form = applied.modification + " (" + std::string(1, r) + ")";
+      if (!configuration.modifications.empty() && form.find('\0') == std::string::npos &&
+          !configuration.modification_index.find(widen_name(form.c_str()).c_str()).empty()) {
+        forms.push_back(quoted(form));
+      }
+    }
+    std::string text = "fixed modification " + quoted(applied.modification) + " changes " +
+                       listed(letters) + " (a fixed modification applies every site it has)";
+    if (!forms.empty()) {
+      text += "; for one residue alone, select ";
+      for (size_t i = 0; i < forms.size(); ++i) {
+        if (i > 0) text += i + 1 == forms.size() ? " or " : ", ";
+        text += forms[i];
+      }
+    }
+    out->push_back(finding(Severity::kWarning, code::kFixedSeveralResidues, std::move(text),
+                           selection_place(false, applied.position, applied.modification)));
+  }
+}
+
 // ---- Variable modifications ----------------------------------------------------------------------
 
 // The letters the configuration itself defines as residues.
@@ -514,6 +553,7 @@ void add_plan_notes(const ConfigurationData& configuration, Plan* plan) {
   name_refusals(configuration, *plan, &notes);
   gate_refusals(*plan, &notes);
   fixed_site_notes(*plan, &notes);
+  fixed_residues_notes(configuration, *plan, &notes);
   fixed_stack_notes(*plan, &notes);
   variable_notes(configuration, *plan, &notes);
   for (Diagnostic& d : notes) plan->findings.push_back(std::move(d));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -430,11 +431,51 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // Every shipped definition selected alone as a fixed modification weighs without a word, but
 // for the six whose only site is a residue at the N-terminus, as a fixed modification they
-// change every peptide's N-terminal group. A heavy-labelled K weighs 8.0142 Da more.
-TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
+// change every peptide's N-terminal group, and those that change several residues, which name
+// the site-specific forms where the file has them. A heavy-labelled K weighs 8.0142 Da more.
+TEST(ShippedSelections, OnlyTerminalResidueSitesAndSeveralResiduesAreWarnedAbout) {
   const std::vector<std::string> terminal_residue = {
       "Gln->pyro-Glu", "Glu->pyro-Glu", "Ammonia-loss", "Dehydrated", "Pyro-carbamidomethyl",
       "Met-loss"};
+  const struct {
+    const char* id;
+    const char* residues;
+    const char* forms;  // the site-specific forms named, "" for none
+  } several[] = {
+      {"Oxidation", "W, H and M", "'Oxidation (W)', 'Oxidation (H)' or 'Oxidation (M)'"},
+      {"Phospho", "Y, T and S", "'Phospho (Y)', 'Phospho (T)' or 'Phospho (S)'"},
+      {"Deamidated", "Q and N", "'Deamidated (Q)' or 'Deamidated (N)'"},
+      {"Methyl", "E and D", "'Methyl (E)' or 'Methyl (D)'"},
+      {"Nitro", "Y and W", "'Nitro (Y)' or 'Nitro (W)'"},
+      {"Sulfo", "S, T and Y", "'Sulfo (S)', 'Sulfo (T)' or 'Sulfo (Y)'"},
+      {"Label:13C(6)", "K and R", "'Label:13C(6) (K)' or 'Label:13C(6) (R)'"},
+      {"iTRAQ4plex", "Y and K", "'iTRAQ4plex (Y)' or 'iTRAQ4plex (K)'"},
+      {"Cation:Na", "D and E", "'Cation:Na (D)' or 'Cation:Na (E)'"},
+      {"HexNAc", "S, T and N", "'HexNAc (S)', 'HexNAc (T)' or 'HexNAc (N)'"},
+      {"SILAC K+8 R+10", "K and R", ""},
+      // The residue sites together: what the name says, no narrower form of their own.
+      {"Oxidation (HMW)", "W, H and M", ""},
+      {"Phospho (STY)", "Y, T and S", ""},
+      {"Deamidated (NQ)", "Q and N", ""},
+      {"Methyl (DE)", "E and D", ""},
+      {"Nitro (WY)", "Y and W", ""},
+      {"Sulfo (STY)", "S, T and Y", ""},
+      {"Label:13C(6) (KR)", "K and R", ""},
+      {"iTRAQ4plex (KY)", "Y and K", ""},
+      {"Cation:Na (DE)", "D and E", ""},
+      {"HexNAc (NST)", "S, T and N", ""},
+  };
+  std::map<std::string, std::string> expected_err;
+  for (const std::string& id : terminal_residue) expected_err[id] = "";
+  for (const auto& c : several) {
+    expected_err[c.id] = std::string("pxchem: warning: fixed modification '") + c.id +
+                         "' changes " + c.residues +
+                         " (a fixed modification applies every site it has)" +
+                         (*c.forms != '\0' ? std::string("; for one residue alone, select ") +
+                                                  c.forms
+                                            : std::string()) +
+                         "\n";
+  }
   const ToolRun mods = ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods"});
   ASSERT_EQ(mods.exit_status, 0) << mods.err;
   size_t warned = 0;
@@ -443,10 +484,10 @@ TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
     const ToolRun r =
         ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", id, "PEPTIDEK"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    const bool expected =
-        std::find(terminal_residue.begin(), terminal_residue.end(), id) != terminal_residue.end();
-    if (expected) {
-      ++warned;
+    const auto expected = expected_err.find(id);
+    if (expected != expected_err.end()) ++warned;
+    if (std::find(terminal_residue.begin(), terminal_residue.end(), id) !=
+        terminal_residue.end()) {
       EXPECT_EQ(r.err.rfind("pxchem: warning: fixed modification '" + id +
                                 "' changes every peptide's N-terminal group",
                             0),
@@ -454,10 +495,10 @@ TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
           << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     } else {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, expected == expected_err.end() ? "" : expected->second);
     }
   }
-  EXPECT_EQ(warned, terminal_residue.size());
+  EXPECT_EQ(warned, expected_err.size());
 
   const ToolRun light = ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "GK"});
   const ToolRun heavy = ptxtest::run_pxchem(
@@ -505,11 +546,14 @@ TEST(ShippedSelections, NamedBracketsThatLoseAFixedChangeAreWarnedAbout) {
       EXPECT_FALSE(r.out.empty());
     }
   }
-  // SILAC residues keep their label in a bracket: nothing to say.
+  // SILAC residues keep their label in a bracket: nothing to say of the bracket (the definition
+  // changes two residues, as the plan says).
   const ToolRun silac_run = ptxtest::run_pxchem(
       {"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", "SILAC K+8 R+10", "PEPK[GG]R"});
   EXPECT_EQ(silac_run.exit_status, 0);
-  EXPECT_EQ(silac_run.err, "");
+  EXPECT_EQ(silac_run.err,
+            "pxchem: warning: fixed modification 'SILAC K+8 R+10' changes K and R (a fixed "
+            "modification applies every site it has)\n");
 }
 
 }  // namespace
