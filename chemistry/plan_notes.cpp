@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -526,7 +527,32 @@ void variable_notes(const ConfigurationData& configuration, const Plan& plan,
   variable_terminal_notes(plan, out);
 }
 
+// A mode that is none of the known ones, in any case: the gate takes it as one more mode.
+void mode_notes(const Plan& plan, std::vector<Diagnostic>* out) {
+  const std::string& mode = plan.selection.mode;
+  for (const char* known : kModes) {
+    if (lower_case(mode) == known) return;
+  }
+  Place place;
+  place.section = "selection";
+  place.attribute = "mode";
+  place.id = mode;
+  place.text = "--mode " + quoted(mode);
+  out->push_back(finding(Severity::kWarning, code::kModeUnknown,
+                         "--mode " + quoted(mode) + " is none of the modes the library knows (" +
+                             listed(std::vector<std::string>(std::begin(kModes), std::end(kModes))) +
+                             "): it is passed on, and the gate takes it as any other mode "
+                             "(variable modifications " +
+                             (plan.variable_take_part ? "take part" : "are left out") + ")",
+                         place));
+}
+
 }  // namespace
+
+const std::vector<std::string>& search_modes() {
+  static const std::vector<std::string> modes(std::begin(kModes), std::end(kModes));
+  return modes;
+}
 
 std::vector<Diagnostic> selection_refusals(const Selection& selection) {
   std::vector<Diagnostic> refusals;
@@ -552,6 +578,7 @@ void add_plan_notes(const ConfigurationData& configuration, Plan* plan) {
   std::vector<Diagnostic> notes = selection_refusals(plan->selection);
   name_refusals(configuration, *plan, &notes);
   gate_refusals(*plan, &notes);
+  mode_notes(*plan, &notes);
   fixed_site_notes(*plan, &notes);
   fixed_residues_notes(configuration, *plan, &notes);
   fixed_stack_notes(*plan, &notes);

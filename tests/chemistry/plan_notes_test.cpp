@@ -170,6 +170,18 @@ const std::vector<NoteCase>& note_cases() {
        {{}, {}, "Homology"},
        {{ptx::code::kModeCase, "--mode 'Homology' is not a mode the library knows (modes are "
                                "compared exactly); did you mean 'homology'?"}}},
+      {"an unknown mode, passed on by a program",
+       {{}, {"Oxidation"}, "fast", std::string("qxmatch")},
+       {{ptx::code::kModeUnknown,
+         "--mode 'fast' is none of the modes the library knows (identity, variable and "
+         "homology): it is passed on, and the gate takes it as any other mode (variable "
+         "modifications take part)"}}},
+      {"an unknown mode without a program",
+       {{}, {}, ""},
+       {{ptx::code::kModeUnknown,
+         "--mode '' is none of the modes the library knows (identity, variable and homology): "
+         "it is passed on, and the gate takes it as any other mode (variable modifications are "
+         "left out)"}}},
       {"no modifications section",
        {{"Carbamidomethyl"}, {"Oxidation"}, "variable"},
        {{ptx::code::kNoSuchModification,

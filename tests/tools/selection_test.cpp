@@ -160,24 +160,77 @@ TEST_F(SelectionTest, NamesRefusedWithoutAModificationsSection) {
   EXPECT_EQ(plain.exit_status, 0) << plain.err;
 }
 
-// Where the gate lets variable modifications in, they are applied without a word.
+// Where the gate lets variable modifications in, they are applied without a word, but for a
+// mode the library does not know, which a named program passes on with a warning.
 TEST_F(SelectionTest, VariableNamesTheGateLetsIn) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--mode", "variable"},
-      {"--mode", "homology"},
-      {"--program", "qxmatch"},
-      {"--program", "qxprobe", "--mode", "homology"},
-      {"--program", "qxprobe", "--mode", "other"},
+  const struct {
+    std::vector<std::string> selection;
+    std::string err;
+  } cases[] = {
+      {{"--mode", "variable"}, ""},
+      {{"--mode", "homology"}, ""},
+      {{"--program", "qxmatch"}, ""},
+      {{"--program", "qxprobe", "--mode", "homology"}, ""},
+      {{"--program", "qxprobe", "--mode", "other"},
+       "pxchem: warning: --mode 'other' is none of the modes the library knows (identity, "
+       "variable and homology): it is passed on, and the gate takes it as any other mode "
+       "(variable modifications take part)\n"},
   };
-  for (const auto& selection : cases) {
+  for (const auto& c : cases) {
     std::vector<std::string> args = {"peptide"};
-    args.insert(args.end(), selection.begin(), selection.end());
+    args.insert(args.end(), c.selection.begin(), c.selection.end());
     args.insert(args.end(), {"--variable", "Oxidation", "GmA"});
     SCOPED_TRACE(joined(args));
     const ToolRun r = run(args);
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err);
   }
+}
+
+// A mode the library does not know, in any case, is a usage error naming the modes, unless a
+// program is named: then it is passed on with a warning, which check gives as its finding. A
+// known mode in another case stays refused.
+TEST_F(SelectionTest, UnknownModes) {
+  const std::string usage =
+      "' is not a mode: MODE is identity, variable or homology (with --program, any mode is "
+      "passed on to the library)\n";
+  const std::string passed_on =
+      "--mode 'fast' is none of the modes the library knows (identity, variable and homology): "
+      "it is passed on, and the gate takes it as any other mode (variable modifications take "
+      "part)\n";
+  const struct {
+    std::vector<std::string> selection;
+    int exit_status;
+    std::string err_start;  // what standard error starts with
+  } cases[] = {
+      {{"--mode", "fast"}, 2, "pxchem: --mode 'fast" + usage + "Usage:\n"},
+      {{"--mode", ""}, 2, "pxchem: --mode '" + usage + "Usage:\n"},
+      {{"--mode", "variable "}, 2, "pxchem: --mode 'variable " + usage + "Usage:\n"},
+      {{"--program", "qxmatch", "--mode", "fast"}, 0, "pxchem: warning: " + passed_on},
+      {{"--program", "qxprobe", "--mode", "Identity"}, 1,
+       "pxchem: --mode 'Identity' is not a mode the library knows (modes are compared exactly); "
+       "did you mean 'identity'?\n"},
+  };
+  for (const auto& command : kWeighingCommands) {
+    for (const auto& c : cases) {
+      const std::vector<std::string> args = command_with(command, c.selection);
+      SCOPED_TRACE(joined(args));
+      const ToolRun r = run(args);
+      EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
+      EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start);
+      if (c.exit_status == 0) {
+        EXPECT_EQ(r.err, c.err_start);
+      } else {
+        EXPECT_EQ(r.out, "");
+      }
+    }
+  }
+  const ToolRun check = run({"check", "--mode", "fast"});
+  EXPECT_EQ(check.exit_status, 2);
+  EXPECT_EQ(check.err.substr(0, 24), "pxchem: --mode 'fast' is");
+  const ToolRun named = run({"check", "--program", "qxmatch", "--mode", "fast"});
+  EXPECT_EQ(named.exit_status, 1);
+  EXPECT_NE(named.out.find("selection: " + passed_on), std::string::npos) << named.out;
 }
 
 // ---- Warnings -------------------------------------------------------------------------------
