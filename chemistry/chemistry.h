@@ -78,6 +78,8 @@ inline constexpr char kFixedSiteNoTerminus[] = "fixed-site-unknown-terminus";
 inline constexpr char kFixedNoSiteApplies[] = "fixed-no-site-applies";
 inline constexpr char kLetterHidesVariant[] = "letter-hides-variant";
 inline constexpr char kCysteineNamedTwice[] = "cysteine-named-twice";
+inline constexpr char kFixedSeveralResidues[] = "fixed-several-residues";
+inline constexpr char kModeUnknown[] = "mode-unknown";  // none of search_modes(), in any case
 // Refusals of a selection (severity kRefusal).
 inline constexpr char kNoSuchModification[] = "no-such-modification";
 inline constexpr char kVariableKeptOut[] = "variable-kept-out";
@@ -294,6 +296,10 @@ struct Plan {
 // mode only in case. plan_selection's findings hold them too; a program that cannot read its
 // configuration can still ask for them.
 std::vector<Diagnostic> selection_refusals(const Selection& selection);
+
+// The search modes the setup's gate knows, compared exactly: "identity", "variable", "homology".
+// Any other mode is taken as one more mode that is none of them.
+const std::vector<std::string>& search_modes();
 
 // What applying selection to configuration does, as data; nothing of the process is read or
 // changed.

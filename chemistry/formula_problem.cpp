@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/text_conversion.h"
 #include "formula/formula.h"
@@ -172,6 +175,70 @@ std::string formula_hint(const char* text, size_t length, const FormulaProblem& 
   const std::string separated = separation_hint(text, length, problem, table);
   if (!separated.empty()) return separated;
   return isotope_hint(text, length, problem.stop, table);
+}
+
+CompactFormula read_compact_formula(const char* text, size_t length,
+                                    const std::vector<ElementEntry>& table) {
+  CompactFormula result;
+  std::vector<std::pair<std::string, int64_t>> counts;  // in the order first written
+  size_t i = 0;
+  while (i < length) {
+    // The longest symbol of the table written at i.
+    size_t symbol_length = 0;
+    for (const ElementEntry& e : table) {
+      const size_t n = e.symbol.size();
+      if (n > symbol_length && n <= length - i && e.symbol.compare(0, n, text + i, n) == 0) {
+        symbol_length = n;
+      }
+    }
+    if (symbol_length == 0) {
+      result.stop = i;
+      return result;
+    }
+    const std::string symbol(text + i, symbol_length);
+    size_t at = i + symbol_length;
+    const bool negative = at < length && text[at] == '-';
+    if (negative) ++at;
+    const size_t digits = at;
+    int64_t count = 0;
+    while (at < length && text[at] >= '0' && text[at] <= '9') {
+      count = count * 10 + (text[at] - '0');
+      if (count > static_cast<int64_t>(INT32_MAX) + 1) break;
+      ++at;
+    }
+    if (at < length && text[at] >= '0' && text[at] <= '9') {  // the count ran out of range
+      result.stop = i;
+      return result;
+    }
+    if (at == digits) {
+      if (negative) {  // a '-' without digits
+        result.stop = digits - 1;
+        return result;
+      }
+      count = 1;
+    }
+    if (negative) count = -count;
+    auto it = counts.begin();
+    while (it != counts.end() && it->first != symbol) ++it;
+    const int64_t sum = (it == counts.end() ? 0 : it->second) + count;
+    if (count > INT32_MAX || sum > INT32_MAX || sum < INT32_MIN) {
+      result.stop = i;
+      return result;
+    }
+    if (it == counts.end()) {
+      counts.emplace_back(symbol, sum);
+    } else {
+      it->second = sum;
+    }
+    i = at;
+  }
+  if (counts.empty()) return result;
+  for (const auto& [symbol, count] : counts) {
+    if (!result.formula.empty()) result.formula += ' ';
+    result.formula += symbol + std::to_string(count);
+  }
+  result.ok = true;
+  return result;
 }
 
 }  // namespace ptx

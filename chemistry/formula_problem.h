@@ -51,4 +51,21 @@ struct ElementEntry {
 std::string formula_hint(const char* text, size_t length, const FormulaProblem& problem,
                          const std::vector<ElementEntry>& table);
 
+// A formula written compactly, as other tools write it ("C6H12O6", "H2O", "CH4"), read over the
+// symbols of table: at each place the longest symbol of the table written there, with no going
+// back ("Co" over a table without it is C and then 'o', which is refused), then its count: an
+// optional '-' and decimal digits, 1 without them. A symbol written twice counts twice ("CH3CH3"
+// is C2 H6). Refused, with the index where reading stops: anything that starts no symbol of the
+// table (a space, a parenthesis, '+', a digit where a symbol belongs, so a leading one), a '-'
+// without digits, and a count or a symbol's sum outside the 32-bit range. text holds length
+// bytes; an empty text is refused.
+struct CompactFormula {
+  bool ok = false;
+  std::string formula;  // when ok, in the library's form: "C6 H12 O6", each symbol once with
+                        // its counts summed, in the order the symbols first appear
+  size_t stop = 0;      // when not ok: the index where reading stops
+};
+CompactFormula read_compact_formula(const char* text, size_t length,
+                                    const std::vector<ElementEntry>& table);
+
 }  // namespace ptx

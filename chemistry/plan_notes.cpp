@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -314,6 +315,45 @@ void fixed_stack_notes(const Plan& plan, std::vector<Diagnostic>* out) {
   }
 }
 
+// A fixed modification that changes several residues: every site of a fixed modification
+// applies, so Oxidation changes W, H and M. Where the configuration defines the site-specific
+// forms ("Oxidation (M)", as search engines name them), the note names them.
+void fixed_residues_notes(const ConfigurationData& configuration, const Plan& plan,
+                          std::vector<Diagnostic>* out) {
+  for (size_t a = 0; a < plan.applied.size(); ++a) {
+    const Application& applied = plan.applied[a];
+    if (applied.variable || applied.labelling) continue;
+    std::vector<char> residues;
+    for (const FormulaChange& change : plan.changes) {
+      if (change.application != static_cast<int>(a) || !residue_change(plan, change)) continue;
+      if (std::find(residues.begin(), residues.end(), change.residue) == residues.end()) {
+        residues.push_back(change.residue);
+      }
+    }
+    if (residues.size() < 2) continue;
+    std::vector<std::string> letters, forms;
+    for (const char r : residues) {
+      letters.push_back(letter_text(r));
+      const std::string form = applied.modification + " (" + std::string(1, r) + ")";
+      if (!configuration.modifications.empty() && form.find('\0') == std::string::npos &&
+          !configuration.modification_index.find(widen_name(form.c_str()).c_str()).empty()) {
+        forms.push_back(quoted(form));
+      }
+    }
+    std::string text = "fixed modification " + quoted(applied.modification) + " changes " +
+                       listed(letters) + " (a fixed modification applies every site it has)";
+    if (!forms.empty()) {
+      text += "; for one residue alone, select ";
+      for (size_t i = 0; i < forms.size(); ++i) {
+        if (i > 0) text += i + 1 == forms.size() ? " or " : ", ";
+        text += forms[i];
+      }
+    }
+    out->push_back(finding(Severity::kWarning, code::kFixedSeveralResidues, std::move(text),
+                           selection_place(false, applied.position, applied.modification)));
+  }
+}
+
 // ---- Variable modifications ----------------------------------------------------------------------
 
 // The letters the configuration itself defines as residues.
@@ -487,7 +527,32 @@ void variable_notes(const ConfigurationData& configuration, const Plan& plan,
   variable_terminal_notes(plan, out);
 }
 
+// A mode that is none of the known ones, in any case: the gate takes it as one more mode.
+void mode_notes(const Plan& plan, std::vector<Diagnostic>* out) {
+  const std::string& mode = plan.selection.mode;
+  for (const char* known : kModes) {
+    if (lower_case(mode) == known) return;
+  }
+  Place place;
+  place.section = "selection";
+  place.attribute = "mode";
+  place.id = mode;
+  place.text = "--mode " + quoted(mode);
+  out->push_back(finding(Severity::kWarning, code::kModeUnknown,
+                         "--mode " + quoted(mode) + " is none of the modes the library knows (" +
+                             listed(std::vector<std::string>(std::begin(kModes), std::end(kModes))) +
+                             "): it is passed on, and the gate takes it as any other mode "
+                             "(variable modifications " +
+                             (plan.variable_take_part ? "take part" : "are left out") + ")",
+                         place));
+}
+
 }  // namespace
+
+const std::vector<std::string>& search_modes() {
+  static const std::vector<std::string> modes(std::begin(kModes), std::end(kModes));
+  return modes;
+}
 
 std::vector<Diagnostic> selection_refusals(const Selection& selection) {
   std::vector<Diagnostic> refusals;
@@ -513,7 +578,9 @@ void add_plan_notes(const ConfigurationData& configuration, Plan* plan) {
   std::vector<Diagnostic> notes = selection_refusals(plan->selection);
   name_refusals(configuration, *plan, &notes);
   gate_refusals(*plan, &notes);
+  mode_notes(*plan, &notes);
   fixed_site_notes(*plan, &notes);
+  fixed_residues_notes(configuration, *plan, &notes);
   fixed_stack_notes(*plan, &notes);
   variable_notes(configuration, *plan, &notes);
   for (Diagnostic& d : notes) plan->findings.push_back(std::move(d));

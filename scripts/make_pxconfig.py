@@ -7,8 +7,8 @@ tables of isotopes, residues and modifications (tab-separated, '#' comment lines
 REFERENCE_DIR defaults to ../shared/reference beside the repository, OUTPUT to
 msparams_ptx/pxconfig.xml. The file is committed; nothing at build or test time runs this.
 What the tables do not hold is written down here: the valencies, how a specificity becomes a
-site, the labelling, SILAC and cyclic definitions, and which formulas are used as written
-under metabolic labelling.
+site, the labelling, SILAC and cyclic definitions, which formulas are used as written under
+metabolic labelling, and how the site-specific forms of a definition are named.
 """
 
 import os
@@ -253,8 +253,10 @@ HEADER = """\
     Each residue site carries the pK values of the modified residue: the residue's own,
     but -98 (no such group) for a side chain the modification takes away (an alkylated
     thiol, an acylated amine, an esterified phenol or carboxyl), and the acid's for a
-    deamidated N or Q. The last definitions (SILAC, 15N labelling, Disulfide) are the
-    suite's own.
+    deamidated N or Q. The definitions after the reference's (SILAC, 15N labelling,
+    Disulfide) are the suite's own. Last come the site-specific forms of every reference
+    definition with several sites, named as search engines name them: each site alone
+    (Oxidation (M), Acetyl (N-term)) and the residue sites together (Phospho (STY)).
 -->"""
 
 
@@ -331,13 +333,66 @@ def write_extra_modification(w, extra, by_symbol):
     w("    </mod>")
 
 
+def site_label(site):
+    """How search engines name a site in a definition's name: its residue (M), a terminus
+    (N-term), or a residue at a terminus (N-term Q)."""
+    values = dict(site)
+    term = {"n": "N-term", "c": "C-term"}.get(values.get("term"))
+    if term is None:
+        return values["aa"]
+    return term if values["aa"] == "*" else term + " " + values["aa"]
+
+
+def site_forms(m):
+    """The site-specific forms of a reference row with more than one site, as (id, sites):
+    each site alone ("Oxidation (M)", "Acetyl (N-term)"), then, where it has several, its
+    residue sites together, the letters in alphabetical order ("Phospho (STY)")."""
+    sites = sites_of(m["sites"])
+    if len(sites) < 2:
+        return []
+    forms = [("%s (%s)" % (m["title"], site_label(site)), [(site, spec)])
+             for site, spec in sites]
+    residues = [(site, spec) for site, spec in sites if "term" not in dict(site)]
+    if len(residues) > 1:
+        letters = "".join(sorted(dict(site)["aa"] for site, _ in residues))
+        forms.append(("%s (%s)" % (m["title"], letters), residues))
+    return forms
+
+
+def write_site_forms(w, modifications, by_symbol, defined):
+    """The site-specific forms of the reference's definitions, each with its definition's
+    formula and attributes; a name already defined is left to that definition."""
+    for m in modifications:
+        for ident, sites in site_forms(m):
+            if ident in defined:
+                continue
+            defined.add(ident)
+            w("    <!-- %s: %s -->" % (
+                comment_text(ident),
+                m["title"] + " on its " + site_label(sites[0][0]) + " site alone"
+                if len(sites) == 1 else m["title"] + " on its residue sites only"))
+            pairs = [("id", ident), ("formula", m["formula"]), ("type", "standard")]
+            if m["title"] in AS_WRITTEN:
+                pairs.append(("useMetabolicIsotope", "1"))
+            write_mod(w, pairs, sites, m["title"], by_symbol)
+
+
 def write_modifications(w, modifications, by_symbol):
-    """The modifications section: the reference's definitions, then the suite's own."""
+    """The modifications section: the reference's definitions, the suite's own, then the
+    site-specific forms of the reference's definitions."""
     w("  <modifications>")
     for m in modifications:
         write_reference_modification(w, m, by_symbol)
     for extra in EXTRA_MODIFICATIONS:
         write_extra_modification(w, extra, by_symbol)
+    defined = {m["title"] for m in modifications} | set(TERMINAL_PARTS.values()) | \
+        {extra[0] for extra in EXTRA_MODIFICATIONS}
+    for line in comment_lines(4, "The site-specific forms labs select, named as search engines "
+                                 "name them: each site of a definition with several alone, and "
+                                 "its residue sites together. Each has the formula and "
+                                 "attributes of its definition above."):
+        w(line)
+    write_site_forms(w, modifications, by_symbol, defined)
     w("  </modifications>")
 
 

@@ -11,6 +11,7 @@
 #include "peptide/peptide.h"
 #include "tools/charges.h"
 #include "tools/error_text.h"
+#include "tools/letter_warnings.h"
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
@@ -66,12 +67,15 @@ int run_fragments(const std::vector<std::string>& args) {
   const std::vector<Line>& sequences = input.sequences();
   Peptide peptide;
   BracketWarnings brackets(plan);
+  LetterWarnings letters;
   for (size_t i = 0; i < sequences.size(); ++i) {
     const PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
     if (!error.ok()) input.refuse(i, error);
     brackets.look_at(peptide, input.where(i));
+    letters.look_at(peptide, input.where(i));
   }
   brackets.print();
+  letters.print();
 
   // The charge texts and the reciprocal work of peptide_mz, once.
   std::vector<std::string> charge_texts;

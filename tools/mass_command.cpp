@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chemconfig/element_table.h"
@@ -11,6 +12,7 @@
 #include "tools/input_hints.h"
 #include "tools/input_lines.h"
 #include "tools/options.h"
+#include "tools/peptide_input.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
 
@@ -33,27 +35,82 @@ FormulaProblem problem_of(const FormulaReading& r, const Line& f) {
   return problem;
 }
 
+// The formula as the library reads it, each symbol once with its counts summed, in the order
+// the symbols first appear ("C2 H4 C1" is "C3 H4"). The text is one the weighing reads whole.
+std::string library_form(const char* text) {
+  std::vector<std::pair<std::string, long long>> counts;
+  formula_read_terms(
+      text,
+      [](const FormulaTerm& term, void* context) {
+        auto& list = *static_cast<std::vector<std::pair<std::string, long long>>*>(context);
+        const std::string symbol(term.symbol, term.length);
+        for (auto& entry : list) {
+          if (entry.first == symbol) {
+            entry.second += term.count;
+            return;
+          }
+        }
+        list.emplace_back(symbol, term.count);
+      },
+      &counts);
+  std::string form;
+  for (const auto& [symbol, count] : counts) {
+    if (!form.empty()) form += ' ';
+    form += symbol + std::to_string(count);
+  }
+  return form;
+}
+
 // Checks and weighs every formula (one reading each), then prints the masses: a refused formula
 // (also one whose count the library refuses, outside the 32-bit range) ends the command before
-// anything is written.
-void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
+// anything is written. A text the library's grammar does not read whole with every symbol
+// defined is read compactly ("C6H12O6", "CH4") when it has no space; when that refuses it too,
+// the refusal is the grammar's, with its hint.
+void weigh(const std::vector<Line>& formulas, bool average, bool from_file, bool tsv) {
   errno = 0;
   ensure_elements_loaded();
   const double* values = average ? formula_elements.average_mass : formula_elements.monoisotopic_mass;
   std::vector<double> masses(formulas.size());
+  std::vector<std::string> forms(tsv ? formulas.size() : 0);
+  std::vector<ElementEntry> table;
   for (size_t i = 0; i < formulas.size(); ++i) {
     const Line& f = formulas[i];
     const FormulaReading reading = formula_read_mass(f.text, values);
     const FormulaProblem problem = problem_of(reading, f);
-    if (problem.kind != FormulaProblem::kNone) {
-      throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                       printable_text(f.text, f.length) + "': " + describe(problem, f.text) +
-                       formula_hint(f.text, f.length, problem, loaded_elements()));
+    if (problem.kind == FormulaProblem::kNone) {
+      masses[i] = reading.mass;
+      if (tsv) forms[i] = library_form(f.text);
+      continue;
     }
-    masses[i] = reading.mass;
+    if ((problem.kind == FormulaProblem::kReadInPart ||
+         problem.kind == FormulaProblem::kUndefinedElement) &&
+        std::memchr(f.text, ' ', f.length) == nullptr) {
+      if (table.empty()) table = loaded_elements();
+      const ptx::CompactFormula compact = ptx::read_compact_formula(f.text, f.length, table);
+      if (compact.ok) {
+        const FormulaReading weighed = formula_read_mass(compact.formula.c_str(), values);
+        const Line line{const_cast<char*>(compact.formula.c_str()), compact.formula.size()};
+        if (problem_of(weighed, line).kind == FormulaProblem::kNone) {
+          masses[i] = weighed.mass;
+          if (tsv) forms[i] = compact.formula;
+          continue;
+        }
+      }
+    }
+    throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
+                     printable_text(f.text, f.length) + "': " + describe(problem, f.text) +
+                     formula_hint(f.text, f.length, problem, loaded_elements()));
   }
   Output out;
-  for (const double m : masses) out.fixed10_line(m);
+  if (tsv) {
+    out.write("input\tformula\tmass\n");
+    for (size_t i = 0; i < formulas.size(); ++i) {
+      out.write(tsv_field(formulas[i].text, formulas[i].length) + "\t" + forms[i] + "\t" +
+                fixed10(masses[i]) + "\n");
+    }
+  } else {
+    for (const double m : masses) out.fixed10_line(m);
+  }
   out.flush();
 }
 
@@ -61,13 +118,16 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
 
 int run_mass(const std::vector<std::string>& args) {
   const ParsedOptions options =
-      parse_options(args, {{"--average", OptionKind::kFlag}, {"--file", OptionKind::kValue}});
+      parse_options(args, {{"--average", OptionKind::kFlag},
+                           {"--tsv", OptionKind::kFlag},
+                           {"--file", OptionKind::kValue}});
   const bool average = options.has("--average");
+  const bool tsv = options.has("--tsv");
   const std::string* file = options.value("--file");
   if (file != nullptr) {
     if (!options.operands.empty()) throw UsageError("mass takes formulas or --file, not both");
     InputLines input(*file);
-    weigh(input.lines(), average, true);
+    weigh(input.lines(), average, true, tsv);
     return kExitOk;
   }
   if (options.operands.empty()) throw UsageError("mass needs a formula or --file");
@@ -75,7 +135,7 @@ int run_mass(const std::vector<std::string>& args) {
   for (const std::string& operand : options.operands) {
     formulas.push_back(Line{const_cast<char*>(operand.c_str()), operand.size()});
   }
-  weigh(formulas, average, false);
+  weigh(formulas, average, false, tsv);
   return kExitOk;
 }
 

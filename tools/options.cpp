@@ -1,6 +1,12 @@
 // Reading a subcommand's options.
 #include "tools/options.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chemistry/chemistry.h"
+#include "common/text_conversion.h"
 #include "tools/error_text.h"
 
 namespace pxchem {
@@ -93,6 +99,30 @@ std::vector<OptionSpec> with_selection(std::vector<OptionSpec> specs) {
   return specs;
 }
 
+namespace {
+
+// A mode none of the library's, in any case, is a usage error unless a program is named: the
+// gate takes it as one more mode, which a named program may mean (the plan's note says what the
+// gate does with it). A known mode in another case is the plan's refusal.
+void check_mode(const Selection& selection) {
+  if (selection.mode == nullptr || selection.program != nullptr) return;
+  const std::vector<std::string>& modes = ptx::search_modes();
+  if (std::find(modes.begin(), modes.end(), selection.mode) != modes.end()) return;
+  ptx::Selection asked;
+  asked.mode = selection.mode;
+  for (const ptx::Diagnostic& d : ptx::selection_refusals(asked)) {
+    if (d.code == std::string(ptx::code::kModeCase)) return;
+  }
+  std::string listed;
+  for (size_t i = 0; i < modes.size(); ++i) {
+    listed += (i == 0 ? "" : i + 1 == modes.size() ? " or " : ", ") + modes[i];
+  }
+  throw UsageError("--mode '" + printable_text(selection.mode) + "' is not a mode: MODE is " +
+                   listed + " (with --program, any mode is passed on to the library)");
+}
+
+}  // namespace
+
 Selection selection_from(const ParsedOptions& options) {
   Selection selection;
   for (const std::string& name : options.values("--fixed")) selection.fixed.push_back(name.c_str());
@@ -107,6 +137,7 @@ Selection selection_from(const ParsedOptions& options) {
   selection.mode = text("--mode");
   selection.enzyme = text("--enzyme");
   selection.user_aa = text("--user-aa");
+  check_mode(selection);
   return selection;
 }
 

@@ -11,6 +11,7 @@
 #include "tools/charges.h"
 #include "tools/error_text.h"
 #include "tools/input_lines.h"
+#include "tools/letter_warnings.h"
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
@@ -39,13 +40,16 @@ int run_peptide(const std::vector<std::string>& args) {
   const std::vector<Line>& sequences = input.sequences();
   std::vector<double> masses(sequences.size());
   BracketWarnings brackets(plan);
+  LetterWarnings letters;
   for (size_t i = 0; i < sequences.size(); ++i) {
     const PeptideError error =
         peptide_mass(sequences[i].text, sequences[i].length, average, &masses[i]);
     if (!error.ok()) input.refuse(i, error);
     brackets.look_at(sequences[i].text, sequences[i].length, input.where(i));
+    letters.look_at(sequences[i].text, sequences[i].length, input.where(i));
   }
   brackets.print();
+  letters.print();
 
   Output out;
   if (tsv) {

@@ -28,8 +28,8 @@ namespace pxchem {
 const char kUsage[] =
     "Usage:\n"
     "  pxchem [--params DIR] check [SELECTION]\n"
-    "  pxchem [--params DIR] mass [--average] FORMULA...\n"
-    "  pxchem [--params DIR] mass [--average] --file PATH        (one formula a line; - for "
+    "  pxchem [--params DIR] mass [--average] [--tsv] FORMULA...\n"
+    "  pxchem [--params DIR] mass [--average] [--tsv] --file PATH  (one formula a line; - for "
     "stdin)\n"
     "  pxchem [--params DIR] residues [SELECTION] [--json]\n"
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "

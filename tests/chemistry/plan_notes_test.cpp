@@ -52,7 +52,7 @@ constexpr char kResidues[] =
     "<aa symbol='U' formula='C3 H5 N1 O1 S1'/>";
 
 // Each definition with what one rule needs.
-constexpr char kMods[] = R"(
+constexpr char kMods[] = R"mods(
 <mod id="Carbamidomethyl" formula="C2 H3 N1 O1" type="fixed"><site aa="C"/></mod>
 <mod id="Propionamide" formula="C3 H5 N1 O1" type="fixed"><site aa="C"/></mod>
 <mod id="Carboxymethyl" formula="C2 H2 O2" type="fixed"><site aa="C"/></mod>
@@ -67,6 +67,11 @@ constexpr char kMods[] = R"(
 <mod id="DimethylK" formula="C2 H4" type="fixed"><site aa="K"/></mod>
 <mod id="TwiceK" formula="C1 H2" type="fixed"><site aa="K"/><site aa="K"/></mod>
 <mod id="SilacK" formula="C1 H2" type="fixed" DEQType="SILAC"><site aa="K"/></mod>
+<mod id="Hydroxyl" formula="O1" type="fixed"><site aa="M"/><site aa="K"/><site aa="S"/></mod>
+<mod id="Hydroxyl (M)" formula="O1" type="fixed"><site aa="M"/></mod>
+<mod id="Hydroxyl (S)" formula="O1" type="fixed"><site aa="S"/></mod>
+<mod id="MethylKS" formula="C1 H2" type="fixed"><site aa="K"/><site aa="S"/></mod>
+<mod id="AcetylNK" formula="C2 H2 O1" type="fixed"><site aa="*" term="n"/><site aa="K"/></mod>
 <mod id="Empty" formula="O1" type="fixed"/>
 <mod id="Label15N" type="standard" isotope="Nx" element="N"/>
 <mod id="Oxidation" formula="O1" type="variable"><site aa="M"/></mod>
@@ -81,7 +86,7 @@ constexpr char kMods[] = R"(
 <mod id="MethylEster" formula="C1 H2" type="variable"><site aa="*" term="c"/></mod>
 <mod id="TwoEnds" formula="C1 H2" type="variable"><site aa="*" term="n"/><site aa="*" term="^"/></mod>
 <mod id="Nowhere" formula="O1" type="variable"><site aa="*" term="x"/></mod>
-)";
+)mods";
 
 std::string notes_config(const char* extra_residues, bool modifications) {
   std::string xml = std::string("<pxconfig>") + kElements + "<aminoAcids>" + kResidues +
@@ -165,6 +170,18 @@ const std::vector<NoteCase>& note_cases() {
        {{}, {}, "Homology"},
        {{ptx::code::kModeCase, "--mode 'Homology' is not a mode the library knows (modes are "
                                "compared exactly); did you mean 'homology'?"}}},
+      {"an unknown mode, passed on by a program",
+       {{}, {"Oxidation"}, "fast", std::string("qxmatch")},
+       {{ptx::code::kModeUnknown,
+         "--mode 'fast' is none of the modes the library knows (identity, variable and "
+         "homology): it is passed on, and the gate takes it as any other mode (variable "
+         "modifications take part)"}}},
+      {"an unknown mode without a program",
+       {{}, {}, ""},
+       {{ptx::code::kModeUnknown,
+         "--mode '' is none of the modes the library knows (identity, variable and homology): "
+         "it is passed on, and the gate takes it as any other mode (variable modifications are "
+         "left out)"}}},
       {"no modifications section",
        {{"Carbamidomethyl"}, {"Oxidation"}, "variable"},
        {{ptx::code::kNoSuchModification,
@@ -204,6 +221,24 @@ const std::vector<NoteCase>& note_cases() {
        {{ptx::code::kTerminalSetTwice,
          "fixed modifications 'Acetyl', 'Formyl' and 'Carbamyl' all change the N-terminal group: "
          "only the last, 'Carbamyl', counts"}}},
+      // A fixed modification changes every residue it has a site on; the site-specific forms
+      // the configuration defines are named. One residue (with a terminus) says nothing.
+      {"one on three residues, two with forms of their own",
+       {{"Hydroxyl"}, {}},
+       {{ptx::code::kFixedSeveralResidues,
+         "fixed modification 'Hydroxyl' changes M, K and S (a fixed modification applies every "
+         "site it has); for one residue alone, select 'Hydroxyl (M)' or 'Hydroxyl (S)'"}}},
+      {"on two residues, without forms, with another on one of them",
+       {{"MethylKS", "MethylK"}, {}},
+       {{ptx::code::kFixedSeveralResidues,
+         "fixed modification 'MethylKS' changes K and S (a fixed modification applies every site "
+         "it has)"},
+        {ptx::code::kStackedFixed,
+         "fixed modifications 'MethylKS' and 'MethylK' both change K: their formulas add up on "
+         "K"}}},
+      {"a site-specific form; one residue and a terminus",
+       {{"Hydroxyl (M)", "AcetylNK"}, {}},
+       {}},
       // Fixed sites that do not do what they say.
       {"a C-terminal site naming K",
        {{"AmideK"}, {}},

@@ -175,4 +175,66 @@ inline constexpr const char* kExtraModifications[] = {
     kTerminalParts[0].id,
 };
 
+// The site-specific forms of every reference modification with more than one site, named as
+// search engines name them: each site alone, then the residue sites together (letters in
+// alphabetical order in the name, sites in the reference's order). A name the file already
+// defines is not repeated: Carbamidomethyl's N-terminal site is kTerminalParts' definition.
+struct SiteForm {
+  const char* id;
+  const char* of;     // the reference modification whose formula and attributes it has
+  const char* sites;  // as ReferenceModification::sites
+};
+inline constexpr SiteForm kSiteForms[] = {
+    {"Carbamidomethyl (C)", "Carbamidomethyl", "C"},
+    {"Oxidation (W)", "Oxidation", "W"},
+    {"Oxidation (H)", "Oxidation", "H"},
+    {"Oxidation (M)", "Oxidation", "M"},
+    {"Oxidation (HMW)", "Oxidation", "W H M"},
+    {"Phospho (Y)", "Phospho", "Y"},
+    {"Phospho (T)", "Phospho", "T"},
+    {"Phospho (S)", "Phospho", "S"},
+    {"Phospho (STY)", "Phospho", "Y T S"},
+    {"Acetyl (N-term)", "Acetyl", "*n"},
+    {"Acetyl (K)", "Acetyl", "K"},
+    {"Deamidated (Q)", "Deamidated", "Q"},
+    {"Deamidated (N)", "Deamidated", "N"},
+    {"Deamidated (NQ)", "Deamidated", "Q N"},
+    {"Methyl (E)", "Methyl", "E"},
+    {"Methyl (D)", "Methyl", "D"},
+    {"Methyl (C-term)", "Methyl", "*c"},
+    {"Methyl (DE)", "Methyl", "E D"},
+    {"Dimethyl (K)", "Dimethyl", "K"},
+    {"Dimethyl (N-term)", "Dimethyl", "*n"},
+    {"Carbamyl (N-term)", "Carbamyl", "*n"},
+    {"Carbamyl (K)", "Carbamyl", "K"},
+    {"Nitro (Y)", "Nitro", "Y"},
+    {"Nitro (W)", "Nitro", "W"},
+    {"Nitro (WY)", "Nitro", "Y W"},
+    {"Sulfo (S)", "Sulfo", "S"},
+    {"Sulfo (T)", "Sulfo", "T"},
+    {"Sulfo (Y)", "Sulfo", "Y"},
+    {"Sulfo (STY)", "Sulfo", "S T Y"},
+    {"Label:13C(6) (K)", "Label:13C(6)", "K"},
+    {"Label:13C(6) (R)", "Label:13C(6)", "R"},
+    {"Label:13C(6) (KR)", "Label:13C(6)", "K R"},
+    {"TMT6plex (N-term)", "TMT6plex", "*n"},
+    {"TMT6plex (K)", "TMT6plex", "K"},
+    {"iTRAQ4plex (Y)", "iTRAQ4plex", "Y"},
+    {"iTRAQ4plex (N-term)", "iTRAQ4plex", "*n"},
+    {"iTRAQ4plex (K)", "iTRAQ4plex", "K"},
+    {"iTRAQ4plex (KY)", "iTRAQ4plex", "Y K"},
+    {"Cation:Na (D)", "Cation:Na", "D"},
+    {"Cation:Na (C-term)", "Cation:Na", "*c"},
+    {"Cation:Na (E)", "Cation:Na", "E"},
+    {"Cation:Na (DE)", "Cation:Na", "D E"},
+    {"Biotin (K)", "Biotin", "K"},
+    {"Biotin (N-term)", "Biotin", "*n"},
+    {"HexNAc (S)", "HexNAc", "S"},
+    {"HexNAc (T)", "HexNAc", "T"},
+    {"HexNAc (N)", "HexNAc", "N"},
+    {"HexNAc (NST)", "HexNAc", "S T N"},
+    {"Hex (K)", "Hex", "K"},
+    {"Hex (N-term)", "Hex", "*n"},
+};
+
 }  // namespace shipped

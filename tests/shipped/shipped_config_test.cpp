@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -171,15 +172,44 @@ TEST(ShippedModifications, EveryReferenceModificationWithItsSites) {
   EXPECT_TRUE(ptxtest::in_fresh_process(check_reference_modifications));
 }
 
+// Each site-specific form has its reference definition's formula, type and useMetabolicIsotope
+// and only its own sites, and follows every other definition in the file: the reference's and
+// the suite's own keep their places.
+void check_site_forms() {
+  load_shipped();
+  const CXmlNodeList mods = modificationsElement.selectNodes(L"mod");
+  const int others = static_cast<int>(std::size(shipped::kReferenceModifications) +
+                                       std::size(shipped::kExtraModifications));
+  ASSERT_EQ(mods.length(), others + static_cast<int>(std::size(shipped::kSiteForms)));
+  for (size_t i = 0; i < std::size(shipped::kSiteForms); ++i) {
+    const shipped::SiteForm& f = shipped::kSiteForms[i];
+    SCOPED_TRACE(f.id);
+    const CXmlElement form = mods.item(others + static_cast<int>(i)).asElement();
+    EXPECT_EQ(shipped::attribute(form, L"id"), f.id);
+    const CXmlElement of = shipped::find_definition(f.of);
+    ASSERT_FALSE(of.empty());
+    for (const wchar_t* name : {L"formula", L"type", L"useMetabolicIsotope", L"DEQType"}) {
+      EXPECT_EQ(shipped::attribute(form, name), shipped::attribute(of, name));
+      EXPECT_EQ(shipped::has_attribute(form, name), shipped::has_attribute(of, name));
+    }
+    EXPECT_EQ(shipped::sites_text(form), f.sites);
+  }
+}
+TEST(ShippedModifications, SiteFormsAfterTheOtherDefinitions) {
+  EXPECT_TRUE(ptxtest::in_fresh_process(check_site_forms));
+}
+
 // What every definition needs to be read as the library reads it: a unique id, a type, at
 // least one site and a formula on the mod or on each of its sites (labelling modifications
 // excepted, whose sites and formula are never read), an aa on every site, and only formulas
-// the element table can weigh in full. The set of definitions is the reference's plus the suite's own, no more.
+// the element table can weigh in full. The set of definitions is the reference's, the suite's
+// own and the site-specific forms, no more.
 void check_definitions() {
   load_shipped();
   std::set<std::string> expected;
   for (const auto& m : shipped::kReferenceModifications) expected.insert(m.id);
   for (const char* id : shipped::kExtraModifications) expected.insert(id);
+  for (const auto& f : shipped::kSiteForms) expected.insert(f.id);
   std::set<std::string> seen;
   const CXmlNodeList mods = modificationsElement.selectNodes(L"mod");
   for (int i = 0; i < mods.length(); ++i) {

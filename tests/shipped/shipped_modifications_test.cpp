@@ -63,6 +63,7 @@ std::vector<const char*> every_id() {
   std::vector<const char*> ids;
   for (const auto& m : shipped::kReferenceModifications) ids.push_back(m.id);
   for (const char* id : shipped::kExtraModifications) ids.push_back(id);
+  for (const auto& f : shipped::kSiteForms) ids.push_back(f.id);
   return ids;
 }
 

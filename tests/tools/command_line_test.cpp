@@ -335,6 +335,48 @@ TEST_F(CommandLineTest, WriteErrorsExitOne) {
 
 // ---- Hints in refusals -------------------------------------------------------------------------
 
+// A formula written compactly is weighed when the grammar does not read it whole with every
+// symbol defined and it has no space: the longest symbol first (Cx, Cl before C), a symbol
+// written twice counted twice; --tsv shows the library's form of each, as read, the symbols in
+// the order they first appear.
+TEST_F(CommandLineTest, CompactFormulas) {
+  std::string elements = ptxtest::kElements;
+  elements.replace(elements.find("</elements>"), 11,
+                   R"(<element symbol="Cx" valency="4"><isotope mass="13.0033548378" abund="1"/></element>
+<element symbol="Cl" valency="1"><isotope mass="34.96885268" abund="0.7576"/><isotope mass="36.96590259" abund="0.2424"/></element>
+</elements>)");
+  ConfigDir table(std::string("<pxconfig>") + elements + "<aminoAcids>" + ptxtest::kResidues +
+                  "</aminoAcids></pxconfig>");
+  const std::string params = absolute(table.path());
+  const ToolRun compact =
+      run_pxchem({"--params", params, "mass", "--tsv", "C6H12O6", "H2O", "CH4", "CH3CH3",
+                  "CxH4", "CCl4", "H-2O-1", "C2 H4 C1", "O1"});
+  EXPECT_EQ(compact.exit_status, 0) << compact.err;
+  EXPECT_EQ(compact.err, "");
+  EXPECT_EQ(compact.out,
+            "input\tformula\tmass\n"
+            "C6H12O6\tC6 H12 O6\t180.0633881028\n"
+            "H2O\tH2 O1\t18.0105646838\n"
+            "CH4\tC1 H4\t16.0313001284\n"
+            "CH3CH3\tC2 H6\t30.0469501926\n"
+            "CxH4\tCx1 H4\t17.0346549662\n"
+            "CCl4\tC1 Cl4\t151.8754107200\n"
+            "H-2O-1\tH-2 O-1\t-18.0105646838\n"
+            "C2 H4 C1\tC3 H4\t40.0313001284\n"
+            "O1\tO1\t15.9949146196\n");
+  // The same masses as the formulas written in the library's form.
+  const ToolRun written = run_pxchem({"--params", params, "mass", "C6H12O6", "C2 H6"});
+  const ToolRun spaced = run_pxchem({"--params", params, "mass", "C6 H12 O6", "C2 H6"});
+  EXPECT_EQ(written.exit_status, 0) << written.err;
+  EXPECT_EQ(written.out, spaced.out);
+  const ToolRun file = run_pxchem({"--params", params, "mass", "--average", "--file", "-"},
+                                  "C2H4\nC2 H4\n");
+  ASSERT_EQ(file.exit_status, 0) << file.err;
+  const size_t end = file.out.find('\n');
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(file.out.substr(0, end + 1), file.out.substr(end + 1));
+}
+
 // A formula written as other tools write it, and a sequence with a lower-case letter, are
 // refused with how to write them here.
 TEST_F(CommandLineTest, RefusalsSayHowToWriteIt) {
@@ -356,16 +398,29 @@ TEST_F(CommandLineTest, RefusalsSayHowToWriteIt) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {params_, {"mass", "C6H12O6"},
-       "pxchem: formula 1: 'C6H12O6': reading stops at position 3, at 'H'; only 'C6' is "
+      // With a space, a text is not read compactly: the grammar's refusal with its hint.
+      {params_, {"mass", "C6H12 O6"},
+       "pxchem: formula 1: 'C6H12 O6': reading stops at position 3, at 'H'; only 'C6' is "
        "weighed; terms are separated by spaces: 'C6 H12 O6'\n"},
       // Letters are read as one symbol as long as they run: CH3 is three of 'CH'.
-      {params_, {"mass", "C2 H4", "CH3OH"},
-       "pxchem: formula 2: 'CH3OH': reading stops at position 4, at 'O'; only 'CH3' is "
-       "weighed; terms are separated by spaces: 'C H3 O H'\n"},
-      {params_, {"mass", "CH4"},
-       "pxchem: formula 1: 'CH4': names the element 'CH', which the element table lacks; terms "
-       "are separated by spaces: 'C H4'\n"},
+      {params_, {"mass", "C2 H4", "CH3OH O1"},
+       "pxchem: formula 2: 'CH3OH O1': reading stops at position 4, at 'O'; only 'CH3' is "
+       "weighed; terms are separated by spaces: 'C H3 O H O1'\n"},
+      {params_, {"mass", "CH4 O1"},
+       "pxchem: formula 1: 'CH4 O1': names the element 'CH', which the element table lacks; "
+       "terms are separated by spaces: 'C H4 O1'\n"},
+      // What the compact reading refuses too: parentheses, '+', a leading digit, a letter
+      // that starts no symbol.
+      {params_, {"mass", "C6(H2O)6"},
+       "pxchem: formula 1: 'C6(H2O)6': reading stops at position 3, at '('; only 'C6' is "
+       "weighed\n"},
+      {params_, {"mass", "C+H"},
+       "pxchem: formula 1: 'C+H': reading stops at position 2, at '+'; only 'C' is weighed\n"},
+      {with_cx, {"mass", "13C6H12"},
+       "pxchem: formula 1: '13C6H12': reading stops at position 1, at '1'; only '' is "
+       "weighed" + isotope_hint + " (for C: Cx)\n"},
+      {with_cx, {"mass", "Co2"},
+       "pxchem: formula 1: 'Co2': names the element 'Co', which the element table lacks\n"},
       {params_, {"mass", "Xx2"},
        "pxchem: formula 1: 'Xx2': names the element 'Xx', which the element table lacks\n"},
       {params_, {"mass", "CXx2"},

@@ -286,6 +286,39 @@ TEST_F(PeptideCommandsTest, BracketNotation) {
   }
 }
 
+// B, Z and X weigh as D, E and L: peptide and fragments say so once a letter, naming the first
+// sequence (or line) and the residue's place (brackets not counted), and weigh as before. A
+// modified residue's letter, which names a form of its own, is not one of them.
+TEST_F(PeptideCommandsTest, AmbiguousLettersAreWarnedAbout) {
+  const std::string b = "B at residue 4 is an ambiguous letter, weighed as D\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {{"peptide", "PEPBK", "PBX", "BB"}, "",
+       "pxchem: warning: sequence 'PEPBK': " + b +
+           "pxchem: warning: sequence 'PBX': X at residue 3 is an ambiguous letter, weighed as "
+           "L\n"},
+      {{"peptide", "--tsv", "--file", "-"}, "PEPTIDE\nZK\nKZB\n",
+       "pxchem: warning: line 2: Z at residue 1 is an ambiguous letter, weighed as E\n"
+       "pxchem: warning: line 3: B at residue 3 is an ambiguous letter, weighed as D\n"},
+      {{"fragments", "PEP[+1.0]BK"}, "", "pxchem: warning: sequence 'PEP[+1.0]BK': " + b},
+      {{"fragments", "--file", "-"}, "GAK\nGAKXA\n",
+       "pxchem: warning: line 2: X at residue 4 is an ambiguous letter, weighed as L\n"},
+      {{"peptide", "--mode", "variable", "--variable", "Oxidation", "GmK", "PEPTIDE"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    const ToolRun r = run(c.args, c.input);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(r.out.empty());
+  }
+  EXPECT_EQ(run({"peptide", "PEPBK", "PEPZK", "PEPXK"}).out,
+            run({"peptide", "PEPDK", "PEPEK", "PEPLK"}).out);
+}
+
 // mods --long on the shipped configuration: every Unimod definition's deltas against Unimod's
 // published values (../shared/reference/modifications.tsv). The monoisotopic delta agrees to
 // 5e-5 Da; the average one to 5e-4 (Unimod gives 4 decimals from older element weights).

@@ -493,9 +493,14 @@ TEST_F(PxchemTest, PeptideMasses) {
     std::vector<std::string> args;
     std::vector<std::string> compositions;  // the whole peptides' formulas
     int charge;
+    std::string err = "";
   } cases[] = {
+      // B, X and Z weigh as D, L and E, with a warning each.
       {{"peptide", "GA", "G", "BXZ"},
-       {"C5 H10 N2 O3", "C2 H5 N1 O2", "C15 H25 N3 O8"}, 0},
+       {"C5 H10 N2 O3", "C2 H5 N1 O2", "C15 H25 N3 O8"}, 0,
+       "pxchem: warning: sequence 'BXZ': B at residue 1 is an ambiguous letter, weighed as D\n"
+       "pxchem: warning: sequence 'BXZ': X at residue 2 is an ambiguous letter, weighed as L\n"
+       "pxchem: warning: sequence 'BXZ': Z at residue 3 is an ambiguous letter, weighed as E\n"},
       {{"peptide", "--charge", "2", "GA", "MK"}, {"C5 H10 N2 O3", "C11 H23 N3 O3 S1"}, 2},
       {{"peptide", "--charge", "3", "--average", "GA"}, {"C5 H10 N2 O3"}, 3},
       // Fixed modifications in the residues and the terminal group; a variable one's symbol.
@@ -510,7 +515,7 @@ TEST_F(PxchemTest, PeptideMasses) {
     SCOPED_TRACE(joined);
     const ToolRun r = run(c.args);
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err);
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), c.compositions.size());
     const bool average = std::find(c.args.begin(), c.args.end(), "--average") != c.args.end();

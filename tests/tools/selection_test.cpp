@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -159,24 +160,77 @@ TEST_F(SelectionTest, NamesRefusedWithoutAModificationsSection) {
   EXPECT_EQ(plain.exit_status, 0) << plain.err;
 }
 
-// Where the gate lets variable modifications in, they are applied without a word.
+// Where the gate lets variable modifications in, they are applied without a word, but for a
+// mode the library does not know, which a named program passes on with a warning.
 TEST_F(SelectionTest, VariableNamesTheGateLetsIn) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--mode", "variable"},
-      {"--mode", "homology"},
-      {"--program", "qxmatch"},
-      {"--program", "qxprobe", "--mode", "homology"},
-      {"--program", "qxprobe", "--mode", "other"},
+  const struct {
+    std::vector<std::string> selection;
+    std::string err;
+  } cases[] = {
+      {{"--mode", "variable"}, ""},
+      {{"--mode", "homology"}, ""},
+      {{"--program", "qxmatch"}, ""},
+      {{"--program", "qxprobe", "--mode", "homology"}, ""},
+      {{"--program", "qxprobe", "--mode", "other"},
+       "pxchem: warning: --mode 'other' is none of the modes the library knows (identity, "
+       "variable and homology): it is passed on, and the gate takes it as any other mode "
+       "(variable modifications take part)\n"},
   };
-  for (const auto& selection : cases) {
+  for (const auto& c : cases) {
     std::vector<std::string> args = {"peptide"};
-    args.insert(args.end(), selection.begin(), selection.end());
+    args.insert(args.end(), c.selection.begin(), c.selection.end());
     args.insert(args.end(), {"--variable", "Oxidation", "GmA"});
     SCOPED_TRACE(joined(args));
     const ToolRun r = run(args);
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err);
   }
+}
+
+// A mode the library does not know, in any case, is a usage error naming the modes, unless a
+// program is named: then it is passed on with a warning, which check gives as its finding. A
+// known mode in another case stays refused.
+TEST_F(SelectionTest, UnknownModes) {
+  const std::string usage =
+      "' is not a mode: MODE is identity, variable or homology (with --program, any mode is "
+      "passed on to the library)\n";
+  const std::string passed_on =
+      "--mode 'fast' is none of the modes the library knows (identity, variable and homology): "
+      "it is passed on, and the gate takes it as any other mode (variable modifications take "
+      "part)\n";
+  const struct {
+    std::vector<std::string> selection;
+    int exit_status;
+    std::string err_start;  // what standard error starts with
+  } cases[] = {
+      {{"--mode", "fast"}, 2, "pxchem: --mode 'fast" + usage + "Usage:\n"},
+      {{"--mode", ""}, 2, "pxchem: --mode '" + usage + "Usage:\n"},
+      {{"--mode", "variable "}, 2, "pxchem: --mode 'variable " + usage + "Usage:\n"},
+      {{"--program", "qxmatch", "--mode", "fast"}, 0, "pxchem: warning: " + passed_on},
+      {{"--program", "qxprobe", "--mode", "Identity"}, 1,
+       "pxchem: --mode 'Identity' is not a mode the library knows (modes are compared exactly); "
+       "did you mean 'identity'?\n"},
+  };
+  for (const auto& command : kWeighingCommands) {
+    for (const auto& c : cases) {
+      const std::vector<std::string> args = command_with(command, c.selection);
+      SCOPED_TRACE(joined(args));
+      const ToolRun r = run(args);
+      EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
+      EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start);
+      if (c.exit_status == 0) {
+        EXPECT_EQ(r.err, c.err_start);
+      } else {
+        EXPECT_EQ(r.out, "");
+      }
+    }
+  }
+  const ToolRun check = run({"check", "--mode", "fast"});
+  EXPECT_EQ(check.exit_status, 2);
+  EXPECT_EQ(check.err.substr(0, 24), "pxchem: --mode 'fast' is");
+  const ToolRun named = run({"check", "--program", "qxmatch", "--mode", "fast"});
+  EXPECT_EQ(named.exit_status, 1);
+  EXPECT_NE(named.out.find("selection: " + passed_on), std::string::npos) << named.out;
 }
 
 // ---- Warnings -------------------------------------------------------------------------------
@@ -430,11 +484,51 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // Every shipped definition selected alone as a fixed modification weighs without a word, but
 // for the six whose only site is a residue at the N-terminus, as a fixed modification they
-// change every peptide's N-terminal group. A heavy-labelled K weighs 8.0142 Da more.
-TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
+// change every peptide's N-terminal group, and those that change several residues, which name
+// the site-specific forms where the file has them. A heavy-labelled K weighs 8.0142 Da more.
+TEST(ShippedSelections, OnlyTerminalResidueSitesAndSeveralResiduesAreWarnedAbout) {
   const std::vector<std::string> terminal_residue = {
       "Gln->pyro-Glu", "Glu->pyro-Glu", "Ammonia-loss", "Dehydrated", "Pyro-carbamidomethyl",
       "Met-loss"};
+  const struct {
+    const char* id;
+    const char* residues;
+    const char* forms;  // the site-specific forms named, "" for none
+  } several[] = {
+      {"Oxidation", "W, H and M", "'Oxidation (W)', 'Oxidation (H)' or 'Oxidation (M)'"},
+      {"Phospho", "Y, T and S", "'Phospho (Y)', 'Phospho (T)' or 'Phospho (S)'"},
+      {"Deamidated", "Q and N", "'Deamidated (Q)' or 'Deamidated (N)'"},
+      {"Methyl", "E and D", "'Methyl (E)' or 'Methyl (D)'"},
+      {"Nitro", "Y and W", "'Nitro (Y)' or 'Nitro (W)'"},
+      {"Sulfo", "S, T and Y", "'Sulfo (S)', 'Sulfo (T)' or 'Sulfo (Y)'"},
+      {"Label:13C(6)", "K and R", "'Label:13C(6) (K)' or 'Label:13C(6) (R)'"},
+      {"iTRAQ4plex", "Y and K", "'iTRAQ4plex (Y)' or 'iTRAQ4plex (K)'"},
+      {"Cation:Na", "D and E", "'Cation:Na (D)' or 'Cation:Na (E)'"},
+      {"HexNAc", "S, T and N", "'HexNAc (S)', 'HexNAc (T)' or 'HexNAc (N)'"},
+      {"SILAC K+8 R+10", "K and R", ""},
+      // The residue sites together: what the name says, no narrower form of their own.
+      {"Oxidation (HMW)", "W, H and M", ""},
+      {"Phospho (STY)", "Y, T and S", ""},
+      {"Deamidated (NQ)", "Q and N", ""},
+      {"Methyl (DE)", "E and D", ""},
+      {"Nitro (WY)", "Y and W", ""},
+      {"Sulfo (STY)", "S, T and Y", ""},
+      {"Label:13C(6) (KR)", "K and R", ""},
+      {"iTRAQ4plex (KY)", "Y and K", ""},
+      {"Cation:Na (DE)", "D and E", ""},
+      {"HexNAc (NST)", "S, T and N", ""},
+  };
+  std::map<std::string, std::string> expected_err;
+  for (const std::string& id : terminal_residue) expected_err[id] = "";
+  for (const auto& c : several) {
+    expected_err[c.id] = std::string("pxchem: warning: fixed modification '") + c.id +
+                         "' changes " + c.residues +
+                         " (a fixed modification applies every site it has)" +
+                         (*c.forms != '\0' ? std::string("; for one residue alone, select ") +
+                                                  c.forms
+                                            : std::string()) +
+                         "\n";
+  }
   const ToolRun mods = ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "mods"});
   ASSERT_EQ(mods.exit_status, 0) << mods.err;
   size_t warned = 0;
@@ -443,10 +537,10 @@ TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
     const ToolRun r =
         ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", id, "PEPTIDEK"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    const bool expected =
-        std::find(terminal_residue.begin(), terminal_residue.end(), id) != terminal_residue.end();
-    if (expected) {
-      ++warned;
+    const auto expected = expected_err.find(id);
+    if (expected != expected_err.end()) ++warned;
+    if (std::find(terminal_residue.begin(), terminal_residue.end(), id) !=
+        terminal_residue.end()) {
       EXPECT_EQ(r.err.rfind("pxchem: warning: fixed modification '" + id +
                                 "' changes every peptide's N-terminal group",
                             0),
@@ -454,10 +548,10 @@ TEST(ShippedSelections, OnlyTheTerminalResidueSitesAreWarnedAbout) {
           << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     } else {
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.err, expected == expected_err.end() ? "" : expected->second);
     }
   }
-  EXPECT_EQ(warned, terminal_residue.size());
+  EXPECT_EQ(warned, expected_err.size());
 
   const ToolRun light = ptxtest::run_pxchem({"--params", PTX_SHIPPED_PARAMS, "peptide", "GK"});
   const ToolRun heavy = ptxtest::run_pxchem(
@@ -505,11 +599,14 @@ TEST(ShippedSelections, NamedBracketsThatLoseAFixedChangeAreWarnedAbout) {
       EXPECT_FALSE(r.out.empty());
     }
   }
-  // SILAC residues keep their label in a bracket: nothing to say.
+  // SILAC residues keep their label in a bracket: nothing to say of the bracket (the definition
+  // changes two residues, as the plan says).
   const ToolRun silac_run = ptxtest::run_pxchem(
       {"--params", PTX_SHIPPED_PARAMS, "peptide", "--fixed", "SILAC K+8 R+10", "PEPK[GG]R"});
   EXPECT_EQ(silac_run.exit_status, 0);
-  EXPECT_EQ(silac_run.err, "");
+  EXPECT_EQ(silac_run.err,
+            "pxchem: warning: fixed modification 'SILAC K+8 R+10' changes K and R (a fixed "
+            "modification applies every site it has)\n");
 }
 
 }  // namespace
