@@ -100,18 +100,18 @@ TEST(Lint, EachRuleOnItsFixture) {
       {"a clean configuration", config(), all, {}},
       {"isotope data that weighs wrongly: abundances far from 1, none above 0, a first isotope "
        "that is not the most abundant",
-       config(R"(<element symbol="Pc"><isotope mass="1" abund="99.9"/><isotope mass="2" abund="0.1"/></element>
-<element symbol="Zr"><isotope mass="3"/><isotope mass="4" abund="0"/></element>
-<element symbol="Lt"><isotope mass="5" abund="0.1"/><isotope mass="6" abund="0.9"/></element>)"),
+       config(R"(<element symbol="Pc"><isotope mass="1.0078250319" abund="99.9"/><isotope mass="2.01410178" abund="0.1"/></element>
+<element symbol="Zr"><isotope mass="89.9047044"/><isotope mass="90.9056458" abund="0"/></element>
+<element symbol="Lt"><isotope mass="6.015122" abund="0.1"/><isotope mass="7.016004" abund="0.9"/></element>)"),
        all,
        {"abundance-sum-far-from-one warning elements#4 id=Pc @abund every | element 'Pc'",
         "abundance-none-above-zero warning elements#5 id=Zr @abund every | element 'Zr'",
         "first-isotope-not-most-abundant warning elements#6 id=Lt @abund every | element 'Lt'"}},
       {"the element table's own refusals",
        config(R"(<element><isotope mass="1" abund="1"/></element>
-<element symbol="C"><isotope mass="1" abund="1"/></element>
+<element symbol="C"><isotope mass="12" abund="1"/></element>
 <element symbol="Ni"/>
-<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass="7" abund="x"/></element>)"),
+<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass="7.016004" abund="x"/></element>)"),
        all,
        {"element-no-symbol fatal elements#4 id= @symbol every | element 5",
         "element-symbol-twice fatal elements#5 id=C @symbol every | element 'C'",

@@ -119,23 +119,25 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "mod 'LabNo': a labelling definition without element"}},
       {"isotope data that weighs wrongly",
        config(more_elements(
-           R"(<element symbol="Pc"><isotope mass="1.0" abund="99.9"/><isotope mass="2.0" abund="0.1"/></element>
-<element symbol="Zr"><isotope mass="3.0"/><isotope mass="4.0" abund="0"/></element>
-<element symbol="Lt"><isotope mass="5.0" abund="0.1"/><isotope mass="6.0" abund="0.9"/></element>
-<element symbol="Ok"><isotope mass="5.0" abund="0.985"/></element>
-<element symbol="Hi"><isotope mass="5.0" abund="0.52"/><isotope mass="6.0" abund="0.51"/></element>)")),
+           R"(<element symbol="Pc"><isotope mass="1.0078250319" abund="99.9"/><isotope mass="2.01410178" abund="0.1"/></element>
+<element symbol="Zr"><isotope mass="89.9047044"/><isotope mass="90.9056458" abund="0"/></element>
+<element symbol="Lt"><isotope mass="6.015122" abund="0.1"/><isotope mass="7.016004" abund="0.9"/></element>
+<element symbol="Ok"><isotope mass="6.015122" abund="0.985"/></element>
+<element symbol="Hi"><isotope mass="6.015122" abund="0.52"/><isotope mass="7.016004" abund="0.51"/></element>)")),
        {"element 'Pc': abundances sum to 100, far from 1: an abundance is a fraction (0.9893, "
         "not 98.93)",
         "element 'Zr': no isotope has an abundance above 0, so its average mass is 0",
         "element 'Lt': isotope 2 (abundance 0.9) is more abundant than isotope 1 (0.1), but "
         "the monoisotopic mass is the first isotope's",
+        "element 'Ok': abundances sum to 0.985, not 1: the average mass weighs each isotope by "
+        "its abundance as written, so it is 1.5% too light",
         "element 'Hi': abundances sum to 1.03, far from 1: an abundance is a fraction (0.9893, "
         "not 98.93)"}},
       {"the element table's own refusals",
        config(more_elements(R"(<element><isotope mass="1.0" abund="1"/></element>
-<element symbol="C"><isotope mass="1.0" abund="1"/></element>
+<element symbol="C"><isotope mass="12.0" abund="1"/></element>
 <element symbol="Ni"/>
-<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass=" 7 " abund="x"/><isotope mass="inf"/></element>)")),
+<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass=" 7.016004 " abund="x"/><isotope mass="inf"/></element>)")),
        {"element 7: no symbol" + kRefused,
         "element 'C': defined again (elements 2 and 8)" + kRefused,
         "element 'Ni': no isotope" + kRefused,
@@ -246,7 +248,7 @@ TEST(CheckRules, CheckOfASelection) {
 // selected, not the others; the findings are those check prints.
 TEST(CheckRules, ScopedToWhatACommandUses) {
   ConfigDir dir(config(
-      more_elements(R"(<element symbol="Pc"><isotope mass="1.0" abund="99.9"/></element>)"),
+      more_elements(R"(<element symbol="Pc"><isotope mass="1.0078250319" abund="99.9"/></element>)"),
       kResidues + R"(<aa symbol="U" formula="C3 H5 N1 O1"/>)",
       kMods + R"(<mod id="Oxidation" formula="O2" type="variable"><site aa="M"/></mod>
 <mod id="Comma" formula="C2,H4" type="fixed"><site aa="K"/></mod>)"));
