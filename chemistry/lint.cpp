@@ -180,7 +180,7 @@ std::string nuclide_miss(const std::string& symbol, double mass) {
   const std::string a = std::to_string(static_cast<int>(nucleons));
   if (nearest == nullptr) {
     return element ? symbol + " has no nuclide of nucleon number " + a
-                   : "no nuclide has nucleon number " + a;
+                   : "no nuclide of the library's table has nucleon number " + a;
   }
   if (std::fabs(nearest->mass - mass) <= kNuclideTolerance) return "";
   char away[32];
