@@ -248,7 +248,7 @@ class DocumentLint {
   // The formula attribute of an element, when it has one; weighed tells whether the build
   // weighs it, so that it stops on an undefined element or a count it refuses.
   void formula_of(const CXmlElement& element, const Subject& subject, bool weighed = false) {
-    const std::optional<std::string> formula = attribute_text(element, L"formula");
+    const std::optional<std::string> formula = attribute_text(element, known_attribute::kFormula);
     if (!formula) return;
     const FormulaProblem problem = formula_problem(*formula, symbols_);
     if (problem.kind == FormulaProblem::kNone) return;
@@ -290,14 +290,16 @@ class DocumentLint {
     if (elements_section_.empty()) return;
     elements_ = elements_of(elements_section_.getElementsByTagName(L"element"));
     for (const CXmlElement& e : elements_) {
-      const std::optional<std::string> symbol = attribute_text(e, L"symbol");
+      const std::optional<std::string> symbol = attribute_text(e, known_attribute::kSymbol);
       if (!symbol || symbol->empty()) continue;
       symbols_.insert(*symbol);
       // The first isotope's mass, as the table weighs it (0 when it cannot be read).
       double mass = 0.0;
       std::string text;
       const std::vector<CXmlElement> isotopes = elements_of(e.getElementsByTagName(L"isotope"));
-      if (!isotopes.empty()) read_isotope_number(isotopes[0].attributes(), L"mass", &mass, &text);
+      if (!isotopes.empty()) {
+        read_isotope_number(isotopes[0].attributes(), known_attribute::kMass, &mass, &text);
+      }
       table_.push_back(ElementEntry{*symbol, mass});
     }
   }
@@ -318,7 +320,8 @@ class DocumentLint {
     std::map<std::string, size_t> defined_at;
     for (size_t i = 0; i < elements_.size(); ++i) {
       const int index = static_cast<int>(i);
-      const std::optional<std::string> symbol = attribute_text(elements_[i], L"symbol");
+      const std::optional<std::string> symbol =
+          attribute_text(elements_[i], known_attribute::kSymbol);
       if (!symbol || symbol->empty()) {
         report(Subject{"elements", index, symbol.value_or(""), "element " + std::to_string(i + 1)},
                "symbol", code::kElementNoSymbol, std::string("no symbol") + kRefused,
@@ -445,7 +448,7 @@ class DocumentLint {
     if (residues_section_.empty()) return;
     residues_ = elements_of(residues_section_.getElementsByTagName(L"aa"));
     for (const CXmlElement& aa : residues_) {
-      const std::optional<std::wstring> symbol = aa.getAttribute(L"symbol");
+      const std::optional<std::wstring> symbol = aa.getAttribute(known_attribute::kSymbol);
       if (symbol && !symbol->empty()) residue_letters_.insert((*symbol)[0]);
     }
   }
@@ -462,7 +465,7 @@ class DocumentLint {
     }
     for (const CXmlElement& aa :
          elements_of(document_.selectNodes(L"//aa[not(ancestor::aminoAcids)]"))) {
-      const std::optional<std::string> symbol = attribute_text(aa, L"symbol");
+      const std::optional<std::string> symbol = attribute_text(aa, known_attribute::kSymbol);
       report(Subject{"", -1, symbol.value_or(""),
                      "aa " + (symbol ? quoted(*symbol) : std::string("(no symbol)"))},
              "", code::kResidueOutsideSection,
@@ -471,14 +474,15 @@ class DocumentLint {
     // The last definition of a letter is the one the table keeps.
     std::map<wchar_t, size_t> last_at;
     for (size_t i = 0; i < residues_.size(); ++i) {
-      const std::optional<std::wstring> symbol = residues_[i].getAttribute(L"symbol");
+      const std::optional<std::wstring> symbol =
+          residues_[i].getAttribute(known_attribute::kSymbol);
       if (symbol && !symbol->empty()) last_at[(*symbol)[0]] = i;
     }
     std::map<wchar_t, size_t> first_at;
     for (size_t i = 0; i < residues_.size(); ++i) {
       const int index = static_cast<int>(i);
       const CXmlElement& aa = residues_[i];
-      const std::optional<std::wstring> wide = aa.getAttribute(L"symbol");
+      const std::optional<std::wstring> wide = aa.getAttribute(known_attribute::kSymbol);
       if (!wide) {
         report(Subject{"aminoAcids", index, "", "aa " + std::to_string(i + 1)}, "symbol",
                code::kResidueNoSymbol, std::string("no symbol") + kRefused, Severity::kFatal);
@@ -547,7 +551,7 @@ class DocumentLint {
     std::map<std::string, size_t> first_at;
     for (size_t i = 0; i < mods.size(); ++i) {
       const CXmlElement& mod = mods[i];
-      const std::optional<std::string> id = attribute_text(mod, L"id");
+      const std::optional<std::string> id = attribute_text(mod, known_attribute::kId);
       if (!in_scope(id)) continue;
       const Subject who{"modifications", static_cast<int>(i), id.value_or(""),
                         id ? "mod " + quoted(*id) : "mod " + std::to_string(i + 1), true};
@@ -592,14 +596,16 @@ class DocumentLint {
                  " is not 'SILAC': the library compares it exactly, so it labels no residues; "
                  "did you mean 'SILAC'?");
     }
-    const std::optional<std::string> as_written = attribute_text(mod, L"useMetabolicIsotope");
+    const std::optional<std::string> as_written =
+        attribute_text(mod, known_attribute::kUseMetabolicIsotope);
     if (as_written && reads_as_false(*as_written)) {
       report(who, "useMetabolicIsotope", code::kMetabolicIsotopeReadsFalse,
              "useMetabolicIsotope " + quoted(*as_written) +
                  " reads as false, but the library counts the attribute by its presence: the "
                  "formulas are used as written under metabolic labelling");
     }
-    const bool labelling = mod.getAttribute(L"isotope") && !(type && *type == "cyclic");
+    const bool labelling =
+        mod.getAttribute(known_attribute::kLabelIsotope) && !(type && *type == "cyclic");
     if (labelling) {
       for (const char* name : {"element", "isotope"}) {
         const std::wstring wide_name(name, name + std::strlen(name));
@@ -619,7 +625,7 @@ class DocumentLint {
       report(who, "", code::kModificationNoSite, "no site, so selecting it changes nothing");
     }
     for (size_t i = 0; i < sites.size(); ++i) {
-      const std::optional<std::wstring> aa = sites[i].getAttribute(L"aa");
+      const std::optional<std::wstring> aa = sites[i].getAttribute(known_attribute::kResidue);
       Subject site = who;
       site.text = "site " + std::to_string(i + 1) + (aa ? " " + quoted(narrow_text(*aa)) : "") +
                   " of " + who.text;
