@@ -14,6 +14,7 @@
 #include "chemconfig/config_loader.h"
 #include "chemconfig/config_messages.h"
 #include "chemconfig/element_reader.h"
+#include "chemconfig/known_attributes.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/text_conversion.h"
@@ -84,23 +85,24 @@ void read_isotope(const CXmlAttributeMap& isotope, int index, const char* symbol
   const std::string place = "Isotope " + std::to_string(j + 1) + " of element " +
                             std::to_string(index + 1) + " (" + escape_for_message(symbol) + ")";
   std::string text;
-  const IsotopeNumber m = read_isotope_number(isotope, L"mass", mass, &text);
+  const IsotopeNumber m = read_isotope_number(isotope, known_attribute::kMass, mass, &text);
   if (m == IsotopeNumber::kAbsent || m == IsotopeNumber::kBlank) {
-    report(
-        problem_of(ElementFault::kIsotopeNoMass, index, j, symbol, place, "has no mass", L"mass"));
+    report(problem_of(ElementFault::kIsotopeNoMass, index, j, symbol, place, "has no mass",
+                      known_attribute::kMass));
   } else if (m != IsotopeNumber::kRead || !std::isfinite(*mass) || !(*mass > 0.0)) {
     report(problem_of(ElementFault::kIsotopeBadMass, index, j, symbol, place,
                       "has an invalid mass (" + escape_for_message(text.c_str()) +
                           "): a mass is a finite number above 0",
-                      L"mass"));
+                      known_attribute::kMass));
   }
-  const IsotopeNumber a = read_isotope_number(isotope, L"abund", abundance, &text);
+  const IsotopeNumber a =
+      read_isotope_number(isotope, known_attribute::kAbundance, abundance, &text);
   if (a == IsotopeNumber::kAbsent) return;
   if (a != IsotopeNumber::kRead || !std::isfinite(*abundance) || *abundance < 0.0) {
     report(problem_of(ElementFault::kIsotopeBadAbundance, index, j, symbol, place,
                       "has an invalid abundance (" + escape_for_message(text.c_str()) +
                           "): an abundance is a finite number of 0 or more",
-                      L"abund"));
+                      known_attribute::kAbundance));
   }
 }
 
@@ -126,14 +128,14 @@ void read_element(const CXmlElement& e, int i, const FormulaElementList& table,
                   std::unordered_map<std::string, int>* defined_at,
                   const ElementProblemReport& report) {
   CXmlAttributeMap attributes = e.attributes();
-  getAllocatedStringAttribute(attributes, L"symbol", &table.symbols[i]);
+  getAllocatedStringAttribute(attributes, known_attribute::kSymbol, &table.symbols[i]);
   // A formula names an element by its symbol, and weighs it by its first isotope: an element
   // without either cannot be used, and a symbol defined twice would weigh one of them wrongly,
   // so the configuration must be mended.
   const char* symbol = table.symbols[i];
   if (symbol == nullptr || symbol[0] == '\0') {
     report(problem_of(ElementFault::kNoSymbol, i, -1, nullptr, element_place(i, nullptr),
-                      "has no symbol", L"symbol"));
+                      "has no symbol", known_attribute::kSymbol));
     return;
   }
   const auto first = defined_at->emplace(symbol, i);
@@ -141,9 +143,9 @@ void read_element(const CXmlElement& e, int i, const FormulaElementList& table,
     report(problem_of(
         ElementFault::kSymbolTwice, i, -1, symbol,
         "Elements " + std::to_string(first.first->second + 1) + " and " + std::to_string(i + 1),
-        "have the same symbol (" + escape_for_message(symbol) + ")", L"symbol"));
+        "have the same symbol (" + escape_for_message(symbol) + ")", known_attribute::kSymbol));
   }
-  getIntAttribute(attributes, L"valency", &table.valency[i]);
+  getIntAttribute(attributes, known_attribute::kValency, &table.valency[i]);
 
   CXmlNodeList list = e.getElementsByTagName(L"isotope");
   const int m = list.length();

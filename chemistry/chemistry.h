@@ -111,6 +111,21 @@ inline constexpr char kLabellingNoSymbol[] = "labelling-no-symbol";
 inline constexpr char kLabellingUndefinedSymbol[] = "labelling-undefined-symbol";
 inline constexpr char kSiteNoResidue[] = "site-no-residue";
 inline constexpr char kSiteUnknownResidue[] = "site-unknown-residue";
+// Isotope data that weighs wrongly without looking wrong: abundances summing to near 1 but not
+// to 1 within 0.001, a mass that is no nuclide's (or one that overflows a weighing), isotopes
+// of one element farther apart than an isotope pattern spans.
+inline constexpr char kAbundanceSumNotOne[] = "abundance-sum-not-one";
+inline constexpr char kIsotopeMassNotNuclide[] = "isotope-mass-not-nuclide";
+inline constexpr char kIsotopeMassOverflows[] = "isotope-mass-overflows";
+inline constexpr char kIsotopeSpanTooWide[] = "isotope-span-too-wide";
+inline constexpr char kResidueEmptyFormula[] = "residue-empty-formula";  // it weighs 0
+// What the library does not read as written: an attribute it does not know (with the nearest
+// known name), a value an edit or two from the one it compares with, a terminus it has no use
+// for.
+inline constexpr char kAttributeUnknown[] = "attribute-unknown";
+inline constexpr char kTypeMisspelt[] = "type-misspelt";
+inline constexpr char kDeqTypeMisspelt[] = "deqtype-misspelt";
+inline constexpr char kSiteUnknownTerminus[] = "site-unknown-terminus";
 // Notes of a read peptide (peptide_notes, severity kWarning).
 inline constexpr char kBracketLosesFixed[] = "bracket-loses-fixed";
 }  // namespace code

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,13 +17,17 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/element_reader.h"
+#include "chemconfig/known_attributes.h"
 #include "chemistry/chemistry_data.h"
 #include "chemistry/configuration_data.h"
 #include "chemistry/formula_problem.h"
 #include "chemistry/lint_rules.h"
+#include "chemistry/near_name.h"
+#include "chemistry/nuclides.h"
 #include "common/fatal_error.h"
 #include "common/text_conversion.h"
 #include "formula/formula.h"
+#include "peptide/isotope_pattern.h"
 #include "residues/amino_acids.h"
 
 namespace ptx {
@@ -111,6 +116,13 @@ bool differs_in_case_only(const std::string& text, const char* expected) {
   return true;
 }
 
+// Whether a text misses expected by an edit or two, as near_name counts them, and is neither
+// expected nor expected in another case (a rule of its own).
+bool misspelt(const std::string& text, const char* expected) {
+  if (text == expected || differs_in_case_only(text, expected)) return false;
+  return !near_name(text, {expected}).empty();
+}
+
 // Whether an attribute value reads as false to a person: "0", "no", "false" in any case.
 bool reads_as_false(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -118,6 +130,71 @@ bool reads_as_false(std::string text) {
   if (a == std::string::npos) return false;
   text = text.substr(a, text.find_last_not_of(" \t\r\n") - a + 1);
   return text == "0" || text == "no" || text == "false";
+}
+
+// How far an isotope mass may lie from its nuclide's, in u.
+constexpr double kNuclideTolerance = 1e-3;
+// How far from 1 the abundances of an element may sum, beside the far-from-one rule.
+constexpr double kAbundanceSumTolerance = 1e-3;
+// The heaviest mass a weighing takes: a formula's count of one element reaches 2^31 - 1.
+constexpr double kHeaviestWeighedMass =
+    std::numeric_limits<double>::max() / 2147483647.0;
+
+std::string mass_text(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.12g", v);
+  return text;
+}
+
+std::string nuclide_name(const Nuclide& n) { return std::to_string(n.nucleons) + n.symbol; }
+
+bool names_an_element(const std::string& symbol) {
+  for (size_t i = 0; i < kNuclideCount; ++i) {
+    if (symbol == kNuclides[i].symbol) return true;
+  }
+  return false;
+}
+
+// What an isotope mass misses, for the isotope of an element of that symbol: "" when it is
+// within kNuclideTolerance of a nuclide of its nucleon number (the rounded mass), the
+// element's own nuclides for an element symbol, any element's for another (a label's, "Cx").
+std::string nuclide_miss(const std::string& symbol, double mass) {
+  const bool element = names_an_element(symbol);
+  const Nuclide* heaviest = &kNuclides[0];
+  for (size_t i = 0; i < kNuclideCount; ++i) {
+    if (kNuclides[i].nucleons > heaviest->nucleons) heaviest = &kNuclides[i];
+  }
+  const double nucleons = std::floor(mass + 0.5);
+  if (nucleons > heaviest->nucleons) {
+    return "it is heavier than every nuclide (the heaviest, " + nuclide_name(*heaviest) +
+           ", is " + mass_text(heaviest->mass) + " u)";
+  }
+  const Nuclide* nearest = nullptr;
+  for (size_t i = 0; i < kNuclideCount; ++i) {
+    const Nuclide& n = kNuclides[i];
+    if (n.nucleons != nucleons || (element && symbol != n.symbol)) continue;
+    if (nearest == nullptr || std::fabs(n.mass - mass) < std::fabs(nearest->mass - mass)) {
+      nearest = &n;
+    }
+  }
+  const std::string a = std::to_string(static_cast<int>(nucleons));
+  if (nearest == nullptr) {
+    return element ? symbol + " has no nuclide of nucleon number " + a
+                   : "no nuclide of the library's table has nucleon number " + a;
+  }
+  if (std::fabs(nearest->mass - mass) <= kNuclideTolerance) return "";
+  char away[32];
+  std::snprintf(away, sizeof away, "%.3g", std::fabs(nearest->mass - mass));
+  return std::string("the nearest nuclide of nucleon number ") + a +
+         (element ? " of " + symbol : std::string()) + " is " + nuclide_name(*nearest) + " at " +
+         mass_text(nearest->mass) + " u, " + away + " u away";
+}
+
+// The names of a list of known attributes, narrow.
+std::vector<std::string> names_of(const wchar_t* const* list) {
+  std::vector<std::string> names;
+  for (; *list != nullptr; ++list) names.push_back(narrow_text(*list));
+  return names;
 }
 
 // What a finding is about: its place, and whether it is one definition's (a mod or a site).
@@ -171,7 +248,7 @@ class DocumentLint {
   // The formula attribute of an element, when it has one; weighed tells whether the build
   // weighs it, so that it stops on an undefined element or a count it refuses.
   void formula_of(const CXmlElement& element, const Subject& subject, bool weighed = false) {
-    const std::optional<std::string> formula = attribute_text(element, L"formula");
+    const std::optional<std::string> formula = attribute_text(element, known_attribute::kFormula);
     if (!formula) return;
     const FormulaProblem problem = formula_problem(*formula, symbols_);
     if (problem.kind == FormulaProblem::kNone) return;
@@ -185,6 +262,27 @@ class DocumentLint {
            refused ? Severity::kFatal : Severity::kWarning);
   }
 
+  // Every attribute of element that is not among known, with the nearest known name.
+  void check_attributes(const CXmlElement& element, const Subject& subject,
+                        const wchar_t* const* known) {
+    const CXmlNodeList attributes = element.selectNodes(L"@*");
+    const int n = attributes.length();
+    for (int i = 0; i < n; ++i) {
+      const CXmlAttribute attribute = attributes.item(i).asAttribute();
+      if (attribute.empty()) continue;
+      const std::wstring wide = attribute.name();
+      bool read = false;
+      for (const wchar_t* const* k = known; *k != nullptr && !read; ++k) read = wide == *k;
+      if (read) continue;
+      const std::string name = narrow_text(wide);
+      const std::string near = near_name(name, names_of(known));
+      report(subject, name.c_str(), code::kAttributeUnknown,
+             "attribute " + quoted(name) + " is not one the library reads" +
+                 (near.empty() ? std::string(", so it changes nothing")
+                               : "; did you mean " + quoted(near) + "?"));
+    }
+  }
+
   // ---- elements ----
 
   void read_element_symbols() {
@@ -192,14 +290,16 @@ class DocumentLint {
     if (elements_section_.empty()) return;
     elements_ = elements_of(elements_section_.getElementsByTagName(L"element"));
     for (const CXmlElement& e : elements_) {
-      const std::optional<std::string> symbol = attribute_text(e, L"symbol");
+      const std::optional<std::string> symbol = attribute_text(e, known_attribute::kSymbol);
       if (!symbol || symbol->empty()) continue;
       symbols_.insert(*symbol);
       // The first isotope's mass, as the table weighs it (0 when it cannot be read).
       double mass = 0.0;
       std::string text;
       const std::vector<CXmlElement> isotopes = elements_of(e.getElementsByTagName(L"isotope"));
-      if (!isotopes.empty()) read_isotope_number(isotopes[0].attributes(), L"mass", &mass, &text);
+      if (!isotopes.empty()) {
+        read_isotope_number(isotopes[0].attributes(), known_attribute::kMass, &mass, &text);
+      }
       table_.push_back(ElementEntry{*symbol, mass});
     }
   }
@@ -216,10 +316,12 @@ class DocumentLint {
              std::to_string(element_sections_) +
                  " <elements> sections; the library reads the first only");
     }
+    check_attributes(elements_section_, file_subject("elements"), known_attribute::kOfElements);
     std::map<std::string, size_t> defined_at;
     for (size_t i = 0; i < elements_.size(); ++i) {
       const int index = static_cast<int>(i);
-      const std::optional<std::string> symbol = attribute_text(elements_[i], L"symbol");
+      const std::optional<std::string> symbol =
+          attribute_text(elements_[i], known_attribute::kSymbol);
       if (!symbol || symbol->empty()) {
         report(Subject{"elements", index, symbol.value_or(""), "element " + std::to_string(i + 1)},
                "symbol", code::kElementNoSymbol, std::string("no symbol") + kRefused,
@@ -234,6 +336,7 @@ class DocumentLint {
                    std::to_string(i + 1) + ")" + kRefused,
                Severity::kFatal);
       }
+      check_attributes(elements_[i], element, known_attribute::kOfElement);
       check_isotopes(elements_[i], element);
     }
   }
@@ -246,15 +349,19 @@ class DocumentLint {
              Severity::kFatal);
       return;
     }
-    bool usable = true;
+    bool usable = true, weighable = true;
     double sum = 0.0, first_abundance = 0.0, most = 0.0;
     size_t most_at = 0;
+    // The lightest and heaviest isotope by nucleon number (the rounded mass), from 0.
+    size_t lightest = 0, heaviest = 0;
+    std::vector<double> nucleons(isotopes.size(), 0.0);
     for (size_t j = 0; j < isotopes.size(); ++j) {
       Subject isotope = subject;
       isotope.text = "isotope " + std::to_string(j + 1) + " of " + subject.text;
       std::string text;
       double mass = 0.0, abundance = 0.0;
-      const IsotopeNumber m = read_isotope_number(isotopes[j].attributes(), L"mass", &mass, &text);
+      const IsotopeNumber m =
+          read_isotope_number(isotopes[j].attributes(), known_attribute::kMass, &mass, &text);
       if (m == IsotopeNumber::kAbsent || m == IsotopeNumber::kBlank) {
         report(isotope, "mass", code::kIsotopeNoMass, std::string("no mass") + kRefused,
                Severity::kFatal);
@@ -264,9 +371,26 @@ class DocumentLint {
                "mass " + quoted(text) + " is no finite number above 0" + kRefused,
                Severity::kFatal);
         usable = false;
+      } else if (mass > kHeaviestWeighedMass) {
+        report(isotope, "mass", code::kIsotopeMassOverflows,
+               "mass " + quoted(text) +
+                   " overflows a weighing: 2147483647 atoms of it weigh more than a double "
+                   "holds, and no nuclide is near it");
+        weighable = false;
+      } else {
+        const std::string miss = nuclide_miss(subject.id, mass);
+        if (!miss.empty()) {
+          report(isotope, "mass", code::kIsotopeMassNotNuclide,
+                 "mass " + quoted(text) + " is no nuclide's: " + miss);
+        }
+        nucleons[j] = std::floor(mass + 0.5);
+        if (nucleons[j] < nucleons[lightest]) lightest = j;
+        if (nucleons[j] > nucleons[heaviest]) heaviest = j;
       }
+      check_attributes(isotopes[j], isotope, known_attribute::kOfIsotope);
       const IsotopeNumber a =
-          read_isotope_number(isotopes[j].attributes(), L"abund", &abundance, &text);
+          read_isotope_number(isotopes[j].attributes(), known_attribute::kAbundance, &abundance,
+                              &text);
       if (a == IsotopeNumber::kAbsent) {
         abundance = 0.0;
       } else if (a != IsotopeNumber::kRead || !std::isfinite(abundance) || abundance < 0.0) {
@@ -293,6 +417,21 @@ class DocumentLint {
       report(subject, "abund", code::kAbundanceSumFarFromOne,
              "abundances sum to " + number_text(sum) +
                  ", far from 1: an abundance is a fraction (0.9893, not 98.93)");
+    } else if (std::fabs(sum - 1.0) > kAbundanceSumTolerance) {
+      char off[32];
+      std::snprintf(off, sizeof off, "%.2g", std::fabs(sum - 1.0) * 100.0);
+      report(subject, "abund", code::kAbundanceSumNotOne,
+             "abundances sum to " + number_text(sum) +
+                 ", not 1: the average mass weighs each isotope by its abundance as written, "
+                 "so it is " + off + "% too " + (sum < 1.0 ? "light" : "heavy"));
+    }
+    if (weighable && nucleons[heaviest] - nucleons[lightest] > kMaxIsotopeSpan) {
+      report(subject, "mass", code::kIsotopeSpanTooWide,
+             "isotopes " + std::to_string(lightest + 1) + " and " + std::to_string(heaviest + 1) +
+                 " are " + number_text(nucleons[heaviest] - nucleons[lightest]) +
+                 " nucleons apart, more than the " + std::to_string(kMaxIsotopeSpan) +
+                 " an isotope pattern spans: no formula with " + quoted(subject.id) +
+                 " has an isotope pattern");
     }
     if (most_at != 0) {
       report(subject, "abund", code::kFirstIsotopeNotMostAbundant,
@@ -309,7 +448,7 @@ class DocumentLint {
     if (residues_section_.empty()) return;
     residues_ = elements_of(residues_section_.getElementsByTagName(L"aa"));
     for (const CXmlElement& aa : residues_) {
-      const std::optional<std::wstring> symbol = aa.getAttribute(L"symbol");
+      const std::optional<std::wstring> symbol = aa.getAttribute(known_attribute::kSymbol);
       if (symbol && !symbol->empty()) residue_letters_.insert((*symbol)[0]);
     }
   }
@@ -326,7 +465,7 @@ class DocumentLint {
     }
     for (const CXmlElement& aa :
          elements_of(document_.selectNodes(L"//aa[not(ancestor::aminoAcids)]"))) {
-      const std::optional<std::string> symbol = attribute_text(aa, L"symbol");
+      const std::optional<std::string> symbol = attribute_text(aa, known_attribute::kSymbol);
       report(Subject{"", -1, symbol.value_or(""),
                      "aa " + (symbol ? quoted(*symbol) : std::string("(no symbol)"))},
              "", code::kResidueOutsideSection,
@@ -335,14 +474,15 @@ class DocumentLint {
     // The last definition of a letter is the one the table keeps.
     std::map<wchar_t, size_t> last_at;
     for (size_t i = 0; i < residues_.size(); ++i) {
-      const std::optional<std::wstring> symbol = residues_[i].getAttribute(L"symbol");
+      const std::optional<std::wstring> symbol =
+          residues_[i].getAttribute(known_attribute::kSymbol);
       if (symbol && !symbol->empty()) last_at[(*symbol)[0]] = i;
     }
     std::map<wchar_t, size_t> first_at;
     for (size_t i = 0; i < residues_.size(); ++i) {
       const int index = static_cast<int>(i);
       const CXmlElement& aa = residues_[i];
-      const std::optional<std::wstring> wide = aa.getAttribute(L"symbol");
+      const std::optional<std::wstring> wide = aa.getAttribute(known_attribute::kSymbol);
       if (!wide) {
         report(Subject{"aminoAcids", index, "", "aa " + std::to_string(i + 1)}, "symbol",
                code::kResidueNoSymbol, std::string("no symbol") + kRefused, Severity::kFatal);
@@ -370,10 +510,17 @@ class DocumentLint {
       const bool weighed =
           last_at[letter] == i &&
           std::strchr(kWeighedResidueLetters, static_cast<char>(letter)) != nullptr;
-      if (!aa.getAttribute(L"formula")) {
+      check_attributes(aa, residue, known_attribute::kOfResidue);
+      const std::optional<std::string> formula = attribute_text(aa, known_attribute::kFormula);
+      if (!formula) {
         report(residue, "formula", code::kResidueNoComposition,
                weighed ? "no formula" + std::string(kRefused) : "no formula",
                weighed ? Severity::kFatal : Severity::kWarning);
+        continue;
+      }
+      if (formula->find_first_not_of(" \t\r\n") == std::string::npos) {
+        report(residue, "formula", code::kResidueEmptyFormula,
+               "formula " + quoted(*formula) + " is empty, so the residue weighs 0");
         continue;
       }
       formula_of(aa, residue, weighed);
@@ -404,7 +551,7 @@ class DocumentLint {
     std::map<std::string, size_t> first_at;
     for (size_t i = 0; i < mods.size(); ++i) {
       const CXmlElement& mod = mods[i];
-      const std::optional<std::string> id = attribute_text(mod, L"id");
+      const std::optional<std::string> id = attribute_text(mod, known_attribute::kId);
       if (!in_scope(id)) continue;
       const Subject who{"modifications", static_cast<int>(i), id.value_or(""),
                         id ? "mod " + quoted(*id) : "mod " + std::to_string(i + 1), true};
@@ -423,7 +570,8 @@ class DocumentLint {
   }
 
   void check_definition(const CXmlElement& mod, const Subject& who) {
-    const std::optional<std::string> type = attribute_text(mod, L"type");
+    check_attributes(mod, who, known_attribute::kOfModification);
+    const std::optional<std::string> type = attribute_text(mod, known_attribute::kType);
     if (!type) {
       report(who, "type", code::kModificationNoType, "no type");
     } else if (differs_in_case_only(*type, "cyclic")) {
@@ -431,21 +579,33 @@ class DocumentLint {
              "type " + quoted(*type) +
                  " is not 'cyclic': the library compares it exactly, so the definition is not "
                  "cyclic");
+    } else if (misspelt(*type, "cyclic")) {
+      report(who, "type", code::kTypeMisspelt,
+             "type " + quoted(*type) +
+                 " is not 'cyclic': the library compares it exactly, so the definition is not "
+                 "cyclic; did you mean 'cyclic'?");
     }
-    const std::optional<std::string> deq = attribute_text(mod, L"DEQType");
+    const std::optional<std::string> deq = attribute_text(mod, known_attribute::kDeqType);
     if (deq && differs_in_case_only(*deq, "SILAC")) {
       report(who, "DEQType", code::kDeqTypeCase,
              "DEQType " + quoted(*deq) +
                  " is not 'SILAC': the library compares it exactly, so it labels no residues");
+    } else if (deq && misspelt(*deq, "SILAC")) {
+      report(who, "DEQType", code::kDeqTypeMisspelt,
+             "DEQType " + quoted(*deq) +
+                 " is not 'SILAC': the library compares it exactly, so it labels no residues; "
+                 "did you mean 'SILAC'?");
     }
-    const std::optional<std::string> as_written = attribute_text(mod, L"useMetabolicIsotope");
+    const std::optional<std::string> as_written =
+        attribute_text(mod, known_attribute::kUseMetabolicIsotope);
     if (as_written && reads_as_false(*as_written)) {
       report(who, "useMetabolicIsotope", code::kMetabolicIsotopeReadsFalse,
              "useMetabolicIsotope " + quoted(*as_written) +
                  " reads as false, but the library counts the attribute by its presence: the "
                  "formulas are used as written under metabolic labelling");
     }
-    const bool labelling = mod.getAttribute(L"isotope") && !(type && *type == "cyclic");
+    const bool labelling =
+        mod.getAttribute(known_attribute::kLabelIsotope) && !(type && *type == "cyclic");
     if (labelling) {
       for (const char* name : {"element", "isotope"}) {
         const std::wstring wide_name(name, name + std::strlen(name));
@@ -465,10 +625,12 @@ class DocumentLint {
       report(who, "", code::kModificationNoSite, "no site, so selecting it changes nothing");
     }
     for (size_t i = 0; i < sites.size(); ++i) {
-      const std::optional<std::wstring> aa = sites[i].getAttribute(L"aa");
+      const std::optional<std::wstring> aa = sites[i].getAttribute(known_attribute::kResidue);
       Subject site = who;
       site.text = "site " + std::to_string(i + 1) + (aa ? " " + quoted(narrow_text(*aa)) : "") +
                   " of " + who.text;
+      check_attributes(sites[i], site, known_attribute::kOfSite);
+      check_terminus(sites[i], site);
       if (!aa) {
         report(site, "aa", code::kSiteNoResidue, "no aa");
       } else if (!residues_section_.empty() && *aa != L"*" &&
@@ -478,6 +640,28 @@ class DocumentLint {
       }
       formula_of(sites[i], site);
     }
+  }
+
+  // A site's term other than the four the library applies: 'n' and '^' (N-terminal), 'c' and
+  // '$' (C-terminal). The library reads the first character only.
+  void check_terminus(const CXmlElement& site, const Subject& who) {
+    const std::optional<std::string> term = attribute_text(site, known_attribute::kTerm);
+    if (!term) return;
+    const std::vector<std::string> termini = {"n", "c", "^", "$"};
+    for (const std::string& t : termini) {
+      if (*term == t) return;
+    }
+    std::string message = "term " + quoted(*term) + " is none of 'n', 'c', '^', '$'";
+    if (term->empty()) {
+      message += ", so the library reads the site as a residue's, at no terminus";
+    } else if (std::strchr("nc^$", (*term)[0]) != nullptr) {
+      message += ": the library reads its first character only, " + quoted(term->substr(0, 1));
+    } else {
+      message += ", so the library applies the site at no terminus";
+      const std::string near = near_name(*term, termini);
+      if (!near.empty()) message += "; did you mean " + quoted(near) + "?";
+    }
+    report(who, "term", code::kSiteUnknownTerminus, message);
   }
 
   const CXmlDocument& document_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemconfig/known_attributes.h"
 #include "chemistry/plan_recorder.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
@@ -27,7 +28,7 @@ namespace {
 // Whether the definition is cyclic: its type is exactly "cyclic". A definition without type
 // cannot be read as fixed: a document error.
 bool is_cyclic(const wchar_t* name, const CXmlElement& definition) {
-  std::optional<std::wstring> type = definition.getAttribute(L"type");
+  std::optional<std::wstring> type = definition.getAttribute(known_attribute::kType);
   if (!type) {
     throw ConfigDocumentError(
         E_FAIL, "the modification '" + narrow_name(name) + "' has no type attribute");
@@ -39,7 +40,7 @@ bool is_cyclic(const wchar_t* name, const CXmlElement& definition) {
 // look at it, the plan keeps it.
 char named_residue(const ModificationSite& site) {
   char c = '\0';
-  getCharAttribute(site.element.attributes(), L"aa", &c);
+  getCharAttribute(site.element.attributes(), known_attribute::kResidue, &c);
   return c;
 }
 
@@ -123,7 +124,8 @@ int ApplyFixedModification(const wchar_t* name, const CXmlElement& given) {
   };
 
   std::wstring deq_type;
-  if (getStringAttribute(attributes, L"DEQType", &deq_type) && deq_type == L"SILAC") {
+  if (getStringAttribute(attributes, known_attribute::kDeqType, &deq_type) &&
+      deq_type == L"SILAC") {
     st().silacLabelling = true;
     ReadSiteResidues(definition);
     if (recorder != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "chemconfig/config_document.h"
 #include "chemconfig/element_table.h"
+#include "chemconfig/known_attributes.h"
 #include "chemistry/plan_recorder.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
@@ -126,8 +127,10 @@ bool names_label_isotope(const char* formula, bool useAsWritten) {
 }
 
 void ApplyLabelling(const wchar_t* name, const CXmlAttributeMap& attributes) {
-  read_label_symbol(name, attributes, L"element", "label element", st().labelElement);
-  read_label_symbol(name, attributes, L"isotope", "label isotope", st().labelIsotope);
+  read_label_symbol(name, attributes, known_attribute::kLabelElement, "label element",
+                    st().labelElement);
+  read_label_symbol(name, attributes, known_attribute::kLabelIsotope, "label isotope",
+                    st().labelIsotope);
   st().applied_labelling = narrow_name(name);
   swap_element_data(st().labelElement, st().labelIsotope);
   if (ptx::PlanRecorder* recorder = ptx::plan_recorder()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemconfig/known_attributes.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "modifications/labelling.h"
@@ -21,7 +22,7 @@ namespace {
 
 std::optional<std::string> formula_attribute(const CXmlAttributeMap& attributes) {
   std::wstring text;
-  if (!getStringAttribute(attributes, L"formula", &text)) return std::nullopt;
+  if (!getStringAttribute(attributes, known_attribute::kFormula, &text)) return std::nullopt;
   return narrow_text(text);
 }
 
@@ -41,7 +42,7 @@ CSiteReader::CSiteReader(const wchar_t* name, const CXmlElement& definition, boo
   carried_ = formula_attribute(attributes);
   has_own_formula_ = carried_.has_value();
   int ignored = 0;
-  use_as_written_ = getIntAttribute(attributes, L"useMetabolicIsotope", &ignored);
+  use_as_written_ = getIntAttribute(attributes, known_attribute::kUseMetabolicIsotope, &ignored);
   sites_ = definition.selectNodes(L"./site");
 }
 
@@ -66,20 +67,21 @@ SiteProblem CSiteReader::read(int index, ModificationSite* site, SiteProblem* le
   }
   const CXmlAttributeMap own = site->element.attributes();
   site->source = own;
-  getCharAttribute(own, L"term", &site->term);
+  getCharAttribute(own, known_attribute::kTerm, &site->term);
   // A fixed terminal site's aa is not used, whatever it holds.
   if (variable_ || site->term == '\0') *letter_problem = read_letter(own, site);
   std::wstring ref;
-  if (variable_ && getStringAttribute(own, L"ref", &ref)) {
+  if (variable_ && getStringAttribute(own, known_attribute::kRef, &ref)) {
     const SiteProblem problem = follow_reference(ref, site);
     if (!problem.ok()) return problem;
   }
   if (variable_) {
     site->term = '\0';
-    getCharAttribute(site->source, L"term", &site->term);
+    getCharAttribute(site->source, known_attribute::kTerm, &site->term);
   }
   read_formula(site);
-  const wchar_t* const pk_names[4] = {L"pkCterm", L"pkNterm", L"pkAside", L"pkBside"};
+  const wchar_t* const pk_names[4] = {known_attribute::kPkCterm, known_attribute::kPkNterm,
+                                      known_attribute::kPkAside, known_attribute::kPkBside};
   for (int k = 0; k < 4; ++k) {
     double value = 0.0;
     if (getDoubleAttribute(site->source, pk_names[k], &value)) site->pk[k] = value;
@@ -91,7 +93,9 @@ SiteProblem CSiteReader::read(int index, ModificationSite* site, SiteProblem* le
 SiteProblem CSiteReader::read_letter(const CXmlAttributeMap& attributes,
                                      ModificationSite* site) const {
   std::wstring value;
-  if (!getStringAttribute(attributes, L"aa", &value) || value.empty()) return SiteProblem();
+  if (!getStringAttribute(attributes, known_attribute::kResidue, &value) || value.empty()) {
+    return SiteProblem();
+  }
   if (!residue_letter_of(value, &site->aa)) {
     return problem_at(SiteFault::kLetterNot7Bit, site->index, narrow_text(value));
   }

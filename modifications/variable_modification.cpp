@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chemconfig/config_document.h"
+#include "chemconfig/known_attributes.h"
 #include "chemistry/plan_recorder.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
@@ -79,7 +80,8 @@ std::string base_formula(char aa) {
     formula = current;
   } else {
     std::wstring configured;
-    if (!getStringAttribute(configured_residue(aa).attributes(), L"formula", &configured)) {
+    if (!getStringAttribute(configured_residue(aa).attributes(), known_attribute::kFormula,
+                            &configured)) {
       report_missing_composition(aa);
     }
     formula = narrow_text(configured);
@@ -146,16 +148,16 @@ void write_modified_record(const wchar_t* name, const ModificationSite& site,
                            const AminoAcid& base, char symbol, const std::string& formula) {
   char* id = nullptr;
   if (!site.reference.empty()) {
-    getAllocatedStringAttribute(site.reference.attributes(), L"id", &id);
+    getAllocatedStringAttribute(site.reference.attributes(), known_attribute::kId, &id);
   } else {
     id = checked_strdup(narrow_name(name).c_str(), kIdTag);
   }
   char* a_chain = nullptr;
   char* b_chain = nullptr;
-  if (!getAllocatedStringAttribute(site.source, L"AChain", &a_chain)) {
+  if (!getAllocatedStringAttribute(site.source, known_attribute::kAChain, &a_chain)) {
     a_chain = copy_or_null(base.AChain, kChainTag);
   }
-  if (!getAllocatedStringAttribute(site.source, L"BChain", &b_chain)) {
+  if (!getAllocatedStringAttribute(site.source, known_attribute::kBChain, &b_chain)) {
     b_chain = copy_or_null(base.BChain, kChainTag);
   }
   const double pk[4] = {site.pk[0].value_or(base.pkCterm), site.pk[1].value_or(base.pkNterm),
@@ -194,7 +196,7 @@ void define_modified_residue(const wchar_t* name, const CSiteReader& reader,
     variant.defined_by = variant.modification;
     if (!site.reference.empty()) {
       std::wstring id;
-      if (getStringAttribute(site.reference.attributes(), L"id", &id)) {
+      if (getStringAttribute(site.reference.attributes(), known_attribute::kId, &id)) {
         variant.defined_by = narrow_name(id.c_str());
       }
     }

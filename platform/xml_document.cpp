@@ -293,6 +293,11 @@ std::optional<std::wstring> CXmlAttribute::value() const {
   return wide_from_utf8(attr_of(ref_).value());
 }
 
+std::wstring CXmlAttribute::name() const {
+  if (!ref_.attr) raise_empty("name");
+  return wide_from_utf8(attr_of(ref_).name());
+}
+
 // ---- CXmlNodeList
 
 int32_t CXmlNodeList::length() const {

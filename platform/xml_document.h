@@ -129,6 +129,7 @@ class CXmlAttribute {
   explicit operator bool() const { return !empty(); }
   CXmlNode asNode() const;
   std::optional<std::wstring> value() const;  // E_POINTER on an empty handle
+  std::wstring name() const;                  // E_POINTER on an empty handle
 
  private:
   friend struct XmlAccess;

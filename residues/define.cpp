@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chemconfig/config_document.h"
+#include "chemconfig/known_attributes.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
@@ -82,23 +83,23 @@ int DefineAminoAcid(AminoAcid* record, const CXmlElement& element, const char* e
       release_formula(record->formula);
       record->formula = nullptr;
     }
-    getAllocatedStringAttribute(attributes, L"formula", &record->formula);
+    getAllocatedStringAttribute(attributes, known_attribute::kFormula, &record->formula);
   }
 
   char* chain = nullptr;
-  if (getAllocatedStringAttribute(attributes, L"AChain", &chain)) {
+  if (getAllocatedStringAttribute(attributes, known_attribute::kAChain, &chain)) {
     checked_free(record->AChain, kTag);
     record->AChain = chain;
   }
-  if (getAllocatedStringAttribute(attributes, L"BChain", &chain)) {
+  if (getAllocatedStringAttribute(attributes, known_attribute::kBChain, &chain)) {
     checked_free(record->BChain, kTag);
     record->BChain = chain;
   }
 
-  record->pkCterm = pk_value(attributes, L"pkCterm");
-  record->pkNterm = pk_value(attributes, L"pkNterm");
-  record->pkAside = pk_value(attributes, L"pkAside");
-  record->pkBside = pk_value(attributes, L"pkBside");
+  record->pkCterm = pk_value(attributes, known_attribute::kPkCterm);
+  record->pkNterm = pk_value(attributes, known_attribute::kPkNterm);
+  record->pkAside = pk_value(attributes, known_attribute::kPkAside);
+  record->pkBside = pk_value(attributes, known_attribute::kPkBside);
   return 0;
 }
 
@@ -137,7 +138,7 @@ bool AddCnbrResidue(bool define) {
   AminoAcid* record = &s.aaTable[static_cast<unsigned char>(cnbrResidue)];
   record->symbol = cnbrResidue;
   keep_replaced_text(record->id);
-  getAllocatedStringAttribute(residue.attributes(), L"id", &record->id);
+  getAllocatedStringAttribute(residue.attributes(), known_attribute::kId, &record->id);
   DefineAminoAcid(record, residue, nullptr);
   return true;
 }
@@ -147,7 +148,7 @@ bool HasIsotopeAttribute(const CXmlElement& element) {
     throw ConfigDocumentError(E_POINTER, "HasIsotopeAttribute on an empty element");
   }
   char ignored = '\0';
-  return getCharAttribute(element.attributes(), L"isotope", &ignored);
+  return getCharAttribute(element.attributes(), known_attribute::kLabelIsotope, &ignored);
 }
 
 void ReadSiteResidues(const CXmlElement& element) {
@@ -163,9 +164,9 @@ void ReadSiteResidues(const CXmlElement& element) {
     if (site.empty()) throw ConfigDocumentError(E_POINTER, "ReadSiteResidues on an empty site");
     char letter = '\0';
     const bool present = read_residue_letter(
-        site.attributes(), L"aa", &letter, [&](const std::wstring& value) {
+        site.attributes(), known_attribute::kResidue, &letter, [&](const std::wstring& value) {
           std::wstring id;
-          getStringAttribute(element.attributes(), L"id", &id);
+          getStringAttribute(element.attributes(), known_attribute::kId, &id);
           fatal_error(format_prefixed_error(
               "Site %d of the modification '%s' names the residue '%s', which "
               "is not a 7-bit character.\n",
@@ -176,7 +177,7 @@ void ReadSiteResidues(const CXmlElement& element) {
     if (length + 1 >= sizeof s.siteResidues) {
       s.siteResidues[length] = '\0';
       std::wstring id;
-      getStringAttribute(element.attributes(), L"id", &id);
+      getStringAttribute(element.attributes(), known_attribute::kId, &id);
       fatal_error(
           format_prefixed_error("The SILAC modification '%s' names more than %d site residues.\n",
                                 escape_for_message(narrow_text(id).c_str()).c_str(),

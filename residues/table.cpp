@@ -8,6 +8,7 @@
 #include "chemconfig/config_document.h"
 #include "chemconfig/config_loader.h"
 #include "chemconfig/config_messages.h"
+#include "chemconfig/known_attributes.h"
 #include "chemistry/state.h"
 #include "common/fatal_error.h"
 #include "common/settings.h"
@@ -67,7 +68,7 @@ std::optional<ResidueProblem> residue_element_problem(int index, const CXmlEleme
   ResidueProblem problem;
   problem.index = index;
   problem.place = "Amino acid " + std::to_string(index + 1);
-  if (!getStringAttribute(attributes, L"symbol", &symbol)) {
+  if (!getStringAttribute(attributes, known_attribute::kSymbol, &symbol)) {
     // Without a letter the element names no record; the file must be mended.
     problem.problem = "has no symbol";
     return problem;
@@ -112,13 +113,13 @@ void define_residue(int i, const CXmlElement& element, bool cnbr_active) {
   if (problem) reject_section("aminoAcids", problem->place, problem->problem);
   CXmlAttributeMap attributes = element.attributes();
   char c = '\0';
-  getCharAttribute(attributes, L"symbol", &c);
+  getCharAttribute(attributes, known_attribute::kSymbol, &c);
   if (!cnbr_active && c == cnbrResidue) return;
 
   AminoAcid* record = &st().aaTable[static_cast<unsigned char>(c)];
   record->symbol = c;
   keep_replaced_text(record->id);
-  getAllocatedStringAttribute(attributes, L"id", &record->id);
+  getAllocatedStringAttribute(attributes, known_attribute::kId, &record->id);
   DefineAminoAcid(record, element, nullptr);
 }
 

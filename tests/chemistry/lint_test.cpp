@@ -100,18 +100,18 @@ TEST(Lint, EachRuleOnItsFixture) {
       {"a clean configuration", config(), all, {}},
       {"isotope data that weighs wrongly: abundances far from 1, none above 0, a first isotope "
        "that is not the most abundant",
-       config(R"(<element symbol="Pc"><isotope mass="1" abund="99.9"/><isotope mass="2" abund="0.1"/></element>
-<element symbol="Zr"><isotope mass="3"/><isotope mass="4" abund="0"/></element>
-<element symbol="Lt"><isotope mass="5" abund="0.1"/><isotope mass="6" abund="0.9"/></element>)"),
+       config(R"(<element symbol="Pc"><isotope mass="1.0078250319" abund="99.9"/><isotope mass="2.01410178" abund="0.1"/></element>
+<element symbol="Zr"><isotope mass="89.9047044"/><isotope mass="90.9056458" abund="0"/></element>
+<element symbol="Lt"><isotope mass="6.015122" abund="0.1"/><isotope mass="7.016004" abund="0.9"/></element>)"),
        all,
        {"abundance-sum-far-from-one warning elements#4 id=Pc @abund every | element 'Pc'",
         "abundance-none-above-zero warning elements#5 id=Zr @abund every | element 'Zr'",
         "first-isotope-not-most-abundant warning elements#6 id=Lt @abund every | element 'Lt'"}},
       {"the element table's own refusals",
        config(R"(<element><isotope mass="1" abund="1"/></element>
-<element symbol="C"><isotope mass="1" abund="1"/></element>
+<element symbol="C"><isotope mass="12" abund="1"/></element>
 <element symbol="Ni"/>
-<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass="7" abund="x"/></element>)"),
+<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass="7.016004" abund="x"/></element>)"),
        all,
        {"element-no-symbol fatal elements#4 id= @symbol every | element 5",
         "element-symbol-twice fatal elements#5 id=C @symbol every | element 'C'",
@@ -206,6 +206,182 @@ TEST(Lint, EachRuleOnItsFixture) {
       EXPECT_EQ(d.status, d.severity == ptx::Severity::kDocumentError ? E_POINTER : 0);
     }
   }
+}
+
+// A finding with its words: "code severity @attribute | place: message", as check prints it.
+std::string worded(const ptx::Diagnostic& d) {
+  return d.code + " " + severity_name(d.severity) + " @" + d.place.attribute + " | " +
+         d.place.text + ": " + d.message;
+}
+
+std::vector<std::string> worded(const std::vector<ptx::Diagnostic>& findings) {
+  std::vector<std::string> out;
+  for (const ptx::Diagnostic& d : findings) out.push_back(worded(d));
+  return out;
+}
+
+// What the weighing would get wrong while nothing stops it, each rule on its fixture with its
+// exact words: isotope data (abundances that miss 1 by more than 0.001, masses that are no
+// nuclide's, one that overflows a weighing, isotopes wider apart than a pattern spans), empty
+// residue formulas, attributes the library does not read, values an edit or two from the one
+// the library compares with, termini it does not apply. Every one is a warning.
+TEST(Lint, WhatTheWeighingGetsWrong) {
+  const ptx::LintScope all = ptx::LintScope::everything();
+  const LintCase cases[] = {
+      {"abundances that sum near 1: 0.99 (a 12C of 0.9793) and 1.0015 are found, 1.0009 and "
+       "0.9991 are 1 as far as a weighing can tell; far from 1 keeps its own words",
+       config(R"(<element symbol="Cc"><isotope mass="12" abund="0.9793"/><isotope mass="13.003355" abund="0.0107"/></element>
+<element symbol="Ca"><isotope mass="39.9625912" abund="0.9684"/><isotope mass="43.9554811" abund="0.0331"/></element>
+<element symbol="Mg"><isotope mass="23.9850417" abund="0.7899"/><isotope mass="25.9825930" abund="0.2110"/></element>
+<element symbol="F"><isotope mass="18.99840322" abund="0.9991"/></element>
+<element symbol="Na"><isotope mass="22.9897692809" abund="1.0015"/></element>
+<element symbol="Al"><isotope mass="26.98153863" abund="1.03"/></element>)"),
+       all,
+       {"abundance-sum-not-one warning @abund | element 'Cc': abundances sum to 0.99, not 1: "
+        "the average mass weighs each isotope by its abundance as written, so it is 1% too "
+        "light",
+        "abundance-sum-not-one warning @abund | element 'Ca': abundances sum to 1.0015, not 1: "
+        "the average mass weighs each isotope by its abundance as written, so it is 0.15% too "
+        "heavy",
+        "abundance-sum-not-one warning @abund | element 'Na': abundances sum to 1.0015, not 1: "
+        "the average mass weighs each isotope by its abundance as written, so it is 0.15% too "
+        "heavy",
+        "abundance-sum-far-from-one warning @abund | element 'Al': abundances sum to 1.03, far "
+        "from 1: an abundance is a fraction (0.9893, not 98.93)"}},
+      {"isotope masses: of an element, matched to its own nuclides of that nucleon number; of a "
+       "label, to any nuclide's; too heavy for any nuclide or for a weighing",
+       config(R"(<element symbol="He"><isotope mass="4.0126" abund="1"/></element>
+<element symbol="Li"><isotope mass="13.003355" abund="1"/></element>
+<element symbol="Cx"><isotope mass="13.0033548378" abund="1"/></element>
+<element symbol="Cy"><isotope mass="13.01" abund="1"/></element>
+<element symbol="Qq"><isotope mass="5.0" abund="1"/></element>
+<element symbol="Bx"><isotope mass="1e308" abund="1"/></element>
+<element symbol="Hv"><isotope mass="400" abund="1"/></element>
+<element symbol="Be"><isotope mass="9.0131" abund="1"/></element>)"),
+       all,
+       {"isotope-mass-not-nuclide warning @mass | isotope 1 of element 'He': mass '4.0126' is "
+        "no nuclide's: the nearest nuclide of nucleon number 4 of He is 4He at 4.00260325415 u, "
+        "0.01 u away",
+        "isotope-mass-not-nuclide warning @mass | isotope 1 of element 'Li': mass '13.003355' "
+        "is no nuclide's: Li has no nuclide of nucleon number 13",
+        "isotope-mass-not-nuclide warning @mass | isotope 1 of element 'Cy': mass '13.01' is no "
+        "nuclide's: the nearest nuclide of nucleon number 13 is 13C at 13.003355 u, 0.00664 u "
+        "away",
+        "isotope-mass-not-nuclide warning @mass | isotope 1 of element 'Qq': mass '5.0' is no "
+        "nuclide's: no nuclide of the library's table has nucleon number 5",
+        "isotope-mass-overflows warning @mass | isotope 1 of element 'Bx': mass '1e308' "
+        "overflows a weighing: 2147483647 atoms of it weigh more than a double holds, and no "
+        "nuclide is near it",
+        "isotope-mass-not-nuclide warning @mass | isotope 1 of element 'Hv': mass '400' is no "
+        "nuclide's: it is heavier than every nuclide (the heaviest, 232Th, is 232.0380553 u)"}},
+      {"the hydrogen of the element table: 1.0178 is 0.01 u from 1H, within 0.001 passes",
+       "<pxconfig><elements><element symbol=\"H\"><isotope mass=\"1.0178\" abund=\"0.999885\"/>"
+       "<isotope mass=\"2.0146\" abund=\"0.000115\"/></element></elements><aminoAcids/>"
+       "</pxconfig>",
+       all,
+       {"isotope-mass-not-nuclide warning @mass | isotope 1 of element 'H': mass '1.0178' is "
+        "no nuclide's: the nearest nuclide of nucleon number 1 of H is 1H at 1.0078250319 u, "
+        "0.00997 u away"}},
+      {"isotopes of one element more than 100 nucleons apart: no pattern; 100 apart is one",
+       config(R"(<element symbol="Wd"><isotope mass="208.9803987" abund="0.5"/><isotope mass="1.0078250319" abund="0.5"/></element>
+<element symbol="Ok"><isotope mass="1.0078250319" abund="0.5"/><isotope mass="100.9055821" abund="0.5"/></element>)"),
+       all,
+       {"isotope-span-too-wide warning @mass | element 'Wd': isotopes 2 and 1 are 208 nucleons "
+        "apart, more than the 100 an isotope pattern spans: no formula with 'Wd' has an "
+        "isotope pattern"}},
+      {"a residue with an empty formula weighs 0",
+       config("", kResidues + R"(<aa symbol="U" formula=""/><aa symbol="J" formula="  "/>)"), all,
+       {"residue-empty-formula warning @formula | aa 'U': formula '' is empty, so the residue "
+        "weighs 0",
+        "residue-empty-formula warning @formula | aa 'J': formula '  ' is empty, so the residue "
+        "weighs 0"}},
+      {"attributes the library does not read, with the nearest it does where one is near",
+       "<pxconfig><elements version=\"2\"><element symbol=\"O\" valence=\"2\">"
+       "<isotope mass=\"15.9949146221\" abnd=\"1\" note=\"x\"/></element></elements>"
+       "<aminoAcids><aa symbol=\"G\" formla=\"O1\" formula=\"O1\" PKCTERM=\"2\"/></aminoAcids>"
+       "<modifications><mod id=\"Ox\" formula=\"O1\" type=\"fixed\" DEQtype=\"SILAC\" "
+       "useMetabolicIsotopes=\"1\"><site aa=\"G\" terms=\"n\" Ref=\"Ox\"/></mod>"
+       "</modifications></pxconfig>",
+       all,
+       {"attribute-unknown warning @version | lab/pxconfig.xml: attribute 'version' is not one "
+        "the library reads, so it changes nothing",
+        "attribute-unknown warning @valence | element 'O': attribute 'valence' is not one the "
+        "library reads; did you mean 'valency'?",
+        "attribute-unknown warning @abnd | isotope 1 of element 'O': attribute 'abnd' is not "
+        "one the library reads; did you mean 'abund'?",
+        "attribute-unknown warning @note | isotope 1 of element 'O': attribute 'note' is not "
+        "one the library reads, so it changes nothing",
+        "abundance-none-above-zero warning @abund | element 'O': no isotope has an abundance "
+        "above 0, so its average mass is 0",
+        "attribute-unknown warning @formla | aa 'G': attribute 'formla' is not one the library "
+        "reads; did you mean 'formula'?",
+        "attribute-unknown warning @PKCTERM | aa 'G': attribute 'PKCTERM' is not one the "
+        "library reads; did you mean 'pkCterm'?",
+        "attribute-unknown warning @DEQtype | mod 'Ox': attribute 'DEQtype' is not one the "
+        "library reads; did you mean 'DEQType'?",
+        "attribute-unknown warning @useMetabolicIsotopes | mod 'Ox': attribute "
+        "'useMetabolicIsotopes' is not one the library reads; did you mean "
+        "'useMetabolicIsotope'?",
+        "attribute-unknown warning @terms | site 1 'G' of mod 'Ox': attribute 'terms' is not "
+        "one the library reads; did you mean 'term'?",
+        "attribute-unknown warning @Ref | site 1 'G' of mod 'Ox': attribute 'Ref' is not one "
+        "the library reads; did you mean 'ref'?"}},
+      {"values an edit or two from what the library compares with (in case only is a rule of "
+       "its own), termini the library does not apply, counts past 32 bits in a definition",
+       config("", kResidues,
+              R"(<mod id="Cy" formula="O1" type="cylic"><site aa="K"/></mod>
+<mod id="Cc" formula="O1" type="CYCLIC"><site aa="K"/></mod>
+<mod id="Fx" formula="O1" type="fixed"><site aa="K"/></mod>
+<mod id="Si" formula="O1" type="fixed" DEQType="SILCA"><site aa="K"/></mod>
+<mod id="Lf" formula="O1" type="fixed" DEQType="label-free"><site aa="K"/></mod>
+<mod id="Te" formula="O1" type="variable"><site aa="*" term="N"/><site aa="*" term="nterm"/><site aa="K" term=""/><site aa="*" term="x"/><site aa="*" term="^"/><site aa="*" term="$"/><site aa="*" term="c"/></mod>
+<mod id="Big" formula="O1" type="variable"><site aa="K" formula="C4294967296"/></mod>)"),
+       all,
+       {"type-misspelt warning @type | mod 'Cy': type 'cylic' is not 'cyclic': the library "
+        "compares it exactly, so the definition is not cyclic; did you mean 'cyclic'?",
+        "type-case warning @type | mod 'Cc': type 'CYCLIC' is not 'cyclic': the library "
+        "compares it exactly, so the definition is not cyclic",
+        "deqtype-misspelt warning @DEQType | mod 'Si': DEQType 'SILCA' is not 'SILAC': the "
+        "library compares it exactly, so it labels no residues; did you mean 'SILAC'?",
+        "site-unknown-terminus warning @term | site 1 '*' of mod 'Te': term 'N' is none of "
+        "'n', 'c', '^', '$', so the library applies the site at no terminus; did you mean 'n'?",
+        "site-unknown-terminus warning @term | site 2 '*' of mod 'Te': term 'nterm' is none of "
+        "'n', 'c', '^', '$': the library reads its first character only, 'n'",
+        "site-unknown-terminus warning @term | site 3 'K' of mod 'Te': term '' is none of 'n', "
+        "'c', '^', '$', so the library reads the site as a residue's, at no terminus",
+        "site-unknown-terminus warning @term | site 4 '*' of mod 'Te': term 'x' is none of "
+        "'n', 'c', '^', '$', so the library applies the site at no terminus",
+        "formula-count-out-of-range warning @formula | site 1 'K' of mod 'Big': formula "
+        "'C4294967296': the count of the element 'C' is outside the range of a 32-bit count"}},
+  };
+  for (const LintCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const Document document(c.xml);
+    EXPECT_EQ(worded(ptx::lint_document(document.get(), c.scope, kFile)), c.findings);
+  }
+}
+
+// The new rules keep to a weighing command's scope: the element table's and the residues' when
+// the scope takes them in, a definition's only when it is used.
+TEST(Lint, WhatTheWeighingGetsWrongKeepsToTheScope) {
+  const Document document(
+      config(R"(<element symbol="Cy"><isotope mass="13.01" abund="1"/></element>)",
+             kResidues + R"(<aa symbol="U" formula="" colour="red"/>)",
+             kMods + R"(<mod id="Cyc" formula="O1" type="cylic"><site aa="K" term="N"/></mod>)"));
+  ptx::LintScope nothing = ptx::LintScope::used_by({"Ox"});
+  nothing.elements = false;
+  nothing.residues = false;
+  EXPECT_EQ(rows(ptx::lint_document(document.get(), nothing, kFile)),
+            std::vector<std::string>{});
+  EXPECT_EQ(rows(ptx::lint_document(document.get(), ptx::LintScope::used_by({"Cyc"}), kFile)),
+            (std::vector<std::string>{
+                "isotope-mass-not-nuclide warning elements#4 id=Cy @mass every | isotope 1 of "
+                "element 'Cy'",
+                "attribute-unknown warning aminoAcids#2 id=U @colour every | aa 'U'",
+                "residue-empty-formula warning aminoAcids#2 id=U @formula every | aa 'U'",
+                "type-misspelt warning modifications#1 id=Cyc @type one | mod 'Cyc'",
+                "site-unknown-terminus warning modifications#1 id=Cyc @term one | site 1 'K' of "
+                "mod 'Cyc'"}));
 }
 
 // The stops among the findings, for the configuration's own diagnostics: the warnings stay out,

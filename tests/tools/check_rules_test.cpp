@@ -119,23 +119,25 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "mod 'LabNo': a labelling definition without element"}},
       {"isotope data that weighs wrongly",
        config(more_elements(
-           R"(<element symbol="Pc"><isotope mass="1.0" abund="99.9"/><isotope mass="2.0" abund="0.1"/></element>
-<element symbol="Zr"><isotope mass="3.0"/><isotope mass="4.0" abund="0"/></element>
-<element symbol="Lt"><isotope mass="5.0" abund="0.1"/><isotope mass="6.0" abund="0.9"/></element>
-<element symbol="Ok"><isotope mass="5.0" abund="0.985"/></element>
-<element symbol="Hi"><isotope mass="5.0" abund="0.52"/><isotope mass="6.0" abund="0.51"/></element>)")),
+           R"(<element symbol="Pc"><isotope mass="1.0078250319" abund="99.9"/><isotope mass="2.01410178" abund="0.1"/></element>
+<element symbol="Zr"><isotope mass="89.9047044"/><isotope mass="90.9056458" abund="0"/></element>
+<element symbol="Lt"><isotope mass="6.015122" abund="0.1"/><isotope mass="7.016004" abund="0.9"/></element>
+<element symbol="Ok"><isotope mass="6.015122" abund="0.985"/></element>
+<element symbol="Hi"><isotope mass="6.015122" abund="0.52"/><isotope mass="7.016004" abund="0.51"/></element>)")),
        {"element 'Pc': abundances sum to 100, far from 1: an abundance is a fraction (0.9893, "
         "not 98.93)",
         "element 'Zr': no isotope has an abundance above 0, so its average mass is 0",
         "element 'Lt': isotope 2 (abundance 0.9) is more abundant than isotope 1 (0.1), but "
         "the monoisotopic mass is the first isotope's",
+        "element 'Ok': abundances sum to 0.985, not 1: the average mass weighs each isotope by "
+        "its abundance as written, so it is 1.5% too light",
         "element 'Hi': abundances sum to 1.03, far from 1: an abundance is a fraction (0.9893, "
         "not 98.93)"}},
       {"the element table's own refusals",
        config(more_elements(R"(<element><isotope mass="1.0" abund="1"/></element>
-<element symbol="C"><isotope mass="1.0" abund="1"/></element>
+<element symbol="C"><isotope mass="12.0" abund="1"/></element>
 <element symbol="Ni"/>
-<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass=" 7 " abund="x"/><isotope mass="inf"/></element>)")),
+<element symbol="Bm"><isotope abund="1"/><isotope mass="-2" abund="1"/><isotope mass=" 7.016004 " abund="x"/><isotope mass="inf"/></element>)")),
        {"element 7: no symbol" + kRefused,
         "element 'C': defined again (elements 2 and 8)" + kRefused,
         "element 'Ni': no isotope" + kRefused,
@@ -167,6 +169,45 @@ TEST(CheckRules, EachRuleOnItsFixture) {
         "of a 32-bit count",
         "site 1 'K' of mod 'Big': formula 'C2147483647 H1 C1': the sum of the counts of the "
         "element 'C' is outside the range of a 32-bit count"}},
+      {"what the weighing would get wrong in the isotope data: abundances that miss 1, masses "
+       "that are no nuclide's or overflow a weighing, isotopes wider apart than a pattern spans",
+       config(replaced(
+           replaced(more_elements(
+                        R"(<element symbol="Cx"><isotope mass="13.0033548378" abund="1"/></element>
+<element symbol="Bx"><isotope mass="1e308" abund="1"/></element>
+<element symbol="Wd"><isotope mass="1.0078250319" abund="0.5"/><isotope mass="208.9803987" abund="0.5"/></element>)"),
+                    R"(<isotope mass="12.0" abund="0.9893"/>)",
+                    R"(<isotope mass="12.0" abund="0.9793"/>)"),
+           R"(<isotope mass="1.0078250321" abund="0.999885"/>)",
+           R"(<isotope mass="1.0178" abund="0.999885"/>)")),
+       {"isotope 1 of element 'H': mass '1.0178' is no nuclide's: the nearest nuclide of "
+        "nucleon number 1 of H is 1H at 1.0078250319 u, 0.00997 u away",
+        "element 'C': abundances sum to 0.99, not 1: the average mass weighs each isotope by "
+        "its abundance as written, so it is 1% too light",
+        "isotope 1 of element 'Bx': mass '1e308' overflows a weighing: 2147483647 atoms of it "
+        "weigh more than a double holds, and no nuclide is near it",
+        "element 'Wd': isotopes 1 and 2 are 208 nucleons apart, more than the 100 an isotope "
+        "pattern spans: no formula with 'Wd' has an isotope pattern"}},
+      {"what the library does not read as written: attributes it does not know, values an edit "
+       "or two from one it compares with, termini it does not apply, an empty residue formula",
+       config(replaced(ptxtest::kElements, R"(<element symbol="P" valency="5">)",
+                       R"(<element symbol="P" valence="5">)"),
+              kResidues + R"(<aa symbol="U" formla="C3 H5 N1 O1 S1" formula=""/>)",
+              kMods + R"(<mod id="Cyc" formula="H-2" type="cylic"><site aa="C" term="N"/></mod>
+<mod id="Sil" formula="O1" type="fixed" DEQType="SILCA"><site aa="K" pkCTerm="2.1"/></mod>)"),
+       {"element 'P': attribute 'valence' is not one the library reads; did you mean "
+        "'valency'?",
+        "aa 'U': attribute 'formla' is not one the library reads; did you mean 'formula'?",
+        "aa 'U': formula '' is empty, so the residue weighs 0",
+        "mod 'Cyc': type 'cylic' is not 'cyclic': the library compares it exactly, so the "
+        "definition is not cyclic; did you mean 'cyclic'?",
+        "site 1 'C' of mod 'Cyc': term 'N' is none of 'n', 'c', '^', '$', so the library "
+        "applies the site at no terminus; did you mean 'n'?",
+        "mod 'Sil': DEQType 'SILCA' is not 'SILAC': the library compares it exactly, so it "
+        "labels no residues; did you mean 'SILAC'?",
+        "site 1 'K' of mod 'Sil': attribute 'pkCTerm' is not one the library reads; did you "
+        "mean 'pkCterm'?",
+        "aa 'U': defined, but no residue list holds 'U', so no peptide can use it"}},
       {"a count out of range in a residue the build does not weigh: found, and the build "
        "goes on",
        config(ptxtest::kElements, kResidues + R"(<aa symbol="U" formula="C2147483647 C1"/>)"),
@@ -246,7 +287,7 @@ TEST(CheckRules, CheckOfASelection) {
 // selected, not the others; the findings are those check prints.
 TEST(CheckRules, ScopedToWhatACommandUses) {
   ConfigDir dir(config(
-      more_elements(R"(<element symbol="Pc"><isotope mass="1.0" abund="99.9"/></element>)"),
+      more_elements(R"(<element symbol="Pc"><isotope mass="1.0078250319" abund="99.9"/></element>)"),
       kResidues + R"(<aa symbol="U" formula="C3 H5 N1 O1"/>)",
       kMods + R"(<mod id="Oxidation" formula="O2" type="variable"><site aa="M"/></mod>
 <mod id="Comma" formula="C2,H4" type="fixed"><site aa="K"/></mod>)"));

@@ -427,6 +427,50 @@ TEST_F(SelectionTest, FindingsInWhatIsUsedAreWarnings) {
   EXPECT_EQ(r.out, library_mass(faulty.path(), {}, "GK"));
 }
 
+// The same for the rules on what the weighing would get wrong: an element's abundances that
+// miss 1 and an attribute of a residue the library does not read are the element table's and
+// the residues' (every command warns), a misspelt type and a terminus the library does not
+// apply are their definition's (only a command that selects it warns).
+TEST_F(SelectionTest, WhatTheWeighingGetsWrongIsWarned) {
+  std::string xml = selection_config();
+  const std::string c = R"(<isotope mass="12.0" abund="0.9893"/>)";
+  xml.replace(xml.find(c), c.size(), R"(<isotope mass="12.0" abund="0.9793"/>)");
+  const std::string g = R"(<aa symbol="G" formula="C2 H3 N1 O1"/>)";
+  xml.replace(xml.find(g), g.size(), R"(<aa symbol="G" formula="C2 H3 N1 O1" pkcterm="2.3"/>)");
+  xml.insert(xml.find("</modifications>"),
+             R"(<mod id="Cyc" formula="H-2" type="cylic"><site aa="C" term="N"/></mod>)");
+  ConfigDir faulty(xml);
+  const std::string everywhere =
+      "pxchem: warning: element 'C': abundances sum to 0.99, not 1: the average mass weighs "
+      "each isotope by its abundance as written, so it is 1% too light\n"
+      "pxchem: warning: aa 'G': attribute 'pkcterm' is not one the library reads; did you mean "
+      "'pkCterm'?\n";
+  for (const auto& command : kWeighingCommands) {
+    for (const bool select : {false, true}) {
+      std::vector<std::string> args =
+          command_with(command, select ? std::vector<std::string>{"--fixed", "Cyc"}
+                                       : std::vector<std::string>{});
+      SCOPED_TRACE(joined(args));
+      const ToolRun r = run(faulty, args);
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      const std::string cyc =
+          select ? "pxchem: warning: mod 'Cyc': type 'cylic' is not 'cyclic': the library "
+                   "compares it exactly, so the definition is not cyclic; did you mean "
+                   "'cyclic'?\n"
+                   "pxchem: warning: site 1 'C' of mod 'Cyc': term 'N' is none of 'n', 'c', "
+                   "'^', '$', so the library applies the site at no terminus; did you mean "
+                   "'n'?\n"
+                   // then the plan's notes of the selection
+                   "pxchem: warning: fixed modification 'Cyc': site 1 has term 'N', which a "
+                   "fixed modification does not apply (only 'n' and 'c')\n"
+                   "pxchem: warning: fixed modification 'Cyc' changes nothing: none of its "
+                   "sites applies as a fixed modification\n"
+                 : "";
+      EXPECT_EQ(r.err, everywhere + cyc);
+    }
+  }
+}
+
 // ---- The letters a peptide may use ----------------------------------------------------------
 
 // 'o' joins the letters with CNBr (or the program qxfragment): residues lists it and peptide
