@@ -1,5 +1,6 @@
 // pxchem mass: formula masses, one "%.10f" line each, in input order.
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file) {
       throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
                        printable_text(f.text, f.length) + "': " + describe(problem, f.text) +
                        formula_hint(f.text, f.length, problem, loaded_elements()));
+    }
+    if (!std::isfinite(reading.mass)) {
+      throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
+                       printable_text(f.text, f.length) + "': " +
+                       describe_nonfinite_mass(f.text, values, average ? "average" : "monoisotopic"));
     }
     masses[i] = reading.mass;
   }
