@@ -37,9 +37,9 @@ constexpr int kMaxIsotopeSpan = 100;
 // count x span^2 is what the convolutions cost, where the number of atoms misses the span (a
 // selenium atom costs 64 carbon atoms) and count x span the square root. A 40,000-residue
 // protein of average composition (C 197,600, H 310,400, N 54,400, O 59,200, S 1,600) takes
-// about 825,000; the benchmark's peptides at most about 800. 2^21 leaves the protein room to be
-// rich in sulphur or oxygen, and a pattern at the limit takes seconds at threshold 0 (S 131,072
-// or Se 32,768), where S2147483647 would take hours.
+// about 825,000; the isotope benchmark's 100,000 peptides at most 734. 2^21 leaves the protein
+// room to be rich in sulphur or oxygen, and a pattern at the limit takes under half a second at
+// threshold 0 (S131072 or Se32768), where S2147483647 ran for minutes and Se2147483647 longer.
 constexpr int64_t kMaxIsotopeWork = int64_t{1} << 21;
 
 struct IsotopePeak {
