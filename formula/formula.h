@@ -105,6 +105,14 @@ int* formula_to_multiplier_list(const char* formula);
 // between elements, swap_element_data); other arrays are looked at on every call.
 double formula_to_numeric(const char* formula, const double* values);
 
+// The element at which the weighing of text over values (formula_to_numeric's sum, added in
+// table order) leaves the finite doubles: the position in the formula element list of the first
+// term of the sum after which it is infinite or NaN (an element's value times its count beyond a
+// double, or a sum that overflows there), -1 when the sum stays finite or the text is one the
+// weighing refuses. An element the formula does not name can be at fault: 0 x infinity is NaN.
+// Ends the process for nothing; the formula element list must be valid.
+int formula_nonfinite_element(const char* text, const double* values);
+
 // Makes the element table valid (ensure_elements_loaded), then weighs the formula with the
 // monoisotopic or the average masses of the formula element list.
 double formula_monoisotopic_mass(const char* formula);

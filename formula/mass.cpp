@@ -7,6 +7,7 @@
 // when v is finite (the sum is never -0.0, as it starts at +0.0). When a value is not finite
 // (0 x inf is NaN) the sum runs over every position, as the list would. Whether the table's own
 // mass arrays are finite is known from the index; other values are looked at on every call.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -215,6 +216,21 @@ FormulaReading formula_read_masses(const char* text, const double* mono, const d
     *average_mass = sum_average;
   }
   return r;
+}
+
+int formula_nonfinite_element(const char* text, const double* values) {
+  formula_index::SymbolIndex& index = formula_index::current_symbol_index();
+  CLocalScratch local(index);
+  const Scratch scratch = local.scratch();
+  const FormulaReading r = read_counts(index, scratch, text);
+  if (r.undefined_length != 0 || r.out_of_range) return -1;
+  // The sum as sum_all adds it, watched term by term (only on a refusal's path, so plainly).
+  double sum = 0.0;
+  for (int i = 0; i < index.count; ++i) {
+    sum += static_cast<double>(scratch.counts[i]) * values[i];
+    if (!std::isfinite(sum)) return i;
+  }
+  return -1;
 }
 
 double formula_monoisotopic_mass(const char* formula) {

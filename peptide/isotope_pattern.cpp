@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "chemconfig/element_table.h"
 #include "chemistry/chemistry_data.h"
@@ -100,6 +103,7 @@ struct ElementPowers {
   IsotopeError error = IsotopeError::kNone;
   double abundance_sum = 0.0;
   double first_nucleon = 0.0;  // the first isotope's rounded mass
+  int64_t span = 0;            // heaviest minus lightest nucleon number
   std::vector<Distribution> squares;  // squares[k]: the element to the power 2^k
   std::vector<Distribution> kept;     // kept[n]: to the power n, for n < kKeptCounts once made
   Distribution scratch[3];            // a large count's power: [2] its low part, when not kept
@@ -153,6 +157,7 @@ struct CIsotopePatternCalculator::State {
       return;
     }
     e.first_nucleon = std::floor(e.masses[0] + 0.5);
+    e.span = static_cast<int64_t>(heaviest - lightest);
     Distribution base;
     base.origin = static_cast<int64_t>(lightest - e.first_nucleon);
     const size_t width = static_cast<size_t>(heaviest - lightest) + 1;
@@ -237,34 +242,65 @@ CIsotopePatternCalculator::CIsotopePatternCalculator(
 
 CIsotopePatternCalculator::~CIsotopePatternCalculator() = default;
 
+// The term whose count, or its symbol's running sum of counts, is outside the 32-bit range, as
+// the weighing meets it: its symbol's place in result (kCountOutOfRange).
+static void locate_count_out_of_range(const char* formula, IsotopePattern& result) {
+  struct Finder {
+    const char* text;
+    IsotopePattern& result;
+    bool found = false;
+    std::vector<std::pair<std::string, int64_t>> sums;
+  } finder{formula, result, false, {}};
+  result.error = IsotopeError::kCountOutOfRange;
+  result.position = 0;
+  result.length = 0;
+  formula_read_terms(
+      formula,
+      [](const FormulaTerm& term, void* context) {
+        Finder& f = *static_cast<Finder*>(context);
+        if (f.found) return;
+        bool out = term.count_out_of_range;
+        if (!out) {
+          const std::string symbol(term.symbol, term.length);
+          auto it = std::find_if(f.sums.begin(), f.sums.end(),
+                                 [&](const auto& s) { return s.first == symbol; });
+          if (it == f.sums.end()) it = f.sums.insert(f.sums.end(), {symbol, 0});
+          it->second += term.count;
+          out = it->second > INT32_MAX || it->second < INT32_MIN;
+        }
+        if (!out) return;
+        f.found = true;
+        f.result.position = static_cast<size_t>(term.symbol - f.text);
+        f.result.length = term.length;
+      },
+      &finder);
+}
+
 IsotopePattern CIsotopePatternCalculator::pattern_of_formula(const char* formula) {
   std::optional<ptx::ChemistryReading> reading;
   if (chemistry_ != nullptr) reading.emplace(*chemistry_);
   IsotopePattern result;
   if (formula == nullptr) formula = "";
   ensure_elements_loaded();
-  size_t undefined = 0;
-  size_t undefined_length = 0;
-  const size_t read = formula_read_extent(formula, &undefined, &undefined_length);
-  if (undefined_length != 0) {
+  // One reading that never ends the process; the multiplier list below then refuses nothing.
+  const FormulaReading read = formula_read_mass(formula, st().formula_elements.monoisotopic_mass);
+  if (read.undefined_length != 0) {
     result.error = IsotopeError::kUndefinedElement;
-    result.position = undefined;
-    result.length = undefined_length;
+    result.position = read.undefined;
+    result.length = read.undefined_length;
     return result;
   }
-  if (read != std::strlen(formula)) {
+  if (read.length != std::strlen(formula)) {
     result.error = IsotopeError::kReadInPart;
-    result.position = read;
+    result.position = read.length;
     return result;
   }
-  int* counts = nullptr;
-  try {
-    counts = formula_to_multiplier_list(formula);
-  } catch (const chemistry_state::BuildStop&) {
-    // Over a built chemistry a count the weighing refuses comes back, never ends the process.
-    result.error = IsotopeError::kOutOfRange;
+  if (read.out_of_range) {
+    locate_count_out_of_range(formula, result);
     return result;
   }
+  // The reading has refused all that the list would end the process for.
+  int* counts = formula_to_multiplier_list(formula);
   result = pattern_of_counts(counts);
   checked_free(counts, "isotope pattern");
   return result;
@@ -280,9 +316,14 @@ IsotopePattern CIsotopePatternCalculator::check_counts(const int* counts) {
 }
 
 // Lists one peak: its offset, its probability p and its summed mass defect d.
+// A peak whose abundance, scaled to the whole, is 0 or subnormal is not listed (p is at least
+// 1e-290, but the whole may be as small as DBL_MIN).
 static void list_peak(int64_t peak, double p, double d, double nucleons, IsotopePattern& result) {
-  result.peaks.push_back(
-      IsotopePeak{peak, nucleons + static_cast<double>(peak) + d / p, p * result.whole});
+  const double abundance = p * result.whole;
+  if (!(abundance >= std::numeric_limits<double>::min())) return;
+  const double mass = nucleons + static_cast<double>(peak) + d / p;
+  if (!std::isfinite(mass)) result.error = IsotopeError::kMassOutOfRange;
+  result.peaks.push_back(IsotopePeak{peak, mass, abundance});
 }
 
 // Lists the peaks of a * b whose probability is at least listed: every probability first, then
@@ -353,9 +394,10 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
         list_peak(last->origin + static_cast<int64_t>(k), p, last->d[k], nucleons, result);
       }
     }
-    return result;
+  } else {
+    list_product(*acc, *last, s.listed, nucleons, s.final_p, result);
   }
-  list_product(*acc, *last, s.listed, nucleons, s.final_p, result);
+  if (!result.ok()) result.peaks.clear();  // a mass beyond a double: no peak at all
   return result;
 }
 
@@ -372,7 +414,8 @@ bool CIsotopePatternCalculator::prepare(const int* counts, IsotopePattern& resul
     s.kept_entries = 0;
   }
   double whole = 1.0;
-  nucleons = 0.0;  // the monoisotopic combination's nucleon number
+  int64_t work = 0;  // at most 2^31 x 100^2 an element, so no overflow over any table
+  nucleons = 0.0;    // the monoisotopic combination's nucleon number
   for (int i = 0; i < table.count; ++i) {
     const int n = counts[i];
     if (n == 0) continue;
@@ -390,8 +433,18 @@ bool CIsotopePatternCalculator::prepare(const int* counts, IsotopePattern& resul
     }
     whole *= std::pow(e.abundance_sum, n);
     nucleons += static_cast<double>(n) * e.first_nucleon;
+    if (!std::isfinite(nucleons)) {
+      result.error = IsotopeError::kMassOutOfRange;
+      return false;
+    }
+    work += static_cast<int64_t>(n) * e.span * e.span;
   }
   result.element = -1;
+  result.work = work;
+  if (work > kMaxIsotopeWork) {
+    result.error = IsotopeError::kTooLarge;
+    return false;
+  }
   if (!(whole >= std::numeric_limits<double>::min() &&
         whole <= std::numeric_limits<double>::max())) {
     // The product left the range on the way; its logarithm says whether the whole is in it.
@@ -404,8 +457,7 @@ bool CIsotopePatternCalculator::prepare(const int* counts, IsotopePattern& resul
     whole = std::exp(log_whole);
   }
   if (!(whole >= std::numeric_limits<double>::min() &&
-        whole <= std::numeric_limits<double>::max()) ||
-      !std::isfinite(nucleons)) {
+        whole <= std::numeric_limits<double>::max())) {
     result.error = IsotopeError::kOutOfRange;
     return false;
   }

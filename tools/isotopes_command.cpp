@@ -35,11 +35,14 @@ namespace pxchem {
 
 namespace {
 
+// A threshold below the normal doubles (1e-308, or 1e-400, which is 0) is still a number from 0
+// to 1: strtod's ERANGE counts only when the value overflows.
 double parse_threshold(const std::string& text) {
   errno = 0;
   char* end = nullptr;
   const double t = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno == ERANGE || !(t >= 0.0 && t <= 1.0)) {
+  const bool overflow = errno == ERANGE && std::fabs(t) > 1.0;
+  if (text.empty() || *end != '\0' || overflow || !(t >= 0.0 && t <= 1.0)) {
     throw UsageError("--threshold needs a number from 0 to 1 (a fraction of the whole), not '" +
                      printable_text(text) + "'");
   }
@@ -79,6 +82,15 @@ std::string describe(const IsotopePattern& pattern, const std::vector<int>& coun
       return "the abundances sum to more or less than a double holds (the elements' sums to "
              "their counts: " + sums + ")";
     }
+    case IsotopeError::kTooLarge:
+      return "too large for an isotope pattern: its size (count x isotope span^2 summed over "
+             "its elements) is " + std::to_string(pattern.work) + ", past the limit of " +
+             std::to_string(kMaxIsotopeWork);
+    case IsotopeError::kMassOutOfRange:
+      if (pattern.element >= 0) {
+        return "the isotope masses of " + element + " times its count are beyond a double";
+      }
+      return "the peaks' masses are beyond a double";
     default:
       return "no isotope pattern";
   }

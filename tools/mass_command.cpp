@@ -1,5 +1,6 @@
 // pxchem mass: formula masses, one "%.10f" line each, in input order.
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -77,7 +78,15 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file, bool
     const Line& f = formulas[i];
     const FormulaReading reading = formula_read_mass(f.text, values);
     const FormulaProblem problem = problem_of(reading, f);
+    // A weighing beyond a double is refused, naming the element at fault.
+    auto finite = [&](const char* text, double mass) {
+      if (std::isfinite(mass)) return;
+      throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
+                       printable_text(f.text, f.length) + "': " +
+                       describe_nonfinite_mass(text, values, average ? "average" : "monoisotopic"));
+    };
     if (problem.kind == FormulaProblem::kNone) {
+      finite(f.text, reading.mass);
       masses[i] = reading.mass;
       if (tsv) forms[i] = library_form(f.text);
       continue;
@@ -91,6 +100,7 @@ void weigh(const std::vector<Line>& formulas, bool average, bool from_file, bool
         const FormulaReading weighed = formula_read_mass(compact.formula.c_str(), values);
         const Line line{const_cast<char*>(compact.formula.c_str()), compact.formula.size()};
         if (problem_of(weighed, line).kind == FormulaProblem::kNone) {
+          finite(compact.formula.c_str(), weighed.mass);
           masses[i] = weighed.mass;
           if (tsv) forms[i] = compact.formula;
           continue;

@@ -3,11 +3,14 @@
 // The sequences are weighed by the library's peptide module (peptide/peptide.h): the N-terminal
 // group, the residues in sequence order, the C-terminal group, with the bracket notation for
 // modifications written in the sequence.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chemconfig/element_table.h"
 #include "peptide/peptide.h"
+#include "tools/formula_check.h"
 #include "tools/charges.h"
 #include "tools/error_text.h"
 #include "tools/input_lines.h"
@@ -19,6 +22,27 @@
 #include "tools/text_output.h"
 
 namespace pxchem {
+
+namespace {
+
+// A sequence whose mass is infinite or NaN (an element table weighing beyond a double) is
+// refused with the element the library finds at fault in the peptide's composition.
+[[noreturn]] void refuse_nonfinite(const PeptideInput& input, size_t i, bool average) {
+  const Line& line = input.sequences()[i];
+  Peptide peptide;
+  std::string why = std::string("its ") + (average ? "average" : "monoisotopic") +
+                    " mass is beyond a double";
+  if (read_peptide(line.text, line.length, &peptide).ok()) {
+    const std::string formula = composition_formula(peptide_composition(peptide));
+    why = describe_nonfinite_mass(
+        formula.c_str(),
+        average ? formula_elements.average_mass : formula_elements.monoisotopic_mass,
+        average ? "average" : "monoisotopic");
+  }
+  throw InputError(input.where(i) + ": " + why);
+}
+
+}  // namespace
 
 int run_peptide(const std::vector<std::string>& args) {
   const ParsedOptions options =
@@ -45,6 +69,7 @@ int run_peptide(const std::vector<std::string>& args) {
     const PeptideError error =
         peptide_mass(sequences[i].text, sequences[i].length, average, &masses[i]);
     if (!error.ok()) input.refuse(i, error);
+    if (!std::isfinite(masses[i])) refuse_nonfinite(input, i, average);
     brackets.look_at(sequences[i].text, sequences[i].length, input.where(i));
     letters.look_at(sequences[i].text, sequences[i].length, input.where(i));
   }

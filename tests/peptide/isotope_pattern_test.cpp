@@ -3,6 +3,7 @@
 // plain atom-by-atom convolution, the calculator's kept powers, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -356,7 +357,8 @@ TEST(IsotopePattern, Refusals) {
       R"(<isotope mass="200.0" abund="0.5"/></element>)"
       R"(<element symbol="Pc" valency="1"><isotope mass="10.0" abund="99"/>)"
       R"(<isotope mass="11.0" abund="1"/></element>)"
-      R"(<element symbol="Pm" valency="1"><isotope mass="20.0" abund="0.01"/></element>)";
+      R"(<element symbol="Pm" valency="1"><isotope mass="20.0" abund="0.01"/></element>)"
+      R"(<element symbol="Hv" valency="1"><isotope mass="1e308" abund="1"/></element>)";
   struct Case {
     const char* formula;
     double threshold;
@@ -365,8 +367,16 @@ TEST(IsotopePattern, Refusals) {
     size_t length;
     const char* element;
     int64_t count;
+    int64_t work = 0;  // kTooLarge: the formula's size
   };
+  // The counts the weighing refuses and the size past kMaxIsotopeWork come back at once
+  // (S2147483647 would take hours, C99999999999 used to end the process).
   const Case cases[] = {
+      {"C99999999999", 1e-6, IsotopeError::kCountOutOfRange, 0, 1, nullptr, 0, 0},
+      {"C1 H2 C2147483647", 1e-6, IsotopeError::kCountOutOfRange, 6, 1, nullptr, 0, 0},
+      {"H1 S2147483647", 0.0, IsotopeError::kTooLarge, 0, 0, nullptr, 0, 1 + 2147483647LL * 16},
+      {"C2097152 H1", 1e-6, IsotopeError::kTooLarge, 0, 0, nullptr, 0, kMaxIsotopeWork + 1},
+      {"Hv2", 1e-6, IsotopeError::kMassOutOfRange, 0, 0, "Hv", 0, 0},
       {"C2,H4", 1e-6, IsotopeError::kReadInPart, 2, 0, nullptr, 0},
       {"C2 H4 +", 1e-6, IsotopeError::kReadInPart, 6, 0, nullptr, 0},
       {"C2 Xx1", 1e-6, IsotopeError::kUndefinedElement, 3, 2, nullptr, 0},
@@ -378,13 +388,23 @@ TEST(IsotopePattern, Refusals) {
       {"C2", 1.5, IsotopeError::kBadThreshold, 0, 0, nullptr, 0},
       {"C2", std::nan(""), IsotopeError::kBadThreshold, 0, 0, nullptr, 0},
   };
+  const auto same_bounds = [](const IsotopePattern& a, const IsotopePattern& b) {
+    EXPECT_EQ(a.error, b.error);
+    EXPECT_EQ(a.position, b.position);
+    EXPECT_EQ(a.length, b.length);
+    EXPECT_EQ(a.work, b.work);
+  };
   EXPECT_TRUE(with_config(config_with_elements(elements), [&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.formula);
       const IsotopePattern pattern = isotope_pattern(c.formula, c.threshold);
       EXPECT_EQ(pattern.error, c.error);
       EXPECT_TRUE(pattern.peaks.empty());
-      if (c.error == IsotopeError::kReadInPart || c.error == IsotopeError::kUndefinedElement) {
+      if (c.error == IsotopeError::kTooLarge) {
+        EXPECT_EQ(pattern.work, c.work);
+      }
+      if (c.error == IsotopeError::kReadInPart || c.error == IsotopeError::kUndefinedElement ||
+          c.error == IsotopeError::kCountOutOfRange) {
         EXPECT_EQ(pattern.position, c.position);
         EXPECT_EQ(pattern.length, c.length);
       }
@@ -404,6 +424,52 @@ TEST(IsotopePattern, Refusals) {
     double sum = 0.0;
     for (const IsotopePeak& peak : back.peaks) sum += peak.abundance;
     EXPECT_NEAR(sum, 1e120, 1e114);
+    // At the limit the pattern is made: carbon spans one nucleon, so 2^21 atoms.
+    const IsotopePattern at_limit = isotope_pattern("C2097151 H1");
+    ASSERT_TRUE(at_limit.ok());
+    EXPECT_EQ(at_limit.work, kMaxIsotopeWork);
+    EXPECT_FALSE(at_limit.peaks.empty());
+  }));
+  // The same refusals over a built chemistry, whose weighing stops a build instead.
+  ConfigDir dir(config_with_elements(elements));
+  const ptx::ConfigurationResult read = ptx::read_configuration(dir.path().c_str());
+  ASSERT_NE(read.configuration, nullptr);
+  const ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, {});
+  ASSERT_TRUE(built.ok());
+  EXPECT_TRUE(with_config(config_with_elements(elements), [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("over a chemistry: ") + c.formula);
+      same_bounds(isotope_pattern(*built.chemistry, c.formula, c.threshold),
+                  isotope_pattern(c.formula, c.threshold));
+    }
+  }));
+}
+
+// No listed peak is 0 or subnormal once scaled to the whole: Tn's abundances sum to 1e-150, so
+// Tn2's whole is 1e-300 and at threshold 0 its peaks 1 and 2 (2e-310 and 1e-320 of it) would be.
+// A subnormal threshold is a threshold like any other: 1e-308 lists what 0 lists.
+TEST(IsotopePattern, NoPeakBelowTheSmallestNormal) {
+  const std::string tiny =
+      R"(<element symbol="Tn" valency="1"><isotope mass="1.0" abund="1e-150"/>)"
+      R"(<isotope mass="2.0" abund="1e-160"/></element>)";
+  EXPECT_TRUE(with_config(config_with_elements(tiny), [&] {
+    const IsotopePattern pattern = isotope_pattern("Tn2", 0.0);
+    ASSERT_TRUE(pattern.ok()) << static_cast<int>(pattern.error);
+    ASSERT_EQ(pattern.peaks.size(), 1u);
+    EXPECT_EQ(pattern.peaks[0].peak, 0);
+    EXPECT_GE(pattern.peaks[0].abundance, DBL_MIN);
+    for (const char* formula : {"Tn2", "C100 H202 S3", "C2 H6 O1"}) {
+      SCOPED_TRACE(formula);
+      const IsotopePattern zero = isotope_pattern(formula, 0.0);
+      const IsotopePattern subnormal = isotope_pattern(formula, 1e-308);
+      ASSERT_TRUE(subnormal.ok());
+      ASSERT_EQ(subnormal.peaks.size(), zero.peaks.size());
+      for (size_t k = 0; k < zero.peaks.size(); ++k) {
+        EXPECT_EQ(subnormal.peaks[k].peak, zero.peaks[k].peak);
+        EXPECT_EQ(subnormal.peaks[k].abundance, zero.peaks[k].abundance);
+        EXPECT_GE(zero.peaks[k].abundance, DBL_MIN);
+      }
+    }
   }));
 }
 

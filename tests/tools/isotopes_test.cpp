@@ -119,6 +119,17 @@ TEST_F(IsotopesTest, Threshold) {
             std::string::npos)
       << all.out;
   EXPECT_EQ(run({"--threshold", "1", "C1"}).out, kHeader);
+  // Thresholds below the normal doubles are numbers from 0 to 1: they list what 0 lists.
+  for (const char* tiny : {"1e-308", "4.9e-324", "1e-400"}) {
+    SCOPED_TRACE(tiny);
+    const ToolRun r = run({"--threshold", tiny, "C2 H6 O1"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, all.out);
+  }
+  // At the limit of kMaxIsotopeWork (2^21 carbon nucleon spans) the pattern is made.
+  const ToolRun at_limit = run({"C2097151 H1"});
+  EXPECT_EQ(at_limit.exit_status, 0) << at_limit.err;
+  EXPECT_NE(at_limit.out.find("\nC2097151 H1\t"), std::string::npos);
 }
 
 // --json: one object a peak, with the four fields.
@@ -177,6 +188,21 @@ TEST_F(IsotopesTest, Refusals) {
       {{"--peptide", "PEPTIDEK", "PEP1K"}, "", 1,
        "pxchem: sequence 'PEP1K': position 4: "},
       {{"--peptide", "--file", "-"}, "PEPTIDEK\n\nK\n", 1, "pxchem: line 2: empty sequence"},
+      // Counts the weighing refuses and formulas past kMaxIsotopeWork: refused at once.
+      {{"C1", "C99999999999"}, "", 1,
+       "pxchem: formula 2: 'C99999999999': the count of the element 'C' is outside the range of "
+       "a 32-bit count"},
+      {{"C2147483647 C1"}, "", 1,
+       "pxchem: formula 1: 'C2147483647 C1': the sum of the counts of the element 'C' is outside "
+       "the range of a 32-bit count"},
+      {{"S2147483647"}, "", 1,
+       "pxchem: formula 1: 'S2147483647': too large for an isotope pattern: its size (count x "
+       "isotope span^2 summed over its elements) is 34359738352, past the limit of 2097152"},
+      {{"--threshold", "0", "--file", "-"}, "C1\nC2097152 H1\n", 1,
+       "pxchem: line 2: 'C2097152 H1': too large for an isotope pattern: its size (count x "
+       "isotope span^2 summed over its elements) is 2097153, past the limit of 2097152"},
+      {{"--threshold", "1e400", "C1"}, "", 2,
+       "pxchem: --threshold needs a number from 0 to 1 (a fraction of the whole), not '1e400'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -297,10 +323,54 @@ TEST(IsotopesOfOddTables, Refusals) {
     EXPECT_EQ(r.err, c.err);
   }
   // Percentages are taken as written: the pattern sums to 100^count.
+  // (and below: masses beyond a double, named by element, in every weighing command)
   const ToolRun r = run_pxchem({"--params", config.path(), "isotopes", "C2"});
   EXPECT_EQ(r.out, kHeader + line("C2", 0, 24.0, 98.93 * 98.93) +
                        line("C2", 1, 25.0033548378, 2 * 98.93 * 1.07) +
                        line("C2", 2, 26.0067096756, 1.07 * 1.07));
+}
+
+// An element table that weighs beyond a double: an isotope mass of 1e308 (Hv) puts twice its
+// mass past the doubles, two of 1.7e308 (Av) its average. Every command refuses with the element
+// at fault, status 1 and nothing printed, rather than print inf or nan.
+TEST(NonFiniteMasses, RefusedWithTheElement) {
+  const std::string elements =
+      std::string(ptxtest::kElements)
+          .insert(std::string(ptxtest::kElements).rfind("</elements>"),
+                  R"(<element symbol="Hv" valency="1"><isotope mass="1e308" abund="1"/></element>)"
+                  R"(<element symbol="Av" valency="1"><isotope mass="1.7e308" abund="0.6"/>)"
+                  R"(<isotope mass="1.7e308" abund="0.6"/></element>)");
+  ConfigDir config("<pxconfig>" + elements + kPlainAminoAcids + "</pxconfig>");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;  // the last line of standard error (warnings on the table may come first)
+  } cases[] = {
+      {{"mass", "C1", "Hv2"},
+       "pxchem: formula 2: 'Hv2': its monoisotopic mass is beyond a double: the element table's "
+       "'Hv' weighs 1e+308 an atom (2 in the formula)"},
+      {{"mass", "--average", "C1"},
+       "pxchem: formula 1: 'C1': its average mass is beyond a double: the element table's 'Av' "
+       "weighs inf an atom (0 in the formula)"},
+      {{"peptide", "--average", "PEPK"},
+       "pxchem: sequence 'PEPK': its average mass is beyond a double: the element table's 'Av' "
+       "weighs inf an atom (0 in the formula)"},
+      {{"isotopes", "Hv2"},
+       "pxchem: formula 1: 'Hv2': the isotope masses of 'Hv' times its count are beyond a double"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--params", config.path()});
+    const ToolRun r = run_pxchem(args);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "");
+    const size_t last = r.err.rfind('\n', r.err.size() >= 2 ? r.err.size() - 2 : 0);
+    EXPECT_EQ(r.err.substr(last == std::string::npos ? 0 : last + 1), c.err + "\n");
+  }
+  // What stays finite is weighed as before.
+  const ToolRun r = run_pxchem({"--params", config.path(), "mass", "C1 Hv1"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 4), "1000");
 }
 
 }  // namespace
