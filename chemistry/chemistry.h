@@ -78,6 +78,7 @@ inline constexpr char kFixedSiteNoTerminus[] = "fixed-site-unknown-terminus";
 inline constexpr char kFixedNoSiteApplies[] = "fixed-no-site-applies";
 inline constexpr char kLetterHidesVariant[] = "letter-hides-variant";
 inline constexpr char kCysteineNamedTwice[] = "cysteine-named-twice";
+inline constexpr char kVariantNegativeCount[] = "variant-negative-count";
 // Refusals of a selection (severity kRefusal).
 inline constexpr char kNoSuchModification[] = "no-such-modification";
 inline constexpr char kVariableKeptOut[] = "variable-kept-out";
