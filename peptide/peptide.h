@@ -115,19 +115,20 @@ std::vector<PeptideLetter> peptide_letters(const ptx::Chemistry& chemistry);
 // what it held. Returns kOk, or the first fault from the left (an empty text is
 // kEmptySequence at offset 0); *peptide is unspecified after a fault. Besides the text's own
 // faults it refuses what would weigh wrongly:
-// - a residue or terminal group with a count below 0 (M[Met-loss][Met-loss], a SILAC label
-//   bracketed on a residue a fixed SILAC modification labelled, a variable letter the setup
-//   made negative), at the bracket that left it so or at the letter, and a fragment ion of any
-//   type whose composition has a count below 0 (a1 of M[Met-loss]PEPK), at the residue that
-//   ends (N-terminal ions) or starts (C-terminal ions) it;
+// - a residue or bracketed terminal group with a count below 0 (M[Met-loss][Met-loss], a SILAC
+//   label bracketed on a residue a fixed SILAC modification labelled, a variable letter the
+//   setup made negative), at the bracket that left it so or at the letter; and a fragment ion
+//   of any type, or the peptide, holding a bracketed place and a count below 0 (a1 of
+//   M[Met-loss]PEPK; an element's isotope symbols count with it), at the residue that ends
+//   (N-terminal ions) or starts (C-terminal ions) it;
 // - a named bracket on a residue for which the definition has terminal sites only (term n or
 //   ^, c or $), on a residue that is not the first (n) or last (c) one;
 // - brackets whose counts add up past the 32-bit range, at the bracket;
 // - a delta beyond a double's range, and a mass (the peptide's, or the part a fragment ion is
 //   made of) that is not finite, at the place where it stops being so;
 // - a second N-terminal group ([+1]-[+2]-PEPK).
-// These checks of the whole (fragments, finite masses) are made once the text is read; the
-// leftmost of them is returned.
+// The checks of the whole (fragment ions, finite masses) are made once the text is read, each
+// walking from its terminus; of the two faults they find, the one nearer the start is returned.
 PeptideError read_peptide(const char* text, size_t length, Peptide* peptide);
 // The same over a built chemistry, which *peptide then holds. Safe from several threads at once.
 PeptideError read_peptide(const ptx::Chemistry& chemistry, const char* text, size_t length,
