@@ -78,7 +78,9 @@ std::string check(const ptx::Chemistry& chemistry, const std::string& text) {
   const PeptideError error = read_peptide(chemistry, text.data(), text.size(), &peptide);
   if (!error.ok()) {
     if (error.message.empty()) return "a refusal without a message";
-    if (error.offset >= text.size() && !(text.empty() && error.offset == 0)) {
+    // Only a missing residue lies at the end of the text ("[Acetyl]-"), past its last byte.
+    const bool at_end = error.status == PeptideStatus::kEmptySequence && error.offset == text.size();
+    if (error.offset >= text.size() && !at_end) {
       return "offset " + std::to_string(error.offset) + " outside the text of " +
              std::to_string(text.size()) + " bytes: " + error.message;
     }
