@@ -80,6 +80,7 @@ inline constexpr char kLetterHidesVariant[] = "letter-hides-variant";
 inline constexpr char kCysteineNamedTwice[] = "cysteine-named-twice";
 inline constexpr char kFixedSeveralResidues[] = "fixed-several-residues";
 inline constexpr char kModeUnknown[] = "mode-unknown";  // none of search_modes(), in any case
+inline constexpr char kVariantNegativeCount[] = "variant-negative-count";
 // Refusals of a selection (severity kRefusal).
 inline constexpr char kNoSuchModification[] = "no-such-modification";
 inline constexpr char kVariableKeptOut[] = "variable-kept-out";

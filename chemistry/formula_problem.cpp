@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "chemistry/state.h"
+#include "common/fatal_error.h"
+
 #include "common/text_conversion.h"
 #include "formula/formula.h"
 
@@ -239,6 +242,20 @@ CompactFormula read_compact_formula(const char* text, size_t length,
   }
   result.ok = true;
   return result;
+}
+
+std::string describe_nonfinite_mass(const char* text, const double* values, const char* kind) {
+  const std::string what = std::string("its ") + kind + " mass is beyond a double";
+  const int i = formula_nonfinite_element(text, values);
+  if (i < 0) return what;
+  int* counts = formula_to_multiplier_list(text);  // the reading refuses nothing here
+  const int count = counts != nullptr ? counts[i] : 0;
+  checked_free(counts, "describe_nonfinite_mass");
+  char figures[96];
+  std::snprintf(figures, sizeof figures, " weighs %.6g an atom (%d in the formula)", values[i],
+                count);
+  return what + ": the element table's '" +
+         printable_text(chemistry_state::st().formula_elements.symbols[i]) + "'" + figures;
 }
 
 }  // namespace ptx

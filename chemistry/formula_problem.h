@@ -68,4 +68,11 @@ struct CompactFormula {
 CompactFormula read_compact_formula(const char* text, size_t length,
                                     const std::vector<ElementEntry>& table);
 
+// What makes the weighing of text over values (one double per element of the element table in
+// force) infinite or NaN, naming the element the library finds at fault (formula_nonfinite_element):
+// "its monoisotopic mass is beyond a double: the element table's 'C' weighs 1e+308 an atom (2 in
+// the formula)". kind names the mass ("monoisotopic", "average"). The element table must be
+// built; the text must be one the weighing reads whole.
+std::string describe_nonfinite_mass(const char* text, const double* values, const char* kind);
+
 }  // namespace ptx

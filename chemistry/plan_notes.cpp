@@ -19,6 +19,7 @@
 #include "chemconfig/config_document.h"
 #include "chemistry/near_name.h"
 #include "common/text_conversion.h"
+#include "formula/formula.h"
 #include "peptide/peptide.h"
 
 namespace ptx {
@@ -393,6 +394,31 @@ Diagnostic skipped_variant_note(const ConfigurationData& configuration, const Va
                  place);
 }
 
+// The first symbol of formula whose counts add up below 0, as "'S' (-1)"; empty for none.
+std::string negative_symbol(const std::string& formula) {
+  struct Sums {
+    std::vector<std::pair<std::string, long>> of;
+  } sums;
+  formula_read_terms(
+      formula.c_str(),
+      [](const FormulaTerm& term, void* context) {
+        auto& of = static_cast<Sums*>(context)->of;
+        const std::string symbol(term.symbol, term.length);
+        for (auto& entry : of) {
+          if (entry.first == symbol) {
+            entry.second += term.count;
+            return;
+          }
+        }
+        of.emplace_back(symbol, term.count);
+      },
+      &sums);
+  for (const auto& [symbol, count] : sums.of) {
+    if (count < 0) return quoted(symbol) + " (" + std::to_string(count) + ")";
+  }
+  return std::string();
+}
+
 // What each variable modification's sites did: a form without a letter, a form that loses the
 // residue's fixed changes, and none of its sites doing anything.
 void variable_site_notes(const ConfigurationData& configuration, const Plan& plan,
@@ -423,6 +449,19 @@ void variable_site_notes(const ConfigurationData& configuration, const Plan& pla
       if (variant.application != static_cast<int>(a)) continue;
       ++effects;
       if (variant.letter == '\0') out->push_back(skipped_variant_note(configuration, variant, place));
+      // The setup makes the form as it is; a peptide that uses it is refused.
+      const std::string negative = negative_symbol(variant.formula);
+      if (!negative.empty()) {
+        const std::string r = letter_text(variant.residue);
+        out->push_back(finding(
+            Severity::kWarning, code::kVariantNegativeCount,
+            "variable modification " + name + " makes " +
+                (variant.letter != '\0' ? quoted(letter_text(variant.letter))
+                                        : "a form of " + r) +
+                " from " + r + " with a negative count of " + negative + " (formula " +
+                quoted(variant.formula) + "): a sequence that uses it is refused",
+            place));
+      }
       const FixedResidue* fixed = fixed_residue(plan, variant.residue);
       if (fixed != nullptr && !variant.fixed_reaches) {
         const std::string r = letter_text(variant.residue);

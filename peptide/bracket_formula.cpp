@@ -1,6 +1,7 @@
 // Named brackets: the formula a definition gives a residue or a terminus, read by the site
 // reader of the variable modification setup (DefineVariableModification), without defining
 // anything.
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -51,14 +52,29 @@ PeptideError find_definition(const std::string& narrow, size_t offset, CXmlEleme
 // (the last terminal one, as the variable terminal mass is overwritten). A ref the setup could
 // not follow refuses the definition; a letter that is not 7-bit matches nothing (the walk, like
 // the setup's for the residue's variant, stops at the site found).
+//
+// For a residue, the sites on it after the one found tell where it may stand: when every one
+// has a term, n or ^ (the first residue) or c or $ (the last), it must stand at one of them.
+// Those later sites are read for their term only; a fault of theirs is not the bracket's.
 PeptideError find_site(CSiteReader* reader, const std::string& shown, char residue,
-                       char terminus, size_t offset, ModificationSite* chosen, bool* found) {
+                       char terminus, const ResiduePlace& place, size_t offset,
+                       ModificationSite* chosen, bool* found) {
   *found = false;
   const int n = reader->count();
+  bool anywhere = false, at_first = false, at_last = false;
   for (int i = 0; i < n; ++i) {
     ModificationSite site;
     SiteProblem letter;
     const SiteProblem problem = reader->read(i, &site, &letter);
+    if (*found && residue != '\0') {
+      if (problem.fault == SiteFault::kNone && site.aa == residue) {
+        anywhere = anywhere || !(site.term == 'n' || site.term == '^' || site.term == 'c' ||
+                                 site.term == '$');
+        at_first = at_first || site.term == 'n' || site.term == '^';
+        at_last = at_last || site.term == 'c' || site.term == '$';
+      }
+      continue;
+    }
     if (problem.fault == SiteFault::kReferenceUndefined ||
         problem.fault == SiteFault::kReferenceWithoutSite) {
       return refusal(PeptideStatus::kUnusableDefinition, offset,
@@ -78,10 +94,63 @@ PeptideError find_site(CSiteReader* reader, const std::string& shown, char resid
     } else if (site.aa == residue) {
       *found = true;
       *chosen = site;
+      anywhere = !(site.term == 'n' || site.term == '^' || site.term == 'c' || site.term == '$');
+      at_first = site.term == 'n' || site.term == '^';
+      at_last = site.term == 'c' || site.term == '$';
+    }
+  }
+  if (residue == '\0' || !*found || anywhere || (at_first && place.first) ||
+      (at_last && place.last)) {
+    return PeptideError();
+  }
+  const std::string r = "'" + printable_text(&residue, 1) + "'";
+  std::string where;
+  if (at_first) where = "the first residue (the N-terminus)";
+  if (at_last) where += std::string(at_first ? " or " : "") + "the last residue (the C-terminus)";
+  return refusal(PeptideStatus::kNotAtTerminus, offset,
+                 "modification '" + shown + "' applies to " + r + " only as " + where +
+                     ", and residue " + std::to_string(place.number) + " is not");
+}
+
+struct TermCounts {
+  std::vector<std::pair<std::string, long>> sums;  // per symbol, in first-seen order
+  bool out_of_range = false;
+};
+
+void add_term(const FormulaTerm& term, void* context) {
+  TermCounts& counts = *static_cast<TermCounts*>(context);
+  if (term.count_out_of_range) counts.out_of_range = true;
+  const std::string symbol(term.symbol, term.length);
+  for (auto& entry : counts.sums) {
+    if (entry.first == symbol) {
+      entry.second += term.count;
+      return;
+    }
+  }
+  counts.sums.emplace_back(symbol, term.count);
+}
+
+// Whether the counts of base and added, symbol by symbol, stay in the 32-bit range (a count
+// written out of it included); otherwise the refusal at offset. Summing per symbol bounds every
+// sum that combining and weighing the two take.
+PeptideError counts_fit(const char* base, const char* added, const std::string& shown,
+                        char residue, char terminus, size_t offset) {
+  TermCounts counts;
+  formula_read_terms(base, add_term, &counts);
+  formula_read_terms(added, add_term, &counts);
+  const char* bad = nullptr;
+  for (const auto& [symbol, sum] : counts.sums) {
+    if (sum > INT32_MAX || sum < INT32_MIN) {
+      bad = symbol.c_str();
       break;
     }
   }
-  return PeptideError();
+  if (!counts.out_of_range && bad == nullptr) return PeptideError();
+  return refusal(PeptideStatus::kCountOutOfRange, offset,
+                 "modification '" + shown + "' gives " + where_text(residue, terminus) +
+                     (bad != nullptr ? " a count of '" + printable_text(bad) + "'"
+                                     : std::string(" a count")) +
+                     " outside the 32-bit range");
 }
 
 // Adds the labelled formula of site to *formula (set to the base first for the first name).
@@ -121,6 +190,9 @@ PeptideError add_site_formula(const CSiteReader& reader, const ModificationSite&
   // Combined aside from the library's result buffers: a built chemistry is read from several
   // threads at once.
   const std::string labelled = labelled_text(raw, reader.use_as_written());
+  PeptideError range = counts_fit(formula->c_str(), labelled.c_str(), shown, residue, terminus,
+                                  offset);
+  if (!range.ok()) return range;
   const std::string combined = combine_formula_text(formula->c_str(), labelled.c_str());
   PeptideError error;
   if (!formula_weighable(combined.c_str(), offset, &error)) return error;
@@ -153,7 +225,8 @@ PeptideError bracket_base_formula(char residue, size_t offset, std::string* form
 }
 
 PeptideError add_named_bracket(const char* name, size_t name_length, char residue, char terminus,
-                               size_t offset, bool first, std::string* formula) {
+                               const ResiduePlace& place, size_t offset, bool first,
+                               std::string* formula) {
   const std::string narrow(name, name_length);
   CXmlElement definition;
   PeptideError error = find_definition(narrow, offset, &definition);
@@ -163,7 +236,7 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
   CSiteReader reader(wide.c_str(), definition, true);
   ModificationSite site;
   bool found = false;
-  error = find_site(&reader, shown, residue, terminus, offset, &site, &found);
+  error = find_site(&reader, shown, residue, terminus, place, offset, &site, &found);
   if (!error.ok()) return error;
   if (!found) {
     return refusal(PeptideStatus::kNoFormulaForSite, offset,

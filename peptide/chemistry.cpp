@@ -2,6 +2,8 @@
 // letter, the terminal groups, and the module's shared weighing helpers.
 #include "peptide/chemistry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,6 +35,73 @@ void weigh_group(const char* formula, PeptideChemistry::Group* group) {
   }
   group->mono = formula_monoisotopic_mass(formula);
   group->average = formula_average_mass(formula);
+}
+
+// formula's counts, element_count of them (the formula weighs without a fault).
+std::vector<int> counts_of(const char* formula, int element_count) {
+  std::vector<int> counts(static_cast<size_t>(element_count), 0);
+  int* list = formula_to_multiplier_list(formula);
+  if (list != nullptr) {
+    std::copy(list, list + element_count, counts.begin());
+    checked_free(list, "formula_to_multiplier_list");
+  }
+  return counts;
+}
+
+bool all_whole(const int* counts, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (counts[i] < 0) return false;
+  }
+  return true;
+}
+
+// The symbols of the element table that stand for isotopes of element: its own, and those
+// that start with it and weigh within 4.5 Da of it (Cx for C, Nx for N; not Na, Ca or Hg).
+std::vector<int> isotope_kin(int element) {
+  const FormulaElementList& table = st().formula_elements;
+  std::vector<int> kin{element};
+  const std::string symbol = table.symbols[element];
+  for (int j = 0; j < table.count; ++j) {
+    if (j == element || std::strncmp(table.symbols[j], symbol.c_str(), symbol.size()) != 0) {
+      continue;
+    }
+    if (std::fabs(table.monoisotopic_mass[j] - table.monoisotopic_mass[element]) <= 4.5) {
+      kin.push_back(j);
+    }
+  }
+  return kin;
+}
+
+// The ion adjustments, the isotopes of each element and the per-letter flags, from the groups
+// and compositions taken.
+void take_checks(PeptideChemistry* chemistry) {
+  PeptideChemistry& c = *chemistry;
+  const size_t e = static_cast<size_t>(c.element_count);
+  const std::vector<int> none(e, 0);
+  const std::vector<int> h = c.h.ok ? counts_of("H1", c.element_count) : none;
+  const std::vector<int> co = c.co.ok ? counts_of("C1 O1", c.element_count) : none;
+  const std::vector<int> nh3 = c.nh3.ok ? counts_of("N1 H3", c.element_count) : none;
+  const std::vector<int> h2 = c.h2.ok ? counts_of("H2", c.element_count) : none;
+  // a = N part - H - C O, b = N part - H, c = N part - H + N H3; y = C part + H,
+  // x = y + C O - H2, z = y - N H3.
+  const int signs[6][4] = {{-1, -1, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 1, 0},
+                           {1, 1, 0, -1},  {1, 0, 0, 0},  {1, 0, -1, 0}};
+  const bool made[6] = {c.h.ok && c.co.ok, c.h.ok, c.h.ok && c.nh3.ok,
+                        c.h.ok && c.co.ok && c.h2.ok, c.h.ok, c.h.ok && c.nh3.ok};
+  for (int t = 0; t < 6; ++t) {
+    c.ion_made[t] = made[t];
+    c.ion_adjust[t].assign(e, 0);
+    for (size_t i = 0; i < e; ++i) {
+      c.ion_adjust[t][i] = signs[t][0] * h[i] + signs[t][1] * co[i] + signs[t][2] * nh3[i] +
+                           signs[t][3] * h2[i];
+    }
+  }
+  c.kin.clear();
+  for (int i = 0; i < c.element_count; ++i) c.kin.push_back(isotope_kin(i));
+  for (const char symbol : c.symbols) {
+    const unsigned char letter = static_cast<unsigned char>(symbol);
+    c.whole[letter] = all_whole(&c.counts[letter * e], e);
+  }
 }
 
 }  // namespace
@@ -77,6 +146,10 @@ void take_peptide_snapshot(PeptideChemistry* chemistry) {
   weigh_group("C1 O1", &c.co);
   weigh_group("N1 H3", &c.nh3);
   weigh_group("H2", &c.h2);
+  c.n_term_counts = counts_of(c.n_term_formula.c_str(), c.element_count);
+  c.c_term_counts = counts_of(c.c_term_formula.c_str(), c.element_count);
+  std::memset(c.whole, 0, sizeof c.whole);
+  take_checks(&c);
 }
 
 const PeptideChemistry& current_peptide_chemistry() {
@@ -108,6 +181,19 @@ PeptideError refusal(PeptideStatus status, size_t offset, std::string message) {
   error.offset = offset;
   error.message = std::move(message);
   return error;
+}
+
+int ion_short_of(const PeptideChemistry& chemistry, const long* part, int type, long* count) {
+  const int* adjust = type >= 0 ? chemistry.ion_adjust[type].data() : nullptr;
+  for (size_t i = 0; i < chemistry.kin.size(); ++i) {
+    long have = 0;
+    for (int j : chemistry.kin[i]) have += part[j] + (adjust != nullptr ? adjust[j] : 0);
+    if (have < 0) {
+      *count = have;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
 }
 
 bool formula_weighable(const char* formula, size_t offset, PeptideError* error) {

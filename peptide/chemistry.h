@@ -33,7 +33,24 @@ struct PeptideChemistry {
     PeptideError error;
   };
   Group h, co, nh3, h2;
+  // Compositions for the checks of a read peptide (element_count counts each): the terminal
+  // groups, and what each ion type adds to the N-terminal part it is made of (a, b, c: N and
+  // r1..ri) or to the C-terminal part (x, y, z: C and the last i residues), by kIonOrder;
+  // ion_made false where the table cannot weigh a group the type needs. A part is checked
+  // element by element with the table's symbols for that element's isotopes counted with it
+  // (a SILAC lysine's z ion loses an Nx, a C-terminal 18O label takes the residue's O): kin
+  // lists them per element, the element first.
+  std::vector<int> n_term_counts, c_term_counts;
+  std::vector<int> ion_adjust[6];
+  bool ion_made[6] = {};
+  std::vector<std::vector<int>> kin;
+  // Per letter, for sums taken straight from the table: its counts are all 0 or more.
+  bool whole[256] = {};
 };
+
+// The ion types in the order of PeptideChemistry::ion_adjust: N-terminal ones first.
+constexpr IonType kIonOrder[6] = {IonType::a, IonType::b, IonType::c,
+                                  IonType::x, IonType::y, IonType::z};
 
 // The chemistry in force, loading the configuration (no modifications) when nobody has; taken
 // again when the residue lists were built again or a terminal group was set since the last
@@ -47,16 +64,32 @@ const PeptideChemistry& peptide_chemistry_of(const Peptide& peptide);
 // A PeptideError of status at offset with message.
 PeptideError refusal(PeptideStatus status, size_t offset, std::string message);
 
+// The first element whose count in part (element_count counts of a part of a peptide) with
+// the adjustment of ion type kIonOrder[type] (none for type -1), its isotopes' counted with it,
+// is below 0, with that count in *count; -1 for none.
+int ion_short_of(const PeptideChemistry& chemistry, const long* part, int type, long* count);
+
 // Whether the element table can weigh formula (every symbol it reads defined); otherwise
 // *error holds kUnknownElement at offset with a message naming the symbol.
 bool formula_weighable(const char* formula, size_t offset, PeptideError* error);
 
+// Where a bracketed residue stands: its number (from 1), and whether it is the first or the
+// last residue of the sequence.
+struct ResiduePlace {
+  size_t number = 0;
+  bool first = false;
+  bool last = false;
+};
+
 // The formula of one named bracket added to *formula, as a variable modification adds it:
-// residue is the letter modified, or '\0' with terminus 'n' or 'c'; for the first name of a
-// residue or terminus (first) *formula is set to the base first, otherwise it holds the
-// formula so far. offset is the bracket's, for the error.
+// residue is the letter modified (standing at place), or '\0' with terminus 'n' or 'c'; for
+// the first name of a residue or terminus (first) *formula is set to the base first, otherwise
+// it holds the formula so far. offset is the bracket's, for the error. Refuses a definition
+// whose sites for the residue are terminal ones only, on a residue at neither such terminus,
+// and counts that add up past the 32-bit range; the formula given weighs without a fault.
 PeptideError add_named_bracket(const char* name, size_t name_length, char residue, char terminus,
-                               size_t offset, bool first, std::string* formula);
+                               const ResiduePlace& place, size_t offset, bool first,
+                               std::string* formula);
 
 // The base formula a named bracket on residue starts from: the configured residue's formula as
 // written, or the current one for a SILAC residue.

@@ -1,4 +1,7 @@
 // Fragment ions: the neutral masses of the a, b, c, x, y and z ions of a read peptide.
+#include <cmath>
+#include <string>
+
 #include "peptide/chemistry.h"
 #include "peptide/peptide.h"
 
@@ -42,20 +45,39 @@ PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
   const size_t n = residues.size();
   if (n < 2) return PeptideError();
   masses->resize(n - 1);
+  // Each place's deltas (0 the N-terminus, n + 1 the C-terminus), added after the residues as
+  // peptide_mass adds them.
+  std::vector<double> delta(n + 2, 0.0);
+  for (const auto& [position, value] : peptide.deltas) {
+    if (position < delta.size()) delta[position] = value;
+  }
   const double h = mass(chemistry.h);
   const bool n_terminal = type == IonType::a || type == IonType::b || type == IonType::c;
+  bool finite = true;
   if (n_terminal) {
     double sum = (average ? peptide.n_term_average : peptide.n_term_mono) - h;
+    double d = delta[0];
     for (size_t i = 0; i + 1 < n; ++i) {
       sum += residues[i];
-      (*masses)[i] = sum + shift;
+      d += delta[i + 1];
+      (*masses)[i] = sum + shift + d;
+      finite = finite && std::isfinite((*masses)[i]);
     }
   } else {
     double sum = (average ? peptide.c_term_average : peptide.c_term_mono) + h;
+    double d = delta[n + 1];
     for (size_t i = 0; i + 1 < n; ++i) {
       sum += residues[n - 1 - i];
-      (*masses)[i] = sum + shift;
+      d += delta[n - i];
+      (*masses)[i] = sum + shift + d;
+      finite = finite && std::isfinite((*masses)[i]);
     }
+  }
+  if (!finite) {
+    masses->clear();
+    return refusal(PeptideStatus::kMassOutOfRange, 0,
+                   std::string("a ") + static_cast<char>(type) +
+                       " ion's mass is past a double's range");
   }
   return PeptideError();
 }

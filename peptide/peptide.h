@@ -55,6 +55,12 @@ enum class PeptideStatus {
   kUnusableDefinition,    // the setup would refuse the definition itself as variable
   kBadDelta,              // a bracket starting with '+' or '-' that is not a finite number
   kUnknownElement,        // a formula that the element table cannot weigh
+  kNegativeCount,         // a residue, terminal group or fragment ion with a count below 0
+  kNotAtTerminus,         // a definition whose sites for the residue are terminal ones only,
+                          // on a residue that is not at that terminus
+  kCountOutOfRange,       // brackets adding a count past the 32-bit range
+  kMassOutOfRange,        // a delta, a mass or an ion past a double's range
+  kSecondNTerminus,       // a second N-terminal group ([A]-[B]-PEPTIDE)
 };
 
 // A refusal and where it is: offset is the byte offset (from 0) in the text of the character
@@ -68,18 +74,22 @@ struct PeptideError {
   bool ok() const { return status == PeptideStatus::kOk; }
 };
 
-// A sequence read under the chemistry in force, brackets applied.
+// A sequence read under the chemistry in force, brackets applied. Places are numbered as in
+// bracket_formulas: 0 the N-terminus, 1..n the residues, n + 1 the C-terminus.
 struct Peptide {
   std::string residues;          // the residue letters, in order, brackets taken out
-  std::vector<double> mono;      // each residue's monoisotopic mass, its brackets included
-  std::vector<double> average;   // each residue's average mass, its brackets included
-  double n_term_mono = 0.0;      // the N-terminal group (normally H), its brackets included
+  std::vector<double> mono;      // each residue's monoisotopic mass, its named brackets included
+  std::vector<double> average;   // each residue's average mass, its named brackets included
+  double n_term_mono = 0.0;      // the N-terminal group (normally H), its named brackets included
   double n_term_average = 0.0;
-  double c_term_mono = 0.0;      // the C-terminal group (normally O H), its brackets included
-  double c_term_average = 0.0;
-  // The formulas that named brackets gave (index 0 the N-terminus, 1..n the residues, n + 1
-  // the C-terminus), and the sum of the mass deltas: read by peptide_composition.
+  double c_term_mono = 0.0;      // the C-terminal group (normally O H), its named brackets
+  double c_term_average = 0.0;   // included
+  // The formulas that named brackets gave, by place: read by peptide_composition.
   std::vector<std::pair<size_t, std::string>> bracket_formulas;
+  // The mass deltas: each place's own (the sum of its deltas, places with a delta only, in
+  // order), and the sum of all of them in the order written, which the masses add once, after
+  // the residues (delta_average is the same sum: a delta adds to both masses alike).
+  std::vector<std::pair<size_t, double>> deltas;
   double delta_mono = 0.0;
   double delta_average = 0.0;
   // The chemistry the peptide was read over (read_peptide over a ptx::Chemistry); null for the
@@ -103,7 +113,22 @@ std::vector<PeptideLetter> peptide_letters(const ptx::Chemistry& chemistry);
 
 // Reads length bytes of text (residue letters and brackets, as above) into *peptide, replacing
 // what it held. Returns kOk, or the first fault from the left (an empty text is
-// kEmptySequence at offset 0); *peptide is unspecified after a fault.
+// kEmptySequence at offset 0); *peptide is unspecified after a fault. Besides the text's own
+// faults it refuses what would weigh wrongly:
+// - a residue or bracketed terminal group with a count below 0 (M[Met-loss][Met-loss], a SILAC
+//   label bracketed on a residue a fixed SILAC modification labelled, a variable letter the
+//   setup made negative), at the bracket that left it so or at the letter; and a fragment ion
+//   of any type, or the peptide, holding a bracketed place and a count below 0 (a1 of
+//   M[Met-loss]PEPK; an element's isotope symbols count with it), at the residue that ends
+//   (N-terminal ions) or starts (C-terminal ions) it;
+// - a named bracket on a residue for which the definition has terminal sites only (term n or
+//   ^, c or $), on a residue that is not the first (n) or last (c) one;
+// - brackets whose counts add up past the 32-bit range, at the bracket;
+// - a delta beyond a double's range, and a mass (the peptide's, or the part a fragment ion is
+//   made of) that is not finite, at the place where it stops being so;
+// - a second N-terminal group ([+1]-[+2]-PEPK).
+// The checks of the whole (fragment ions, finite masses) are made once the text is read, each
+// walking from its terminus; of the two faults they find, the one nearer the start is returned.
 PeptideError read_peptide(const char* text, size_t length, Peptide* peptide);
 // The same over a built chemistry, which *peptide then holds. Safe from several threads at once.
 PeptideError read_peptide(const ptx::Chemistry& chemistry, const char* text, size_t length,
@@ -117,7 +142,8 @@ PeptideError read_peptide(const ptx::Chemistry& chemistry, const char* text, siz
 std::vector<ptx::Diagnostic> peptide_notes(const ptx::Plan& plan, const Peptide& peptide);
 
 // The peptide's neutral monoisotopic (or average) mass: the N-terminal group, the residues in
-// order and the C-terminal group, added in that order.
+// order and the C-terminal group, added in that order, then the sum of the deltas (so that
+// deltas that cancel leave the mass exactly as without them).
 double peptide_mass(const Peptide& peptide, bool average);
 
 // The m/z of the neutral mass at charge z (z >= 1) protons: (M + z * kProtonMass) / z.
@@ -161,8 +187,10 @@ enum class IonType : char { a = 'a', b = 'b', c = 'c', x = 'x', y = 'y', z = 'z'
 bool ion_type_from_letter(char letter, IonType* type);
 
 // The neutral masses of the ions of one type, numbers 1 to n - 1 in ascending order, into
-// *masses (replacing what it held; empty for a single residue). Fails with kUnknownElement
-// (offset 0) when the element table lacks an element that type needs (H, C, N or O).
+// *masses (replacing what it held; empty for a single residue). An ion adds the deltas of the
+// places it holds after its residues. Fails with kUnknownElement (offset 0) when the element
+// table lacks an element that type needs (H, C, N or O), and with kMassOutOfRange (offset 0)
+// for an ion that is not finite (a peptide read_peptide accepted has none).
 PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
                              std::vector<double>* masses);
 

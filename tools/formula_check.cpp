@@ -27,18 +27,4 @@ FormulaProblem check_formula(const char* text, size_t length) {
   return problem;
 }
 
-std::string describe_nonfinite_mass(const char* text, const double* values, const char* kind) {
-  const std::string what = std::string("its ") + kind + " mass is beyond a double";
-  const int i = formula_nonfinite_element(text, values);
-  if (i < 0) return what;
-  int* counts = formula_to_multiplier_list(text);  // the reading refuses nothing here
-  const int count = counts != nullptr ? counts[i] : 0;
-  checked_free(counts, "pxchem mass check");
-  char figures[96];
-  std::snprintf(figures, sizeof figures, " weighs %.6g an atom (%d in the formula)", values[i],
-                count);
-  return what + ": the element table's '" + printable_text(formula_elements.symbols[i]) + "'" +
-         figures;
-}
-
 }  // namespace pxchem

@@ -19,10 +19,7 @@ using ptx::FormulaProblem;
 // weighing refuses (count_problem). The element table must be loaded.
 FormulaProblem check_formula(const char* text, size_t length);
 
-// Why a weighing of text (read whole, every count in range) over values came out infinite or
-// NaN, naming the element the library finds at fault (formula_nonfinite_element): "its
-// monoisotopic mass is beyond a double: the element table's 'C' weighs 1e+308 an atom (2 in the
-// formula)". kind names the mass ("monoisotopic", "average"). The element table must be loaded.
-std::string describe_nonfinite_mass(const char* text, const double* values, const char* kind);
+// describe_nonfinite_mass: the library's description of a weighing beyond a double.
+using ptx::describe_nonfinite_mass;
 
 }  // namespace pxchem

@@ -120,13 +120,20 @@ TEST_F(FragmentsTest, AverageMassesAndEdges) {
   }));
 }
 
-// A table without N cannot weigh the c and z ions: refused, not ended.
+// A table without N cannot weigh the c and z ions: refused, not ended. (G and A hold the C
+// and O an a ion loses.)
 TEST(FragmentsWithoutNitrogen, AreRefused) {
+  std::string residues = kPlainAminoAcids;
+  for (const char* letter : {"G", "A"}) {
+    const std::string empty = std::string("symbol=\"") + letter + "\" formula=\"\"";
+    residues.replace(residues.find(empty), empty.size(),
+                     std::string("symbol=\"") + letter + "\" formula=\"C2 H3 O1\"");
+  }
   ConfigDir config(R"(<pxconfig><elements>
     <element symbol="H"><isotope mass="1.0078250321" abund="1"/></element>
     <element symbol="C"><isotope mass="12.0" abund="1"/></element>
     <element symbol="O"><isotope mass="15.9949146196" abund="1"/></element>
-    </elements>)" + std::string(kPlainAminoAcids) + "</pxconfig>");
+    </elements>)" + residues + "</pxconfig>");
   EXPECT_TRUE(in_fresh_process([&] {
     config.use();
     Peptide peptide;

@@ -185,7 +185,6 @@ TEST_F(PeptideMassTest, RefusesBadInputWithItsOffset) {
       {"PEPM[+1.5x]K", PeptideStatus::kBadDelta, 4, "the mass delta '+1.5x' is not a number"},
       {"PEPM[-inf]K", PeptideStatus::kBadDelta, 4, "the mass delta '-inf' is not a number"},
       {"PEPM[+]K", PeptideStatus::kBadDelta, 4, "the mass delta '+' is not a number"},
-      {"PEPM[+1e999]K", PeptideStatus::kBadDelta, 4, "the mass delta '+1e999' is not a number"},
   };
   EXPECT_TRUE(in_fresh_process([&] {
     load({}, {"Oxidation"});

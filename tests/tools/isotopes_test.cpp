@@ -351,9 +351,10 @@ TEST(NonFiniteMasses, RefusedWithTheElement) {
       {{"mass", "--average", "C1"},
        "pxchem: formula 1: 'C1': its average mass is beyond a double: the element table's 'Av' "
        "weighs inf an atom (0 in the formula)"},
+      // The peptide module refuses the reading at the first residue, naming the element.
       {{"peptide", "--average", "PEPK"},
-       "pxchem: sequence 'PEPK': its average mass is beyond a double: the element table's 'Av' "
-       "weighs inf an atom (0 in the formula)"},
+       "pxchem: sequence 'PEPK': position 1: its average mass is beyond a double: the element "
+       "table's 'Av' weighs inf an atom (0 in the formula)"},
       {{"isotopes", "Hv2"},
        "pxchem: formula 1: 'Hv2': the isotope masses of 'Hv' times its count are beyond a double"},
   };

@@ -507,7 +507,7 @@ TEST_F(PxchemTest, PeptideMasses) {
       {{"peptide", "--fixed", "Carbamidomethyl", "--fixed", "Acetyl", "--mode", "variable",
         "--variable", "Oxidation", "CmG"},
        {"C14 H24 N4 O7 S2"}, 0},
-      {{"peptide", "--user-aa", "C2 H2", "Gu"}, {"C4 H7 N1 O2"}, 0},
+      {{"peptide", "--user-aa", "C2 H2", "GuG"}, {"C6 H10 N2 O3"}, 0},
   };
   for (const auto& c : cases) {
     std::string joined;
