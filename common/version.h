@@ -4,7 +4,7 @@
 // same version, read from here.
 #pragma once
 
-#define PTXCOMMON_VERSION_MAJOR 1
-#define PTXCOMMON_VERSION_MINOR 1
+#define PTXCOMMON_VERSION_MAJOR 2
+#define PTXCOMMON_VERSION_MINOR 0
 #define PTXCOMMON_VERSION_PATCH 0
-#define PTXCOMMON_VERSION "1.1.0"
+#define PTXCOMMON_VERSION "2.0.0"
