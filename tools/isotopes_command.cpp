@@ -25,6 +25,7 @@
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
 #include "tools/input_lines.h"
+#include "tools/line_refusals.h"
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
@@ -131,6 +132,8 @@ int run_isotopes(const std::vector<std::string>& args) {
       parse_options(args, with_selection({{"--threshold", OptionKind::kValue},
                                           {"--json", OptionKind::kFlag},
                                           {"--peptide", OptionKind::kFlag},
+                                          {"--keep-going", OptionKind::kFlag},
+                                          {"--strict", OptionKind::kFlag},
                                           {"--file", OptionKind::kValue}}));
   const bool peptides = options.has("--peptide");
   if (!peptides) {
@@ -145,6 +148,8 @@ int run_isotopes(const std::vector<std::string>& args) {
       threshold_text != nullptr ? parse_threshold(*threshold_text) : kDefaultIsotopeThreshold;
   const bool json = options.has("--json");
   const bool from_file = options.value("--file") != nullptr;
+  LineRefusals refusals(keep_going_option(options, "isotopes"));
+  set_strict_warnings(options.has("--strict"));
 
   // The input first, so that an unreadable file is reported before the configuration loads.
   std::unique_ptr<PeptideInput> sequences;
@@ -209,29 +214,35 @@ int run_isotopes(const std::vector<std::string>& args) {
     return composition.delta_mono;
   };
 
-  // Every input checked before anything is written; the counts are read again for the
-  // patterns rather than kept, so that a large file costs no more memory than its text.
+  // Every input checked before anything is written (with --keep-going a refused one is reported
+  // and left out); the counts are read again for the patterns rather than kept, so that a large
+  // file costs no more memory than its text.
   CIsotopePatternCalculator calculator(threshold);
   BracketWarnings brackets(plan);
+  std::vector<char> good(lines.size(), 0);
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (!peptides) {
-      const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
-      if (problem.kind != FormulaProblem::kNone) {
-        refuse(i, pxchem::describe(problem, lines[i].text) +
-                      formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
+    good[i] = refusals.passes([&] {
+      if (!peptides) {
+        const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
+        if (problem.kind != FormulaProblem::kNone) {
+          refuse(i, pxchem::describe(problem, lines[i].text) +
+                        formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
+        }
       }
-    }
-    read_counts(i);
-    if (peptides) brackets.look_at(peptide, sequences->where(i));
-    const IsotopePattern check = calculator.check_counts(counts.data());
-    if (!check.ok()) refuse(i, describe(check, counts));
+      read_counts(i);
+      const IsotopePattern check = calculator.check_counts(counts.data());
+      if (!check.ok()) refuse(i, describe(check, counts));
+    });
+    if (good[i] && peptides) brackets.look_at(peptide, sequences->where(i));
   }
   brackets.print();
+  refuse_strict_warnings();
 
   Output out;
   bool first = true;
   if (!json) out.write("input\tpeak\tmass\tabundance\n");
   for (size_t i = 0; i < lines.size(); ++i) {
+    if (!good[i]) continue;
     const double delta = read_counts(i);
     IsotopePattern pattern = calculator.pattern_of_counts(counts.data());
     if (delta != 0.0) {
@@ -245,7 +256,7 @@ int run_isotopes(const std::vector<std::string>& args) {
   }
   if (json) out.write(first ? "[]\n" : "]\n");
   out.flush();
-  return kExitOk;
+  return refusals.exit_status();
 }
 
 }  // namespace pxchem

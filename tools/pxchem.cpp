@@ -29,22 +29,24 @@ const char kUsage[] =
     "Usage:\n"
     "  pxchem [--params DIR] check [SELECTION]\n"
     "  pxchem [--params DIR] mass [--average] [--tsv] FORMULA...\n"
-    "  pxchem [--params DIR] mass [--average] [--tsv] --file PATH  (one formula a line; - for "
-    "stdin)\n"
-    "  pxchem [--params DIR] residues [SELECTION] [--json]\n"
+    "  pxchem [--params DIR] mass [--average] [--tsv] [--keep-going] --file PATH  (one formula "
+    "a line; - for stdin)\n"
+    "  pxchem [--params DIR] residues [SELECTION] [--json] [--strict]\n"
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
-    "SEQUENCE...\n"
+    "[--strict] SEQUENCE...\n"
     "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
-    "--file PATH\n"
+    "[--strict] [--keep-going] --file PATH\n"
     "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
-    "SEQUENCE...\n"
+    "[--strict] SEQUENCE...\n"
     "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
-    "--file PATH\n"
+    "[--strict] [--keep-going] --file PATH\n"
     "  pxchem [--params DIR] mods [--long] [--json]\n"
     "  pxchem [--params DIR] isotopes [--threshold T] [--json] FORMULA...\n"
-    "  pxchem [--params DIR] isotopes [--threshold T] [--json] --file PATH\n"
-    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] SEQUENCE...\n"
-    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] --file PATH\n"
+    "  pxchem [--params DIR] isotopes [--threshold T] [--json] [--keep-going] --file PATH\n"
+    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] [--strict] "
+    "SEQUENCE...\n"
+    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] [--strict] "
+    "[--keep-going] --file PATH\n"
     "  pxchem --help | --version\n"
     "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
     "             [--enzyme NAME] [--user-aa FORMULA]\n"
@@ -53,6 +55,9 @@ const char kUsage[] =
     "                (\"\" is the working directory; default: msparams_ptx in the working\n"
     "                directory, else the configuration installed with pxchem)\n"
     "  --help        this usage; after a command, that command's usage\n"
+    "  --keep-going  with --file: a refused line is reported on standard error with its number\n"
+    "                and the others' rows are printed; the exit status is 1 if any was refused\n"
+    "  --strict      every warning is a refusal: exit 1 and nothing printed\n"
     "  check         lints the configuration, one line a finding naming its place: what the\n"
     "                library would refuse, read only in part or use otherwise than meant; with\n"
     "                a selection, also what its build refuses and the plan's notes\n"
@@ -299,7 +304,14 @@ std::string command_usage(const std::string& command) {
     }
   }
   if (selection) text += usage_block(lines, "SELECTION:");
-  text += "\n" + usage_block(lines, "--params") + usage_block(lines, command);
+  text += "\n" + usage_block(lines, "--params");
+  // The options several commands share, for the commands whose synopsis names them.
+  for (const char* shared : {"--keep-going", "--strict"}) {
+    if (text.find(std::string("[") + shared + "]") != std::string::npos) {
+      text += usage_block(lines, shared);
+    }
+  }
+  text += usage_block(lines, command);
   for (const std::string& line : lines) {
     if (starts_with(line, "Exit status:")) text += line + "\n";
   }

@@ -10,6 +10,7 @@
 #include "residues/amino_acids.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
+#include "tools/selection_check.h"
 #include "tools/text_output.h"
 
 namespace pxchem {
@@ -122,9 +123,12 @@ void print_json(Output& out) {
 }  // namespace
 
 int run_residues(const std::vector<std::string>& args) {
-  const ParsedOptions options = parse_options(args, with_selection({{"--json", OptionKind::kFlag}}));
+  const ParsedOptions options = parse_options(
+      args, with_selection({{"--json", OptionKind::kFlag}, {"--strict", OptionKind::kFlag}}));
   if (!options.operands.empty()) throw UsageError("residues takes no operands");
+  set_strict_warnings(options.has("--strict"));
   load_with_selection(selection_from(options));
+  refuse_strict_warnings();
   ensure_aa_table();
   Output out;
   if (options.has("--json")) {
