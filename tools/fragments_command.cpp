@@ -52,6 +52,7 @@ int run_fragments(const std::vector<std::string>& args) {
       parse_options(args, with_selection({{"--ions", OptionKind::kValue},
                                           {"--charge", OptionKind::kValue},
                                           {"--json", OptionKind::kFlag},
+                                          {"--tsv", OptionKind::kFlag},
                                           {"--keep-going", OptionKind::kFlag},
                                           {"--strict", OptionKind::kFlag},
                                           {"--file", OptionKind::kValue}}));
@@ -60,7 +61,10 @@ int run_fragments(const std::vector<std::string>& args) {
   const std::string* charge_text = options.value("--charge");
   const std::vector<int> charges =
       charge_text != nullptr ? parse_charges(*charge_text, "--charge") : std::vector<int>{1};
-  const bool json = options.has("--json");
+  const RowFormat format = row_format(options, "fragments");
+  const bool json = format == RowFormat::kJson;
+  // --tsv: the fields of the JSON objects; the text form leaves out type and number.
+  const bool tsv = format == RowFormat::kTsv;
   LineRefusals refusals(keep_going_option(options, "fragments"));
   set_strict_warnings(options.has("--strict"));
 
@@ -95,6 +99,8 @@ int run_fragments(const std::vector<std::string>& args) {
   Output out;
   if (json) {
     out.write("[");
+  } else if (tsv) {
+    out.write("sequence\tion\ttype\tnumber\tcharge\tmz\n");
   } else {
     out.write("sequence\tion\tcharge\tmz\n");
   }
@@ -133,6 +139,14 @@ int run_fragments(const std::vector<std::string>& args) {
             row += ", \"mz\": ";
             row += json_number(mz);
             row += "}";
+            out.write(row);
+          } else if (tsv) {
+            std::string row = sequence;
+            row.append(ion, static_cast<size_t>(ion_length));
+            row += '\t';
+            row += letter;
+            row += '\t' + std::to_string(k + 1) + '\t' + charge_texts[c] + '\t' + fixed10(mz) +
+                   '\n';
             out.write(row);
           } else {
             // The row in place in the output buffer when it fits there, else through tail.

@@ -131,6 +131,7 @@ int run_isotopes(const std::vector<std::string>& args) {
   const ParsedOptions options =
       parse_options(args, with_selection({{"--threshold", OptionKind::kValue},
                                           {"--json", OptionKind::kFlag},
+                                          {"--tsv", OptionKind::kFlag},
                                           {"--peptide", OptionKind::kFlag},
                                           {"--keep-going", OptionKind::kFlag},
                                           {"--strict", OptionKind::kFlag},
@@ -146,7 +147,8 @@ int run_isotopes(const std::vector<std::string>& args) {
   const std::string* threshold_text = options.value("--threshold");
   const double threshold =
       threshold_text != nullptr ? parse_threshold(*threshold_text) : kDefaultIsotopeThreshold;
-  const bool json = options.has("--json");
+  // The text form is the table --tsv names.
+  const bool json = row_format(options, "isotopes") == RowFormat::kJson;
   const bool from_file = options.value("--file") != nullptr;
   LineRefusals refusals(keep_going_option(options, "isotopes"));
   set_strict_warnings(options.has("--strict"));
@@ -192,10 +194,13 @@ int run_isotopes(const std::vector<std::string>& args) {
   // (a [+15.9949] delta has no isotopes of its own: it moves every peak).
   std::vector<int> counts;
   Peptide peptide;
+  // A formula written compactly ("C6H12O6") in the library's form, as mass reads it; empty for
+  // the others.
+  std::vector<std::string> compact(peptides ? 0 : lines.size());
   auto read_counts = [&](size_t i) -> double {
     const Line& line = lines[i];
     if (!peptides) {
-      int* list = formula_to_multiplier_list(line.text);
+      int* list = formula_to_multiplier_list(compact[i].empty() ? line.text : compact[i].c_str());
       counts.assign(list, list + formula_elements.count);
       checked_free(list, "pxchem isotopes");
       return 0.0;
@@ -219,12 +224,31 @@ int run_isotopes(const std::vector<std::string>& args) {
   // file costs no more memory than its text.
   CIsotopePatternCalculator calculator(threshold);
   BracketWarnings brackets(plan);
+  // A text the library's grammar does not read whole with every symbol defined is read
+  // compactly when it has no space, as mass reads it; the refusal stays the grammar's otherwise.
+  std::vector<ElementEntry> table;
+  auto read_compactly = [&](size_t i, const FormulaProblem& problem) {
+    const Line& line = lines[i];
+    if ((problem.kind != FormulaProblem::kReadInPart &&
+         problem.kind != FormulaProblem::kUndefinedElement) ||
+        std::memchr(line.text, ' ', line.length) != nullptr) {
+      return false;
+    }
+    if (table.empty()) table = loaded_elements();
+    const ptx::CompactFormula read = ptx::read_compact_formula(line.text, line.length, table);
+    if (!read.ok ||
+        check_formula(read.formula.c_str(), read.formula.size()).kind != FormulaProblem::kNone) {
+      return false;
+    }
+    compact[i] = read.formula;
+    return true;
+  };
   std::vector<char> good(lines.size(), 0);
   for (size_t i = 0; i < lines.size(); ++i) {
     good[i] = refusals.passes([&] {
       if (!peptides) {
         const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
-        if (problem.kind != FormulaProblem::kNone) {
+        if (problem.kind != FormulaProblem::kNone && !read_compactly(i, problem)) {
           refuse(i, pxchem::describe(problem, lines[i].text) +
                         formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
         }

@@ -68,13 +68,14 @@ std::string library_form(const char* text) {
 // anything is written, unless refusals keep going, when only the good lines' rows are printed. A text the library's grammar does not read whole with every symbol
 // defined is read compactly ("C6H12O6", "CH4") when it has no space; when that refuses it too,
 // the refusal is the grammar's, with its hint.
-int weigh(const std::vector<Line>& formulas, bool average, bool from_file, bool tsv,
+int weigh(const std::vector<Line>& formulas, bool average, bool from_file, RowFormat format,
           LineRefusals& refusals) {
+  const bool forms_shown = format != RowFormat::kText;
   errno = 0;
   ensure_elements_loaded();
   const double* values = average ? formula_elements.average_mass : formula_elements.monoisotopic_mass;
   std::vector<double> masses(formulas.size());
-  std::vector<std::string> forms(tsv ? formulas.size() : 0);
+  std::vector<std::string> forms(forms_shown ? formulas.size() : 0);
   std::vector<ElementEntry> table;
   std::vector<char> good(formulas.size(), 0);
   for (size_t i = 0; i < formulas.size(); ++i) {
@@ -92,7 +93,7 @@ int weigh(const std::vector<Line>& formulas, bool average, bool from_file, bool 
       if (problem.kind == FormulaProblem::kNone) {
         finite(f.text, reading.mass);
         masses[i] = reading.mass;
-        if (tsv) forms[i] = library_form(f.text);
+        if (forms_shown) forms[i] = library_form(f.text);
         return;
       }
       if ((problem.kind == FormulaProblem::kReadInPart ||
@@ -106,7 +107,7 @@ int weigh(const std::vector<Line>& formulas, bool average, bool from_file, bool 
           if (problem_of(weighed, line).kind == FormulaProblem::kNone) {
             finite(compact.formula.c_str(), weighed.mass);
             masses[i] = weighed.mass;
-            if (tsv) forms[i] = compact.formula;
+            if (forms_shown) forms[i] = compact.formula;
             return;
           }
         }
@@ -117,7 +118,19 @@ int weigh(const std::vector<Line>& formulas, bool average, bool from_file, bool 
     });
   }
   Output out;
-  if (tsv) {
+  if (format == RowFormat::kJson) {
+    bool first = true;
+    out.write("[");
+    for (size_t i = 0; i < formulas.size(); ++i) {
+      if (!good[i]) continue;
+      out.write(std::string(first ? "\n  " : ",\n  ") + "{\"input\": " +
+                json_string(std::string(formulas[i].text, formulas[i].length).c_str()) +
+                ", \"formula\": " + json_string(forms[i].c_str()) +
+                ", \"mass\": " + json_number(masses[i]) + "}");
+      first = false;
+    }
+    out.write(first ? "]\n" : "\n]\n");
+  } else if (format == RowFormat::kTsv) {
     out.write("input\tformula\tmass\n");
     for (size_t i = 0; i < formulas.size(); ++i) {
       if (!good[i]) continue;
@@ -139,23 +152,24 @@ int run_mass(const std::vector<std::string>& args) {
   const ParsedOptions options =
       parse_options(args, {{"--average", OptionKind::kFlag},
                            {"--tsv", OptionKind::kFlag},
+                           {"--json", OptionKind::kFlag},
                            {"--keep-going", OptionKind::kFlag},
                            {"--file", OptionKind::kValue}});
   const bool average = options.has("--average");
-  const bool tsv = options.has("--tsv");
+  const RowFormat format = row_format(options, "mass");
   LineRefusals refusals(keep_going_option(options, "mass"));
   const std::string* file = options.value("--file");
   if (file != nullptr) {
     if (!options.operands.empty()) throw UsageError("mass takes formulas or --file, not both");
     InputLines input(*file);
-    return weigh(input.lines(), average, true, tsv, refusals);
+    return weigh(input.lines(), average, true, format, refusals);
   }
   if (options.operands.empty()) throw UsageError("mass needs a formula or --file");
   std::vector<Line> formulas;
   for (const std::string& operand : options.operands) {
     formulas.push_back(Line{const_cast<char*>(operand.c_str()), operand.size()});
   }
-  return weigh(formulas, average, false, tsv, refusals);
+  return weigh(formulas, average, false, format, refusals);
 }
 
 }  // namespace pxchem

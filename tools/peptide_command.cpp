@@ -50,6 +50,7 @@ int run_peptide(const std::vector<std::string>& args) {
       parse_options(args, with_selection({{"--average", OptionKind::kFlag},
                                           {"--charge", OptionKind::kValue},
                                           {"--tsv", OptionKind::kFlag},
+                                          {"--json", OptionKind::kFlag},
                                           {"--keep-going", OptionKind::kFlag},
                                           {"--strict", OptionKind::kFlag},
                                           {"--file", OptionKind::kValue}}));
@@ -57,7 +58,7 @@ int run_peptide(const std::vector<std::string>& args) {
   const std::vector<int> charges =
       charge_text != nullptr ? parse_charges(*charge_text, "--charge") : std::vector<int>();
   const bool average = options.has("--average");
-  const bool tsv = options.has("--tsv");
+  const RowFormat format = row_format(options, "peptide");
   LineRefusals refusals(keep_going_option(options, "peptide"));
   set_strict_warnings(options.has("--strict"));
 
@@ -88,7 +89,23 @@ int run_peptide(const std::vector<std::string>& args) {
   refuse_strict_warnings();
 
   Output out;
-  if (tsv) {
+  if (format == RowFormat::kJson) {
+    // The fields of the --tsv header: sequence, mass and mz_Z per charge.
+    bool first = true;
+    out.write("[");
+    for (size_t i = 0; i < sequences.size(); ++i) {
+      if (!good[i]) continue;
+      std::string row = first ? "\n  {\"sequence\": " : ",\n  {\"sequence\": ";
+      row += json_string(std::string(sequences[i].text, sequences[i].length).c_str());
+      row += ", \"mass\": " + json_number(masses[i]);
+      for (int z : charges) {
+        row += ", \"mz_" + std::to_string(z) + "\": " + json_number(peptide_mz(masses[i], z));
+      }
+      out.write(row + "}");
+      first = false;
+    }
+    out.write(first ? "]\n" : "\n]\n");
+  } else if (format == RowFormat::kTsv) {
     out.write("sequence\tmass");
     for (int z : charges) out.write("\tmz_" + std::to_string(z));
     out.write("\n");

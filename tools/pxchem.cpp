@@ -28,24 +28,24 @@ namespace pxchem {
 const char kUsage[] =
     "Usage:\n"
     "  pxchem [--params DIR] check [SELECTION]\n"
-    "  pxchem [--params DIR] mass [--average] [--tsv] FORMULA...\n"
-    "  pxchem [--params DIR] mass [--average] [--tsv] [--keep-going] --file PATH  (one formula "
+    "  pxchem [--params DIR] mass [--average] [--tsv | --json] FORMULA...\n"
+    "  pxchem [--params DIR] mass [--average] [--tsv | --json] [--keep-going] --file PATH  (one formula "
     "a line; - for stdin)\n"
-    "  pxchem [--params DIR] residues [SELECTION] [--json] [--strict]\n"
-    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
+    "  pxchem [--params DIR] residues [SELECTION] [--json | --tsv] [--strict] [LETTER...]\n"
+    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv | --json] "
     "[--strict] SEQUENCE...\n"
-    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
+    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv | --json] "
     "[--strict] [--keep-going] --file PATH\n"
-    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
+    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json | --tsv] "
     "[--strict] SEQUENCE...\n"
-    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
+    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json | --tsv] "
     "[--strict] [--keep-going] --file PATH\n"
-    "  pxchem [--params DIR] mods [--long] [--json]\n"
-    "  pxchem [--params DIR] isotopes [--threshold T] [--json] FORMULA...\n"
-    "  pxchem [--params DIR] isotopes [--threshold T] [--json] [--keep-going] --file PATH\n"
-    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] [--strict] "
+    "  pxchem [--params DIR] mods [--long] [--json | --tsv]\n"
+    "  pxchem [--params DIR] isotopes [--threshold T] [--json | --tsv] FORMULA...\n"
+    "  pxchem [--params DIR] isotopes [--threshold T] [--json | --tsv] [--keep-going] --file PATH\n"
+    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json | --tsv] [--strict] "
     "SEQUENCE...\n"
-    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] [--strict] "
+    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json | --tsv] [--strict] "
     "[--keep-going] --file PATH\n"
     "  pxchem --help | --version\n"
     "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
@@ -58,11 +58,15 @@ const char kUsage[] =
     "  --keep-going  with --file: a refused line is reported on standard error with its number\n"
     "                and the others' rows are printed; the exit status is 1 if any was refused\n"
     "  --strict      every warning is a refusal: exit 1 and nothing printed\n"
+    "  --tsv, --json the rows as a table with a header, or as a JSON array of objects with\n"
+    "                the fields the header names\n"
     "  check         lints the configuration, one line a finding naming its place: what the\n"
     "                library would refuse, read only in part or use otherwise than meant; with\n"
     "                a selection, also what its build refuses and the plan's notes\n"
-    "  mass          formula masses, one %.10f line each (monoisotopic unless --average)\n"
-    "  residues      the residue table after the selection\n"
+    "  mass          formula masses, one %.10f line each (monoisotopic unless --average);\n"
+    "                FORMULA as the library writes it (C6 H12 O6) or compactly (C6H12O6)\n"
+    "  residues      the residue table after the selection; with LETTERs, their rows only;\n"
+    "                --tsv: the rows alone\n"
     "  peptide       peptide masses, or with --charge the m/z of [M+ZH]Z+ at each charge;\n"
     "                CHARGES: Z, a range A-B or a comma list (1,2,4), whole numbers from 1;\n"
     "                --tsv: a table with a header. SEQUENCE: residue letters, modifications\n"
@@ -75,7 +79,8 @@ const char kUsage[] =
     "                detail (formula, deltas, type, sites, labelling, SILAC, as written)\n"
     "  isotopes      isotope patterns from the configuration's isotopes (of formulas, or with\n"
     "                --peptide of sequences after the selection): the peaks of at least T of\n"
-    "                the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
+    "                the whole (default 1e-6) by nucleon offset from the monoisotopic one;\n"
+    "                FORMULA as for mass\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 void load_plain() {
@@ -310,6 +315,10 @@ std::string command_usage(const std::string& command) {
     if (text.find(std::string("[") + shared + "]") != std::string::npos) {
       text += usage_block(lines, shared);
     }
+  }
+  if (text.find("--tsv | --json") != std::string::npos ||
+      text.find("--json | --tsv") != std::string::npos) {
+    text += usage_block(lines, "--tsv,");
   }
   text += usage_block(lines, command);
   for (const std::string& line : lines) {
