@@ -12,6 +12,7 @@
 #include "tools/charges.h"
 #include "tools/error_text.h"
 #include "tools/letter_warnings.h"
+#include "tools/line_refusals.h"
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
@@ -51,31 +52,45 @@ int run_fragments(const std::vector<std::string>& args) {
       parse_options(args, with_selection({{"--ions", OptionKind::kValue},
                                           {"--charge", OptionKind::kValue},
                                           {"--json", OptionKind::kFlag},
+                                          {"--tsv", OptionKind::kFlag},
+                                          {"--keep-going", OptionKind::kFlag},
+                                          {"--strict", OptionKind::kFlag},
                                           {"--file", OptionKind::kValue}}));
   const std::string* ions_text = options.value("--ions");
   const std::vector<IonType> types = parse_ions(ions_text != nullptr ? *ions_text : "b,y");
   const std::string* charge_text = options.value("--charge");
   const std::vector<int> charges =
       charge_text != nullptr ? parse_charges(*charge_text, "--charge") : std::vector<int>{1};
-  const bool json = options.has("--json");
+  const RowFormat format = row_format(options, "fragments");
+  const bool json = format == RowFormat::kJson;
+  // --tsv: the fields of the JSON objects; the text form leaves out type and number.
+  const bool tsv = format == RowFormat::kTsv;
+  LineRefusals refusals(keep_going_option(options, "fragments"));
+  set_strict_warnings(options.has("--strict"));
 
   PeptideInput input(options, "fragments");
   const ptx::Plan plan = load_with_selection(selection_from(options));
 
   // Every sequence read before anything is written: a refused one ends the command first. Each
-  // is read again as it is printed, into the same object: cheaper than keeping them all.
+  // is read again as it is printed, into the same object: cheaper than keeping them all. With
+  // --keep-going a refused one is reported and left out.
   const std::vector<Line>& sequences = input.sequences();
   Peptide peptide;
+  std::vector<char> good(sequences.size(), 0);
   BracketWarnings brackets(plan);
   LetterWarnings letters;
   for (size_t i = 0; i < sequences.size(); ++i) {
-    const PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
-    if (!error.ok()) input.refuse(i, error);
+    good[i] = refusals.passes([&] {
+      const PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
+      if (!error.ok()) input.refuse(i, error);
+    });
+    if (!good[i]) continue;
     brackets.look_at(peptide, input.where(i));
     letters.look_at(peptide, input.where(i));
   }
   brackets.print();
   letters.print();
+  refuse_strict_warnings();
 
   // The charge texts and the reciprocal work of peptide_mz, once.
   std::vector<std::string> charge_texts;
@@ -84,6 +99,8 @@ int run_fragments(const std::vector<std::string>& args) {
   Output out;
   if (json) {
     out.write("[");
+  } else if (tsv) {
+    out.write("sequence\tion\ttype\tnumber\tcharge\tmz\n");
   } else {
     out.write("sequence\tion\tcharge\tmz\n");
   }
@@ -93,6 +110,7 @@ int run_fragments(const std::vector<std::string>& args) {
   // ion, the charge texts once.
   char tail[64 + kMaxFixedText];
   for (size_t i = 0; i < sequences.size(); ++i) {
+    if (!good[i]) continue;
     read_peptide(sequences[i].text, sequences[i].length, &peptide);
     const std::string text(sequences[i].text, sequences[i].length);
     const std::string sequence =
@@ -121,6 +139,14 @@ int run_fragments(const std::vector<std::string>& args) {
             row += ", \"mz\": ";
             row += json_number(mz);
             row += "}";
+            out.write(row);
+          } else if (tsv) {
+            std::string row = sequence;
+            row.append(ion, static_cast<size_t>(ion_length));
+            row += '\t';
+            row += letter;
+            row += '\t' + std::to_string(k + 1) + '\t' + charge_texts[c] + '\t' + fixed10(mz) +
+                   '\n';
             out.write(row);
           } else {
             // The row in place in the output buffer when it fits there, else through tail.
@@ -154,7 +180,7 @@ int run_fragments(const std::vector<std::string>& args) {
   }
   if (json) out.write(first ? "]\n" : "\n]\n");
   out.flush();
-  return kExitOk;
+  return refusals.exit_status();
 }
 
 }  // namespace pxchem

@@ -25,6 +25,7 @@
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
 #include "tools/input_lines.h"
+#include "tools/line_refusals.h"
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
@@ -130,7 +131,10 @@ int run_isotopes(const std::vector<std::string>& args) {
   const ParsedOptions options =
       parse_options(args, with_selection({{"--threshold", OptionKind::kValue},
                                           {"--json", OptionKind::kFlag},
+                                          {"--tsv", OptionKind::kFlag},
                                           {"--peptide", OptionKind::kFlag},
+                                          {"--keep-going", OptionKind::kFlag},
+                                          {"--strict", OptionKind::kFlag},
                                           {"--file", OptionKind::kValue}}));
   const bool peptides = options.has("--peptide");
   if (!peptides) {
@@ -143,8 +147,11 @@ int run_isotopes(const std::vector<std::string>& args) {
   const std::string* threshold_text = options.value("--threshold");
   const double threshold =
       threshold_text != nullptr ? parse_threshold(*threshold_text) : kDefaultIsotopeThreshold;
-  const bool json = options.has("--json");
+  // The text form is the table --tsv names.
+  const bool json = row_format(options, "isotopes") == RowFormat::kJson;
   const bool from_file = options.value("--file") != nullptr;
+  LineRefusals refusals(keep_going_option(options, "isotopes"));
+  set_strict_warnings(options.has("--strict"));
 
   // The input first, so that an unreadable file is reported before the configuration loads.
   std::unique_ptr<PeptideInput> sequences;
@@ -187,10 +194,13 @@ int run_isotopes(const std::vector<std::string>& args) {
   // (a [+15.9949] delta has no isotopes of its own: it moves every peak).
   std::vector<int> counts;
   Peptide peptide;
+  // A formula written compactly ("C6H12O6") in the library's form, as mass reads it; empty for
+  // the others.
+  std::vector<std::string> compact(peptides ? 0 : lines.size());
   auto read_counts = [&](size_t i) -> double {
     const Line& line = lines[i];
     if (!peptides) {
-      int* list = formula_to_multiplier_list(line.text);
+      int* list = formula_to_multiplier_list(compact[i].empty() ? line.text : compact[i].c_str());
       counts.assign(list, list + formula_elements.count);
       checked_free(list, "pxchem isotopes");
       return 0.0;
@@ -209,29 +219,54 @@ int run_isotopes(const std::vector<std::string>& args) {
     return composition.delta_mono;
   };
 
-  // Every input checked before anything is written; the counts are read again for the
-  // patterns rather than kept, so that a large file costs no more memory than its text.
+  // Every input checked before anything is written (with --keep-going a refused one is reported
+  // and left out); the counts are read again for the patterns rather than kept, so that a large
+  // file costs no more memory than its text.
   CIsotopePatternCalculator calculator(threshold);
   BracketWarnings brackets(plan);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!peptides) {
-      const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
-      if (problem.kind != FormulaProblem::kNone) {
-        refuse(i, pxchem::describe(problem, lines[i].text) +
-                      formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
-      }
+  // A text the library's grammar does not read whole with every symbol defined is read
+  // compactly when it has no space, as mass reads it; the refusal stays the grammar's otherwise.
+  std::vector<ElementEntry> table;
+  auto read_compactly = [&](size_t i, const FormulaProblem& problem) {
+    const Line& line = lines[i];
+    if ((problem.kind != FormulaProblem::kReadInPart &&
+         problem.kind != FormulaProblem::kUndefinedElement) ||
+        std::memchr(line.text, ' ', line.length) != nullptr) {
+      return false;
     }
-    read_counts(i);
-    if (peptides) brackets.look_at(peptide, sequences->where(i));
-    const IsotopePattern check = calculator.check_counts(counts.data());
-    if (!check.ok()) refuse(i, describe(check, counts));
+    if (table.empty()) table = loaded_elements();
+    const ptx::CompactFormula read = ptx::read_compact_formula(line.text, line.length, table);
+    if (!read.ok ||
+        check_formula(read.formula.c_str(), read.formula.size()).kind != FormulaProblem::kNone) {
+      return false;
+    }
+    compact[i] = read.formula;
+    return true;
+  };
+  std::vector<char> good(lines.size(), 0);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    good[i] = refusals.passes([&] {
+      if (!peptides) {
+        const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
+        if (problem.kind != FormulaProblem::kNone && !read_compactly(i, problem)) {
+          refuse(i, pxchem::describe(problem, lines[i].text) +
+                        formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
+        }
+      }
+      read_counts(i);
+      const IsotopePattern check = calculator.check_counts(counts.data());
+      if (!check.ok()) refuse(i, describe(check, counts));
+    });
+    if (good[i] && peptides) brackets.look_at(peptide, sequences->where(i));
   }
   brackets.print();
+  refuse_strict_warnings();
 
   Output out;
   bool first = true;
   if (!json) out.write("input\tpeak\tmass\tabundance\n");
   for (size_t i = 0; i < lines.size(); ++i) {
+    if (!good[i]) continue;
     const double delta = read_counts(i);
     IsotopePattern pattern = calculator.pattern_of_counts(counts.data());
     if (delta != 0.0) {
@@ -245,7 +280,7 @@ int run_isotopes(const std::vector<std::string>& args) {
   }
   if (json) out.write(first ? "[]\n" : "]\n");
   out.flush();
-  return kExitOk;
+  return refusals.exit_status();
 }
 
 }  // namespace pxchem

@@ -12,6 +12,7 @@
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
 #include "tools/input_lines.h"
+#include "tools/line_refusals.h"
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
@@ -64,64 +65,85 @@ std::string library_form(const char* text) {
 
 // Checks and weighs every formula (one reading each), then prints the masses: a refused formula
 // (also one whose count the library refuses, outside the 32-bit range) ends the command before
-// anything is written. A text the library's grammar does not read whole with every symbol
+// anything is written, unless refusals keep going, when only the good lines' rows are printed. A text the library's grammar does not read whole with every symbol
 // defined is read compactly ("C6H12O6", "CH4") when it has no space; when that refuses it too,
 // the refusal is the grammar's, with its hint.
-void weigh(const std::vector<Line>& formulas, bool average, bool from_file, bool tsv) {
+int weigh(const std::vector<Line>& formulas, bool average, bool from_file, RowFormat format,
+          LineRefusals& refusals) {
+  const bool forms_shown = format != RowFormat::kText;
   errno = 0;
   ensure_elements_loaded();
   const double* values = average ? formula_elements.average_mass : formula_elements.monoisotopic_mass;
   std::vector<double> masses(formulas.size());
-  std::vector<std::string> forms(tsv ? formulas.size() : 0);
+  std::vector<std::string> forms(forms_shown ? formulas.size() : 0);
   std::vector<ElementEntry> table;
+  std::vector<char> good(formulas.size(), 0);
   for (size_t i = 0; i < formulas.size(); ++i) {
-    const Line& f = formulas[i];
-    const FormulaReading reading = formula_read_mass(f.text, values);
-    const FormulaProblem problem = problem_of(reading, f);
-    // A weighing beyond a double is refused, naming the element at fault.
-    auto finite = [&](const char* text, double mass) {
-      if (std::isfinite(mass)) return;
-      throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                       printable_text(f.text, f.length) + "': " +
-                       describe_nonfinite_mass(text, values, average ? "average" : "monoisotopic"));
-    };
-    if (problem.kind == FormulaProblem::kNone) {
-      finite(f.text, reading.mass);
-      masses[i] = reading.mass;
-      if (tsv) forms[i] = library_form(f.text);
-      continue;
-    }
-    if ((problem.kind == FormulaProblem::kReadInPart ||
-         problem.kind == FormulaProblem::kUndefinedElement) &&
-        std::memchr(f.text, ' ', f.length) == nullptr) {
-      if (table.empty()) table = loaded_elements();
-      const ptx::CompactFormula compact = ptx::read_compact_formula(f.text, f.length, table);
-      if (compact.ok) {
-        const FormulaReading weighed = formula_read_mass(compact.formula.c_str(), values);
-        const Line line{const_cast<char*>(compact.formula.c_str()), compact.formula.size()};
-        if (problem_of(weighed, line).kind == FormulaProblem::kNone) {
-          finite(compact.formula.c_str(), weighed.mass);
-          masses[i] = weighed.mass;
-          if (tsv) forms[i] = compact.formula;
-          continue;
+    good[i] = refusals.passes([&] {
+      const Line& f = formulas[i];
+      const FormulaReading reading = formula_read_mass(f.text, values);
+      const FormulaProblem problem = problem_of(reading, f);
+      // A weighing beyond a double is refused, naming the element at fault.
+      auto finite = [&](const char* text, double mass) {
+        if (std::isfinite(mass)) return;
+        throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
+                         printable_text(f.text, f.length) + "': " +
+                         describe_nonfinite_mass(text, values, average ? "average" : "monoisotopic"));
+      };
+      if (problem.kind == FormulaProblem::kNone) {
+        finite(f.text, reading.mass);
+        masses[i] = reading.mass;
+        if (forms_shown) forms[i] = library_form(f.text);
+        return;
+      }
+      if ((problem.kind == FormulaProblem::kReadInPart ||
+           problem.kind == FormulaProblem::kUndefinedElement) &&
+          std::memchr(f.text, ' ', f.length) == nullptr) {
+        if (table.empty()) table = loaded_elements();
+        const ptx::CompactFormula compact = ptx::read_compact_formula(f.text, f.length, table);
+        if (compact.ok) {
+          const FormulaReading weighed = formula_read_mass(compact.formula.c_str(), values);
+          const Line line{const_cast<char*>(compact.formula.c_str()), compact.formula.size()};
+          if (problem_of(weighed, line).kind == FormulaProblem::kNone) {
+            finite(compact.formula.c_str(), weighed.mass);
+            masses[i] = weighed.mass;
+            if (forms_shown) forms[i] = compact.formula;
+            return;
+          }
         }
       }
-    }
-    throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                     printable_text(f.text, f.length) + "': " + describe(problem, f.text) +
-                     formula_hint(f.text, f.length, problem, loaded_elements()));
+      throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
+                       printable_text(f.text, f.length) + "': " + describe(problem, f.text) +
+                       formula_hint(f.text, f.length, problem, loaded_elements()));
+    });
   }
   Output out;
-  if (tsv) {
+  if (format == RowFormat::kJson) {
+    bool first = true;
+    out.write("[");
+    for (size_t i = 0; i < formulas.size(); ++i) {
+      if (!good[i]) continue;
+      out.write(std::string(first ? "\n  " : ",\n  ") + "{\"input\": " +
+                json_string(std::string(formulas[i].text, formulas[i].length).c_str()) +
+                ", \"formula\": " + json_string(forms[i].c_str()) +
+                ", \"mass\": " + json_number(masses[i]) + "}");
+      first = false;
+    }
+    out.write(first ? "]\n" : "\n]\n");
+  } else if (format == RowFormat::kTsv) {
     out.write("input\tformula\tmass\n");
     for (size_t i = 0; i < formulas.size(); ++i) {
+      if (!good[i]) continue;
       out.write(tsv_field(formulas[i].text, formulas[i].length) + "\t" + forms[i] + "\t" +
                 fixed10(masses[i]) + "\n");
     }
   } else {
-    for (const double m : masses) out.fixed10_line(m);
+    for (size_t i = 0; i < formulas.size(); ++i) {
+      if (good[i]) out.fixed10_line(masses[i]);
+    }
   }
   out.flush();
+  return refusals.exit_status();
 }
 
 }  // namespace
@@ -130,23 +152,24 @@ int run_mass(const std::vector<std::string>& args) {
   const ParsedOptions options =
       parse_options(args, {{"--average", OptionKind::kFlag},
                            {"--tsv", OptionKind::kFlag},
+                           {"--json", OptionKind::kFlag},
+                           {"--keep-going", OptionKind::kFlag},
                            {"--file", OptionKind::kValue}});
   const bool average = options.has("--average");
-  const bool tsv = options.has("--tsv");
+  const RowFormat format = row_format(options, "mass");
+  LineRefusals refusals(keep_going_option(options, "mass"));
   const std::string* file = options.value("--file");
   if (file != nullptr) {
     if (!options.operands.empty()) throw UsageError("mass takes formulas or --file, not both");
     InputLines input(*file);
-    weigh(input.lines(), average, true, tsv);
-    return kExitOk;
+    return weigh(input.lines(), average, true, format, refusals);
   }
   if (options.operands.empty()) throw UsageError("mass needs a formula or --file");
   std::vector<Line> formulas;
   for (const std::string& operand : options.operands) {
     formulas.push_back(Line{const_cast<char*>(operand.c_str()), operand.size()});
   }
-  weigh(formulas, average, false, tsv);
-  return kExitOk;
+  return weigh(formulas, average, false, format, refusals);
 }
 
 }  // namespace pxchem

@@ -11,9 +11,11 @@
 namespace pxchem {
 
 int run_mods(const std::vector<std::string>& args) {
-  const ParsedOptions options = parse_options(args, {{"--json", OptionKind::kFlag}, {"--long", OptionKind::kFlag}});
+  const ParsedOptions options = parse_options(
+      args, {{"--json", OptionKind::kFlag}, {"--tsv", OptionKind::kFlag}, {"--long", OptionKind::kFlag}});
   if (!options.operands.empty()) throw UsageError("mods takes no operands");
-  const bool json = options.has("--json");
+  const RowFormat format = row_format(options, "mods");
+  const bool json = format == RowFormat::kJson;
   if (options.has("--long")) {
     write_mods_long(json);
     return kExitOk;
@@ -21,6 +23,8 @@ int run_mods(const std::vector<std::string>& args) {
   load_plain();
   Output out;
   if (json) out.write("[");
+  // --tsv: the one field of the JSON form under a header.
+  if (format == RowFormat::kTsv) out.write("id\n");
   bool first = true;
   for (const ModificationDetails& mod : modification_details()) {
     if (json) {

@@ -88,6 +88,16 @@ ParsedOptions parse_options(const std::vector<std::string>& args,
   return parsed;
 }
 
+RowFormat row_format(const ParsedOptions& options, const char* command) {
+  const bool tsv = options.has("--tsv");
+  const bool json = options.has("--json");
+  if (tsv && json) throw UsageError(std::string(command) + " takes --tsv or --json, not both");
+  return tsv ? RowFormat::kTsv : json ? RowFormat::kJson : RowFormat::kText;
+}
+
+const std::vector<OptionSpec> kRowFormatOptions = {{"--tsv", OptionKind::kFlag},
+                                                   {"--json", OptionKind::kFlag}};
+
 const std::vector<OptionSpec> kSelectionOptions = {
     {"--fixed", OptionKind::kRepeated},  {"--variable", OptionKind::kRepeated},
     {"--program", OptionKind::kValue},   {"--mode", OptionKind::kValue},

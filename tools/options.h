@@ -34,6 +34,14 @@ struct ParsedOptions {
 ParsedOptions parse_options(const std::vector<std::string>& args,
                             const std::vector<OptionSpec>& specs);
 
+// The form of a command's rows: its own text, --tsv (a header, then one tab-separated row a
+// line) or --json (an array of objects with the fields the header names). Both options given is
+// a UsageError naming command.
+enum class RowFormat { kText, kTsv, kJson };
+RowFormat row_format(const ParsedOptions& options, const char* command);
+// --tsv and --json, for a command's specs.
+extern const std::vector<OptionSpec> kRowFormatOptions;
+
 // The selection options (--fixed, --variable, --program, --mode, --enzyme, --user-aa).
 extern const std::vector<OptionSpec> kSelectionOptions;
 // The specs plus the selection options.

@@ -15,6 +15,7 @@
 #include "tools/error_text.h"
 #include "tools/input_lines.h"
 #include "tools/letter_warnings.h"
+#include "tools/line_refusals.h"
 #include "tools/options.h"
 #include "tools/peptide_input.h"
 #include "tools/pxchem.h"
@@ -49,39 +50,67 @@ int run_peptide(const std::vector<std::string>& args) {
       parse_options(args, with_selection({{"--average", OptionKind::kFlag},
                                           {"--charge", OptionKind::kValue},
                                           {"--tsv", OptionKind::kFlag},
+                                          {"--json", OptionKind::kFlag},
+                                          {"--keep-going", OptionKind::kFlag},
+                                          {"--strict", OptionKind::kFlag},
                                           {"--file", OptionKind::kValue}}));
   const std::string* charge_text = options.value("--charge");
   const std::vector<int> charges =
       charge_text != nullptr ? parse_charges(*charge_text, "--charge") : std::vector<int>();
   const bool average = options.has("--average");
-  const bool tsv = options.has("--tsv");
+  const RowFormat format = row_format(options, "peptide");
+  LineRefusals refusals(keep_going_option(options, "peptide"));
+  set_strict_warnings(options.has("--strict"));
 
   // The input first, so that an unreadable file is reported before the configuration loads.
   PeptideInput input(options, "peptide");
   const ptx::Plan plan = load_with_selection(selection_from(options));
 
-  // Every sequence weighed before anything is written: a refused one ends the command first.
+  // Every sequence weighed before anything is written: a refused one ends the command first
+  // (with --keep-going, it is reported and left out).
   const std::vector<Line>& sequences = input.sequences();
   std::vector<double> masses(sequences.size());
+  std::vector<char> good(sequences.size(), 0);
   BracketWarnings brackets(plan);
   LetterWarnings letters;
   for (size_t i = 0; i < sequences.size(); ++i) {
-    const PeptideError error =
-        peptide_mass(sequences[i].text, sequences[i].length, average, &masses[i]);
-    if (!error.ok()) input.refuse(i, error);
-    if (!std::isfinite(masses[i])) refuse_nonfinite(input, i, average);
+    good[i] = refusals.passes([&] {
+      const PeptideError error =
+          peptide_mass(sequences[i].text, sequences[i].length, average, &masses[i]);
+      if (!error.ok()) input.refuse(i, error);
+      if (!std::isfinite(masses[i])) refuse_nonfinite(input, i, average);
+    });
+    if (!good[i]) continue;
     brackets.look_at(sequences[i].text, sequences[i].length, input.where(i));
     letters.look_at(sequences[i].text, sequences[i].length, input.where(i));
   }
   brackets.print();
   letters.print();
+  refuse_strict_warnings();
 
   Output out;
-  if (tsv) {
+  if (format == RowFormat::kJson) {
+    // The fields of the --tsv header: sequence, mass and mz_Z per charge.
+    bool first = true;
+    out.write("[");
+    for (size_t i = 0; i < sequences.size(); ++i) {
+      if (!good[i]) continue;
+      std::string row = first ? "\n  {\"sequence\": " : ",\n  {\"sequence\": ";
+      row += json_string(std::string(sequences[i].text, sequences[i].length).c_str());
+      row += ", \"mass\": " + json_number(masses[i]);
+      for (int z : charges) {
+        row += ", \"mz_" + std::to_string(z) + "\": " + json_number(peptide_mz(masses[i], z));
+      }
+      out.write(row + "}");
+      first = false;
+    }
+    out.write(first ? "]\n" : "\n]\n");
+  } else if (format == RowFormat::kTsv) {
     out.write("sequence\tmass");
     for (int z : charges) out.write("\tmz_" + std::to_string(z));
     out.write("\n");
     for (size_t i = 0; i < sequences.size(); ++i) {
+      if (!good[i]) continue;
       out.write(tsv_field(sequences[i].text, sequences[i].length));
       out.write("\t");
       out.write(fixed10(masses[i]));
@@ -92,12 +121,18 @@ int run_peptide(const std::vector<std::string>& args) {
       out.write("\n");
     }
   } else if (charges.empty()) {
-    for (double m : masses) out.fixed10_line(m);
+    for (size_t i = 0; i < sequences.size(); ++i) {
+      if (good[i]) out.fixed10_line(masses[i]);
+    }
   } else if (charges.size() == 1) {
-    for (double m : masses) out.fixed10_line(peptide_mz(m, charges[0]));
+    for (size_t i = 0; i < sequences.size(); ++i) {
+      if (good[i]) out.fixed10_line(peptide_mz(masses[i], charges[0]));
+    }
   } else {
     // One line per sequence: the m/z at each charge, ascending, separated by tabs.
-    for (double m : masses) {
+    for (size_t i = 0; i < sequences.size(); ++i) {
+      if (!good[i]) continue;
+      const double m = masses[i];
       for (size_t k = 0; k < charges.size(); ++k) {
         if (k > 0) out.write("\t");
         out.write(fixed10(peptide_mz(m, charges[k])));
@@ -106,7 +141,7 @@ int run_peptide(const std::vector<std::string>& args) {
     }
   }
   out.flush();
-  return kExitOk;
+  return refusals.exit_status();
 }
 
 }  // namespace pxchem

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "common/settings.h"
 #include "formula/formula.h"
 #include "platform/xml_document.h"
+#include "tools/commands.h"
 #include "tools/config_checks.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
@@ -24,54 +24,6 @@
 #include "tools/selection_check.h"
 
 namespace pxchem {
-
-const char kUsage[] =
-    "Usage:\n"
-    "  pxchem [--params DIR] check [SELECTION]\n"
-    "  pxchem [--params DIR] mass [--average] [--tsv] FORMULA...\n"
-    "  pxchem [--params DIR] mass [--average] [--tsv] --file PATH  (one formula a line; - for "
-    "stdin)\n"
-    "  pxchem [--params DIR] residues [SELECTION] [--json]\n"
-    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
-    "SEQUENCE...\n"
-    "  pxchem [--params DIR] peptide [SELECTION] [--average] [--charge CHARGES] [--tsv] "
-    "--file PATH\n"
-    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
-    "SEQUENCE...\n"
-    "  pxchem [--params DIR] fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json] "
-    "--file PATH\n"
-    "  pxchem [--params DIR] mods [--long] [--json]\n"
-    "  pxchem [--params DIR] isotopes [--threshold T] [--json] FORMULA...\n"
-    "  pxchem [--params DIR] isotopes [--threshold T] [--json] --file PATH\n"
-    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] SEQUENCE...\n"
-    "  pxchem [--params DIR] isotopes --peptide [SELECTION] [--threshold T] [--json] --file PATH\n"
-    "  pxchem --help | --version\n"
-    "  SELECTION: [--fixed NAME]... [--variable NAME]... [--program ID] [--mode MODE]\n"
-    "             [--enzyme NAME] [--user-aa FORMULA]\n"
-    "\n"
-    "  --params DIR  the parameters directory holding pxconfig.xml, before or after the command\n"
-    "                (\"\" is the working directory; default: msparams_ptx in the working\n"
-    "                directory, else the configuration installed with pxchem)\n"
-    "  --help        this usage; after a command, that command's usage\n"
-    "  check         lints the configuration, one line a finding naming its place: what the\n"
-    "                library would refuse, read only in part or use otherwise than meant; with\n"
-    "                a selection, also what its build refuses and the plan's notes\n"
-    "  mass          formula masses, one %.10f line each (monoisotopic unless --average)\n"
-    "  residues      the residue table after the selection\n"
-    "  peptide       peptide masses, or with --charge the m/z of [M+ZH]Z+ at each charge;\n"
-    "                CHARGES: Z, a range A-B or a comma list (1,2,4), whole numbers from 1;\n"
-    "                --tsv: a table with a header. SEQUENCE: residue letters, modifications\n"
-    "                in brackets: PEPM[Oxidation]K, [Acetyl]-PEPTIDE, PEPTIDE-[Amidated],\n"
-    "                PEPM[+15.9949]K\n"
-    "  fragments     fragment ion m/z, one a row: --ions LIST a comma list of a, b, c, x, y,\n"
-    "                z (default b,y); --charge CHARGES (default 1); z is the even-electron\n"
-    "                ion (z-dot is z + H); SEQUENCE and CHARGES as for peptide\n"
-    "  mods          the modification ids in document order; --long the definitions in\n"
-    "                detail (formula, deltas, type, sites, labelling, SILAC, as written)\n"
-    "  isotopes      isotope patterns from the configuration's isotopes (of formulas, or with\n"
-    "                --peptide of sequences after the selection): the peaks of at least T of\n"
-    "                the whole (default 1e-6) by nucleon offset from the monoisotopic one\n"
-    "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 void load_plain() {
   errno = 0;  // a fatal message must not carry an error number of the tool's own
@@ -202,8 +154,8 @@ struct ParamsChoice {
 };
 ParamsChoice params_choice;
 
-// The command being run, for its usage; empty before the command name is read.
-std::string current_command;
+// The command being run, for its usage; null before the command name is read.
+const Command* current_command = nullptr;
 
 // Writes text to standard output; a write that fails ends the tool with exit 1.
 int print_out(const std::string& text) {
@@ -215,96 +167,24 @@ int print_out(const std::string& text) {
   return kExitOk;
 }
 
-// The lines of the usage, without their line ends.
-std::vector<std::string> usage_lines() {
-  std::vector<std::string> lines;
-  const std::string text = kUsage;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool starts_with(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The block of the usage that starts with the line whose text (after two spaces) begins with
-// word and a space: that line and the lines indented further that follow it.
-std::string usage_block(const std::vector<std::string>& lines, const std::string& word) {
-  std::string block;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!starts_with(lines[i], "  " + word + " ")) continue;
-    block += lines[i] + "\n";
-    for (size_t k = i + 1; k < lines.size() && starts_with(lines[k], "    "); ++k) {
-      block += lines[k] + "\n";
-    }
-    break;
-  }
-  return block;
-}
-
-// Every command name the usage lists, in its order.
-std::vector<std::string> command_names() {
-  std::vector<std::string> names;
-  const std::string prefix = "  pxchem [--params DIR] ";
-  for (const std::string& line : usage_lines()) {
-    if (!starts_with(line, prefix)) continue;
-    const std::string rest = line.substr(prefix.size());
-    const std::string name = rest.substr(0, rest.find(' '));
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  }
-  return names;
 }
 
 // What a usage error without a known command prints after its message.
 std::string commands_text() {
   std::string text = "Commands:";
-  for (const std::string& name : command_names()) text += " " + name;
+  for (const Command& command : commands()) text += std::string(" ") + command.name;
   return text + "\n`pxchem --help` prints the usage; `pxchem COMMAND --help` a command's.\n";
 }
 
 void print_usage_error(const std::string& message) {
   const std::string usage =
-      current_command.empty() ? commands_text() : command_usage(current_command);
+      current_command == nullptr ? commands_text() : command_usage(*current_command);
   std::fprintf(stderr, "pxchem: %s\n%s", message.c_str(), usage.c_str());
 }
 
-int dispatch(const std::string& command, const std::vector<std::string>& args) {
-  if (command == "check") return run_check(args);
-  if (command == "mass") return run_mass(args);
-  if (command == "residues") return run_residues(args);
-  if (command == "peptide") return run_peptide(args);
-  if (command == "fragments") return run_fragments(args);
-  if (command == "mods") return run_mods(args);
-  if (command == "isotopes") return run_isotopes(args);
-  throw UsageError("unknown command '" + printable_text(command) + "'");
-}
-
 }  // namespace
-
-std::string command_usage(const std::string& command) {
-  const std::vector<std::string> lines = usage_lines();
-  const std::string synopsis = "  pxchem [--params DIR] " + command;
-  std::string text = "Usage:\n";
-  bool selection = false;
-  for (const std::string& line : lines) {
-    if (line == synopsis || starts_with(line, synopsis + " ")) {
-      text += line + "\n";
-      selection = selection || line.find("[SELECTION]") != std::string::npos;
-    }
-  }
-  if (selection) text += usage_block(lines, "SELECTION:");
-  text += "\n" + usage_block(lines, "--params") + usage_block(lines, command);
-  for (const std::string& line : lines) {
-    if (starts_with(line, "Exit status:")) text += line + "\n";
-  }
-  return text;
-}
 
 void settle_params_dir(const std::string* from_options) {
   if (params_choice.settled) return;
@@ -329,7 +209,7 @@ int run(int argc, char** argv) {
     int i = 1;
     for (; i < argc; ++i) {
       const std::string arg = argv[i];
-      if (arg == "--help" || arg == "-h") return print_out(kUsage);
+      if (arg == "--help" || arg == "-h") return print_out(usage_text());
       if (arg == "--version") return print_out("pxchem " PXCHEM_VERSION "\n");
       if (arg == "--params" || starts_with(arg, "--params=")) {
         if (params_choice.given) throw UsageError("--params is given more than once");
@@ -343,16 +223,13 @@ int run(int argc, char** argv) {
       }
     }
     if (i >= argc) throw UsageError("no command given");
-    const std::string command = argv[i++];
-    const std::vector<std::string> names = command_names();
-    if (std::find(names.begin(), names.end(), command) == names.end()) {
-      throw UsageError("unknown command '" + printable_text(command) + "'");
-    }
+    const std::string name = argv[i++];
+    const Command* command = find_command(name);
+    if (command == nullptr) throw UsageError("unknown command '" + printable_text(name) + "'");
     current_command = command;
-    std::vector<std::string> args(argv + i, argv + argc);
-    return dispatch(command, args);
+    return command->run(std::vector<std::string>(argv + i, argv + argc));
   } catch (const HelpRequest&) {
-    return print_out(command_usage(current_command));
+    return print_out(command_usage(*current_command));
   } catch (const UsageError& e) {
     print_usage_error(e.what());
     return kExitUsage;

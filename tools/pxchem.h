@@ -17,11 +17,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// The usage text that --help prints. Each command's part of it (command_usage) is found by its
-// layout: synopsis lines "  pxchem [--params DIR] NAME ...", a description "  NAME  ..." with
-// continuation lines indented further; a new command follows the same layout.
-extern const char kUsage[];
-
 // A command line the tool cannot take: the message, then the command's usage (the list of
 // commands before a command is known), on standard error; exit 2.
 class UsageError : public std::runtime_error {
@@ -31,10 +26,6 @@ class UsageError : public std::runtime_error {
 
 // --help among a command's options: the command's usage on standard output, exit 0.
 struct HelpRequest {};
-
-// The usage of one command: its lines of the synopsis (with the selection's when it takes one),
-// --params and its description, taken from kUsage.
-std::string command_usage(const std::string& command);
 
 // Sets the parameters directory once the command's options are read: the --params given before
 // the command name or among its options (from_options, null when not there; both is a
@@ -71,7 +62,7 @@ void load_with_selection_quietly(const Selection& selection);
 // warnings. Returns the plan, for the notes of what the command reads with it.
 ptx::Plan load_with_selection(const Selection& selection);
 
-// The subcommands. Each takes the arguments after its name and returns the exit status; usage
+// The subcommands (their usage and dispatch: tools/commands.h). Each takes the arguments after its name and returns the exit status; usage
 // errors leave as UsageError, refused input as InputError.
 int run_check(const std::vector<std::string>& args);
 int run_mass(const std::vector<std::string>& args);

@@ -8,8 +8,10 @@
 #include "modifications/modifications.h"
 #include "peptide/peptide.h"
 #include "residues/amino_acids.h"
+#include "tools/error_text.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
+#include "tools/selection_check.h"
 #include "tools/text_output.h"
 
 namespace pxchem {
@@ -47,9 +49,30 @@ Row row_of(const PeptideLetter& letter) {
   return row;
 }
 
-std::vector<Row> rows() {
+// The rows of the letters asked for, in the order asked (each once), or of every letter a
+// peptide may use when none is. A letter the selection does not give is refused, naming those
+// it gives. Each text is one byte.
+std::vector<Row> rows(const std::vector<std::string>& asked) {
+  const std::vector<PeptideLetter> letters = peptide_letters();
   std::vector<Row> all;
-  for (const PeptideLetter& letter : peptide_letters()) all.push_back(row_of(letter));
+  if (asked.empty()) {
+    for (const PeptideLetter& letter : letters) all.push_back(row_of(letter));
+    return all;
+  }
+  std::string given;
+  for (const PeptideLetter& letter : letters) given += letter.symbol;
+  std::string listed;
+  for (const std::string& text : asked) {
+    const size_t at = given.find(text[0]);
+    if (at == std::string::npos) {
+      throw InputError("residue '" + printable_text(text) +
+                       "' is not a letter a peptide may use after the selection (letters: " +
+                       printable_text(given) + ")");
+    }
+    if (listed.find(text[0]) != std::string::npos) continue;
+    listed += text[0];
+    all.push_back(row_of(letters[at]));
+  }
   return all;
 }
 
@@ -66,15 +89,20 @@ const ListEntry kLists[] = {
     {"aaSymbolsNoIKX", &aaSymbolsNoIKX},
 };
 
-void print_text(Output& out) {
+// The residue rows of the text form: a header, then a row a letter.
+void print_rows(Output& out, const std::vector<Row>& table) {
   out.write("symbol\tsource\tid\tformula\tmono\taverage\tpkCterm\tpkNterm\tpkAside\tpkBside\n");
-  for (const Row& row : rows()) {
+  for (const Row& row : table) {
     out.write(std::string(1, row.symbol) + "\t" + std::string(1, row.source) + "\t" +
               text_field(row.record->id) + "\t" + text_field(row.record->formula) + "\t" +
               fixed10(row.mono) + "\t" + fixed10(row.average) + "\t" + json_number(row.pk[0]) +
               "\t" + json_number(row.pk[1]) + "\t" + json_number(row.pk[2]) + "\t" +
               json_number(row.pk[3]) + "\n");
   }
+}
+
+void print_text(Output& out, const std::vector<Row>& table) {
+  print_rows(out, table);
   out.write("\n");
   out.write("N-term\t" + text_field(get_n_term()) + "\t" + text_field(get_n_term_formula()) +
             "\n");
@@ -88,10 +116,10 @@ void print_text(Output& out) {
   }
 }
 
-void print_json(Output& out) {
+void print_json(Output& out, const std::vector<Row>& table) {
   out.write("{\"residues\": [");
   bool first = true;
-  for (const Row& row : rows()) {
+  for (const Row& row : table) {
     const char symbol[2] = {row.symbol, '\0'};
     const char source[2] = {row.source, '\0'};
     out.write(std::string(first ? "\n  " : ",\n  ") + "{\"symbol\": " + json_string(symbol) +
@@ -122,15 +150,29 @@ void print_json(Output& out) {
 }  // namespace
 
 int run_residues(const std::vector<std::string>& args) {
-  const ParsedOptions options = parse_options(args, with_selection({{"--json", OptionKind::kFlag}}));
-  if (!options.operands.empty()) throw UsageError("residues takes no operands");
+  const ParsedOptions options = parse_options(
+      args, with_selection({{"--json", OptionKind::kFlag},
+                            {"--tsv", OptionKind::kFlag},
+                            {"--strict", OptionKind::kFlag}}));
+  const RowFormat format = row_format(options, "residues");
+  for (const std::string& text : options.operands) {
+    if (text.size() != 1) {
+      throw UsageError("residues takes residue letters, one an operand: '" + printable_text(text) +
+                       "' is not one letter");
+    }
+  }
+  set_strict_warnings(options.has("--strict"));
   load_with_selection(selection_from(options));
+  refuse_strict_warnings();
   ensure_aa_table();
+  const std::vector<Row> table = rows(options.operands);
   Output out;
-  if (options.has("--json")) {
-    print_json(out);
+  if (format == RowFormat::kJson) {
+    print_json(out, table);
+  } else if (format == RowFormat::kTsv) {
+    print_rows(out, table);
   } else {
-    print_text(out);
+    print_text(out, table);
   }
   return kExitOk;
 }

@@ -54,11 +54,29 @@ std::vector<std::string> plan_warnings(const ptx::Plan& plan) {
   return warnings;
 }
 
+namespace {
+
+bool strict_warnings = false;
+size_t strict_refusals = 0;  // the warnings refused under --strict
+
+}  // namespace
+
 void print_warnings(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "pxchem: warning: %s\n", warning.c_str());
+    std::fprintf(stderr, strict_warnings ? "pxchem: --strict: %s\n" : "pxchem: warning: %s\n",
+                 warning.c_str());
   }
+  if (strict_warnings) strict_refusals += warnings.size();
   std::fflush(stderr);
+}
+
+void set_strict_warnings(bool strict) { strict_warnings = strict; }
+
+void refuse_strict_warnings() {
+  if (strict_refusals == 0) return;
+  throw InputError("--strict: " + std::to_string(strict_refusals) +
+                   (strict_refusals == 1 ? " warning is a refusal" : " warnings are refusals") +
+                   "; nothing is printed");
 }
 
 void BracketWarnings::look_at(const Peptide& peptide, const std::string& where) {

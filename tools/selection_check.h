@@ -26,8 +26,15 @@ ptx::Plan check_selection(const Selection& selection);
 // The messages of the plan's notes, in its order: each the text of one warning.
 std::vector<std::string> plan_warnings(const ptx::Plan& plan);
 
-// Each warning as one line "pxchem: warning: TEXT" on standard error, flushed.
+// Each warning as one line "pxchem: warning: TEXT" on standard error, flushed; under --strict
+// (set_strict_warnings) as "pxchem: --strict: TEXT", a refusal.
 void print_warnings(const std::vector<std::string>& warnings);
+
+// --strict: every warning the command prints is a refusal. Set before the command loads.
+void set_strict_warnings(bool strict);
+// Under --strict, once a warning was printed: an InputError saying that nothing is printed. The
+// commands that print warnings call it after their last one, before any output.
+void refuse_strict_warnings();
 
 // The notes of the named brackets in the sequences a command weighs (ptx's peptide_notes), each
 // bracketed residue's first only, named after the sequence it is in.

@@ -89,4 +89,24 @@ case $got in
   28.03130*) ;;
   *) echo "installed pxchem without --params printed: $got"; exit 1 ;;
 esac
+
+echo "-- manual page and bash completion"
+man_page=$prefix/share/man/man1/pxchem.1
+completion=$prefix/share/bash-completion/completions/pxchem
+[ -s "$man_page" ] || { echo "install: share/man/man1/pxchem.1 missing"; exit 1; }
+[ -s "$completion" ] || { echo "install: share/bash-completion/completions/pxchem missing"; exit 1; }
+if command -v man > /dev/null; then
+  man -l "$man_page" > "$work/man.txt" 2> "$work/man.err" ||
+    { echo "install: man -l cannot render pxchem.1:"; cat "$work/man.err"; exit 1; }
+  grep -q "EXIT STATUS" "$work/man.txt" || { echo "install: pxchem.1 renders without its sections"; exit 1; }
+fi
+# The completion offers every command the installed pxchem lists, and mass's options after mass.
+commands=$("$prefix/bin/pxchem" frobnicate 2>&1 | sed -n 's/^Commands: //p' || true)
+[ -n "$commands" ] || { echo "install: pxchem lists no commands"; exit 1; }
+offered=$(bash -c 'source "$1"; COMP_WORDS=(pxchem ""); COMP_CWORD=1; _pxchem; echo "${COMPREPLY[*]}"' _ "$completion")
+for command in $commands; do
+  case " $offered " in *" $command "*) ;; *) echo "install: the completion lacks $command (offers: $offered)"; exit 1 ;; esac
+done
+offered=$(bash -c 'source "$1"; COMP_WORDS=(pxchem --params d mass --k); COMP_CWORD=4; _pxchem; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$offered" = "--keep-going" ] || { echo "install: the completion of 'mass --k' is '$offered'"; exit 1; }
 echo "Install test passed."
