@@ -86,6 +86,8 @@ struct Peptide {
   double c_term_average = 0.0;   // included
   // The formulas that named brackets gave, by place: read by peptide_composition.
   std::vector<std::pair<size_t, std::string>> bracket_formulas;
+  // The names of its named brackets as written, in the order written.
+  std::vector<std::string> bracket_names;
   // The mass deltas: each place's own (the sum of its deltas, places with a delta only, in
   // order), and the sum of all of them in the order written, which the masses add once, after
   // the residues (delta_average is the same sum: a delta adds to both masses alike).

@@ -131,6 +131,7 @@ PeptideError read_brackets(const char* text, size_t length, size_t* at, char res
       PeptideError error = add_named_bracket(inside, inside_length, residue, terminus, place,
                                              open, !run->named, &run->formula);
       if (!error.ok()) return error;
+      p->bracket_names.emplace_back(inside, inside_length);
       run->named = true;
       run->counts.assign(static_cast<size_t>(st().formula_elements.count), 0);
       int* list = formula_to_multiplier_list(run->formula.c_str());
@@ -200,6 +201,7 @@ void start_peptide(const PeptideChemistry& chemistry, size_t length, Peptide* p)
   p->mono.clear();
   p->average.clear();
   p->bracket_formulas.clear();
+  p->bracket_names.clear();
   p->deltas.clear();
   p->n_term_mono = chemistry.n_term_mono;
   p->n_term_average = chemistry.n_term_average;

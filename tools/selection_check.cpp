@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chemconfig/config_loader.h"
+#include "tools/config_checks.h"
 
 namespace pxchem {
 
@@ -80,6 +81,9 @@ void refuse_strict_warnings() {
 }
 
 void BracketWarnings::look_at(const Peptide& peptide, const std::string& where) {
+  for (const std::string& name : peptide.bracket_names) {
+    if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
+  }
   for (const ptx::Diagnostic& note : peptide_notes(plan_, peptide)) {
     if (std::find(residues_.begin(), residues_.end(), note.place.id) != residues_.end()) continue;
     residues_.push_back(note.place.id);
@@ -90,6 +94,31 @@ void BracketWarnings::look_at(const Peptide& peptide, const std::string& where) 
 void BracketWarnings::look_at(const char* text, size_t length, const std::string& where) {
   if (std::memchr(text, '[', length) == nullptr) return;
   if (read_peptide(text, length, &peptide_).ok()) look_at(peptide_, where);
+}
+
+void BracketWarnings::print() const {
+  print_warnings(warnings_);
+  std::vector<std::string> ids;
+  for (const std::string& name : names_) {
+    const std::vector<std::string>& fixed = plan_.selection.fixed;
+    const std::vector<std::string>& variable = plan_.selection.variable;
+    if (std::find(fixed.begin(), fixed.end(), name) != fixed.end() ||
+        std::find(variable.begin(), variable.end(), name) != variable.end()) {
+      continue;
+    }
+    ids.push_back(name);
+  }
+  if (ids.empty()) return;
+  CheckScope scope = CheckScope::used_by(ids);
+  scope.elements = false;  // the element table and the residues were checked with the selection
+  scope.residues = false;
+  std::vector<std::string> findings;
+  if (const std::shared_ptr<const ptx::Configuration> configuration = read_configuration()) {
+    for (const Finding& f : check_configuration(*configuration, scope)) {
+      findings.push_back(f.line());
+    }
+  }
+  print_warnings(findings);
 }
 
 }  // namespace pxchem

@@ -46,11 +46,14 @@ class BracketWarnings {
   void look_at(const Peptide& peptide, const std::string& where);
   // Reads the sequence for its notes, unless it has no bracket.
   void look_at(const char* text, size_t length, const std::string& where);
-  void print() const { print_warnings(warnings_); }
+  // The notes, then the configuration's findings on the definitions the brackets name that
+  // the selection does not (those were checked with it), as a selection's are printed.
+  void print() const;
 
  private:
   const ptx::Plan& plan_;
   std::vector<std::string> residues_;  // the bracketed residues noted already
+  std::vector<std::string> names_;     // the definitions the brackets name, each once
   std::vector<std::string> warnings_;
   Peptide peptide_;
 };

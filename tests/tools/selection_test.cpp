@@ -392,6 +392,34 @@ TEST_F(SelectionTest, EveryWeighingCommandWarns) {
 
 // ---- A faulty configuration named while weighing --------------------------------------------
 
+// A named bracket brings its definition into what a command uses: a fault of that definition
+// is warned as a selected one's is, by every command that reads sequences, once.
+TEST_F(SelectionTest, FindingsOfBracketedDefinitionsAreWarnings) {
+  std::string xml = selection_config();
+  xml.insert(xml.find("</modifications>"),
+             R"(<mod id="Oxy" formula="O1" formla="O1" type="variable"><site aa="M"/></mod>)");
+  ConfigDir faulty(xml);
+  const std::string warning =
+      "pxchem: warning: mod 'Oxy': attribute 'formla' is not one the library reads; did you "
+      "mean 'formula'?\n";
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"peptide", "PEPM[Oxy]K", "PM[Oxy]K"},
+                                             {"fragments", "PEPM[Oxy]K"},
+                                             {"isotopes", "--peptide", "PEPM[Oxy]K"}}) {
+    SCOPED_TRACE(joined(args));
+    const ToolRun r = run(faulty, args);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(r.err, warning);
+  }
+  // Selected, the definition is checked with the selection, and warned once.
+  const ToolRun selected =
+      run(faulty, {"peptide", "--variable", "Oxy", "--mode", "variable", "PEPM[Oxy]K"});
+  EXPECT_EQ(selected.exit_status, 0) << selected.err;
+  EXPECT_EQ(selected.err, warning);
+}
+
+
 // Before it weighs, a command runs check's checks on what it uses (the element table, the
 // residues, the selected definitions) and prints each finding as a warning: a residue formula
 // the library reads only in part is weighed in part, as the library does, but not quietly. A
