@@ -14,7 +14,7 @@
 #include "tools/letter_warnings.h"
 #include "tools/line_refusals.h"
 #include "tools/options.h"
-#include "tools/peptide_input.h"
+#include "tools/input_source.h"
 #include "tools/pxchem.h"
 #include "tools/selection_check.h"
 #include "tools/text_output.h"
@@ -68,13 +68,13 @@ int run_fragments(const std::vector<std::string>& args) {
   LineRefusals refusals(keep_going_option(options, "fragments"));
   set_strict_warnings(options.has("--strict"));
 
-  PeptideInput input(options, "fragments");
+  const InputSource input(options, "fragments", InputKind::kSequences);
   const ptx::Plan plan = load_with_selection(selection_from(options));
 
   // Every sequence read before anything is written: a refused one ends the command first. Each
   // is read again as it is printed, into the same object: cheaper than keeping them all. With
   // --keep-going a refused one is reported and left out.
-  const std::vector<Line>& sequences = input.sequences();
+  const std::vector<Line>& sequences = input.items();
   Peptide peptide;
   std::vector<char> good(sequences.size(), 0);
   BracketWarnings brackets(plan);

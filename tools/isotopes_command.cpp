@@ -24,10 +24,9 @@
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
-#include "tools/input_lines.h"
+#include "tools/input_source.h"
 #include "tools/line_refusals.h"
 #include "tools/options.h"
-#include "tools/peptide_input.h"
 #include "tools/pxchem.h"
 #include "tools/selection_check.h"
 #include "tools/text_output.h"
@@ -149,38 +148,15 @@ int run_isotopes(const std::vector<std::string>& args) {
       threshold_text != nullptr ? parse_threshold(*threshold_text) : kDefaultIsotopeThreshold;
   // The text form is the table --tsv names.
   const bool json = row_format(options, "isotopes") == RowFormat::kJson;
-  const bool from_file = options.value("--file") != nullptr;
   LineRefusals refusals(keep_going_option(options, "isotopes"));
   set_strict_warnings(options.has("--strict"));
 
   // The input first, so that an unreadable file is reported before the configuration loads.
-  std::unique_ptr<PeptideInput> sequences;
-  std::unique_ptr<InputLines> file;
-  std::vector<Line> lines;
-  if (peptides) {
-    sequences = std::make_unique<PeptideInput>(options, "isotopes --peptide");
-    lines = sequences->sequences();
-  } else if (from_file) {
-    if (!options.operands.empty()) throw UsageError("isotopes takes formulas or --file, not both");
-    file = std::make_unique<InputLines>(*options.value("--file"));
-    lines = file->lines();
-  } else {
-    if (options.operands.empty()) throw UsageError("isotopes needs a formula or --file");
-    for (const std::string& operand : options.operands) {
-      lines.push_back(Line{const_cast<char*>(operand.c_str()), operand.size()});
-    }
-  }
-  // As mass and peptide name a refused input: "formula 2: 'C2,H4': ...", "sequence 'PEPX': ..."
-  // or "line 2: ...".
-  auto refuse = [&](size_t i, const std::string& why) {
-    const std::string text = printable_text(lines[i].text, lines[i].length);
-    if (peptides) {
-      throw InputError((from_file ? "line " + std::to_string(i + 1) : "sequence '" + text + "'") +
-                       ": " + why);
-    }
-    throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" + text +
-                     "': " + why);
-  };
+  // Named in a refusal as mass and peptide name theirs.
+  const InputSource input(options, peptides ? "isotopes --peptide" : "isotopes",
+                          peptides ? InputKind::kSequences : InputKind::kFormulas);
+  const std::vector<Line>& lines = input.items();
+  auto refuse = [&input](size_t i, const std::string& why) { input.refuse(i, why); };
 
   errno = 0;
   ptx::Plan plan;
@@ -206,7 +182,7 @@ int run_isotopes(const std::vector<std::string>& args) {
       return 0.0;
     }
     const PeptideError error = read_peptide(line.text, line.length, &peptide);
-    if (!error.ok()) sequences->refuse(i, error);
+    if (!error.ok()) input.refuse(i, error);
     const PeptideComposition composition = peptide_composition(peptide);
     counts.resize(composition.counts.size());
     for (size_t k = 0; k < counts.size(); ++k) {
@@ -257,7 +233,7 @@ int run_isotopes(const std::vector<std::string>& args) {
       const IsotopePattern check = calculator.check_counts(counts.data());
       if (!check.ok()) refuse(i, describe(check, counts));
     });
-    if (good[i] && peptides) brackets.look_at(peptide, sequences->where(i));
+    if (good[i] && peptides) brackets.look_at(peptide, input.where(i));
   }
   brackets.print();
   refuse_strict_warnings();

@@ -11,10 +11,9 @@
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
-#include "tools/input_lines.h"
+#include "tools/input_source.h"
 #include "tools/line_refusals.h"
 #include "tools/options.h"
-#include "tools/peptide_input.h"
 #include "tools/pxchem.h"
 #include "tools/text_output.h"
 
@@ -68,8 +67,8 @@ std::string library_form(const char* text) {
 // anything is written, unless refusals keep going, when only the good lines' rows are printed. A text the library's grammar does not read whole with every symbol
 // defined is read compactly ("C6H12O6", "CH4") when it has no space; when that refuses it too,
 // the refusal is the grammar's, with its hint.
-int weigh(const std::vector<Line>& formulas, bool average, bool from_file, RowFormat format,
-          LineRefusals& refusals) {
+int weigh(const InputSource& input, bool average, RowFormat format, LineRefusals& refusals) {
+  const std::vector<Line>& formulas = input.items();
   const bool forms_shown = format != RowFormat::kText;
   errno = 0;
   ensure_elements_loaded();
@@ -86,9 +85,7 @@ int weigh(const std::vector<Line>& formulas, bool average, bool from_file, RowFo
       // A weighing beyond a double is refused, naming the element at fault.
       auto finite = [&](const char* text, double mass) {
         if (std::isfinite(mass)) return;
-        throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                         printable_text(f.text, f.length) + "': " +
-                         describe_nonfinite_mass(text, values, average ? "average" : "monoisotopic"));
+        input.refuse(i, describe_nonfinite_mass(text, values, average ? "average" : "monoisotopic"));
       };
       if (problem.kind == FormulaProblem::kNone) {
         finite(f.text, reading.mass);
@@ -112,9 +109,8 @@ int weigh(const std::vector<Line>& formulas, bool average, bool from_file, RowFo
           }
         }
       }
-      throw InputError((from_file ? "line " : "formula ") + std::to_string(i + 1) + ": '" +
-                       printable_text(f.text, f.length) + "': " + describe(problem, f.text) +
-                       formula_hint(f.text, f.length, problem, loaded_elements()));
+      input.refuse(i, describe(problem, f.text) +
+                          formula_hint(f.text, f.length, problem, loaded_elements()));
     });
   }
   Output out;
@@ -158,18 +154,8 @@ int run_mass(const std::vector<std::string>& args) {
   const bool average = options.has("--average");
   const RowFormat format = row_format(options, "mass");
   LineRefusals refusals(keep_going_option(options, "mass"));
-  const std::string* file = options.value("--file");
-  if (file != nullptr) {
-    if (!options.operands.empty()) throw UsageError("mass takes formulas or --file, not both");
-    InputLines input(*file);
-    return weigh(input.lines(), average, true, format, refusals);
-  }
-  if (options.operands.empty()) throw UsageError("mass needs a formula or --file");
-  std::vector<Line> formulas;
-  for (const std::string& operand : options.operands) {
-    formulas.push_back(Line{const_cast<char*>(operand.c_str()), operand.size()});
-  }
-  return weigh(formulas, average, false, format, refusals);
+  const InputSource input(options, "mass", InputKind::kFormulas);
+  return weigh(input, average, format, refusals);
 }
 
 }  // namespace pxchem

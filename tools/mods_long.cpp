@@ -10,7 +10,7 @@
 
 #include "peptide/peptide.h"
 #include "tools/mods_long.h"
-#include "tools/peptide_input.h"
+#include "tools/pxchem.h"
 #include "tools/text_output.h"
 
 namespace pxchem {

@@ -13,11 +13,10 @@
 #include "tools/formula_check.h"
 #include "tools/charges.h"
 #include "tools/error_text.h"
-#include "tools/input_lines.h"
+#include "tools/input_source.h"
 #include "tools/letter_warnings.h"
 #include "tools/line_refusals.h"
 #include "tools/options.h"
-#include "tools/peptide_input.h"
 #include "tools/pxchem.h"
 #include "tools/selection_check.h"
 #include "tools/text_output.h"
@@ -28,8 +27,8 @@ namespace {
 
 // A sequence whose mass is infinite or NaN (an element table weighing beyond a double) is
 // refused with the element the library finds at fault in the peptide's composition.
-[[noreturn]] void refuse_nonfinite(const PeptideInput& input, size_t i, bool average) {
-  const Line& line = input.sequences()[i];
+[[noreturn]] void refuse_nonfinite(const InputSource& input, size_t i, bool average) {
+  const Line& line = input.items()[i];
   Peptide peptide;
   std::string why = std::string("its ") + (average ? "average" : "monoisotopic") +
                     " mass is beyond a double";
@@ -40,7 +39,7 @@ namespace {
         average ? formula_elements.average_mass : formula_elements.monoisotopic_mass,
         average ? "average" : "monoisotopic");
   }
-  throw InputError(input.where(i) + ": " + why);
+  input.refuse(i, why);
 }
 
 }  // namespace
@@ -63,12 +62,12 @@ int run_peptide(const std::vector<std::string>& args) {
   set_strict_warnings(options.has("--strict"));
 
   // The input first, so that an unreadable file is reported before the configuration loads.
-  PeptideInput input(options, "peptide");
+  const InputSource input(options, "peptide", InputKind::kSequences);
   const ptx::Plan plan = load_with_selection(selection_from(options));
 
   // Every sequence weighed before anything is written: a refused one ends the command first
   // (with --keep-going, it is reported and left out).
-  const std::vector<Line>& sequences = input.sequences();
+  const std::vector<Line>& sequences = input.items();
   std::vector<double> masses(sequences.size());
   std::vector<char> good(sequences.size(), 0);
   BracketWarnings brackets(plan);

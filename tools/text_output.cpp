@@ -211,6 +211,21 @@ std::string text_field(const char* text) {
   return out;
 }
 
+std::string tsv_field(const char* text, size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    switch (text[i]) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string json_string(const char* text) {
   if (text == nullptr) return "null";
   std::string out = "\"";

@@ -27,6 +27,9 @@ std::string json_number(double v);
 // written as \\ \t \n \r and other control bytes as \xNN, so that it never breaks a line or a column;
 // "-" for a null text.
 std::string text_field(const char* text);
+// An input text (a sequence, a formula) as one field of tab-separated output: a tab, line end
+// or backslash escaped, every other byte as it is.
+std::string tsv_field(const char* text, size_t length);
 // A JSON string of text (bytes outside printable ASCII as \u00XX); null for a null text.
 std::string json_string(const char* text);
 
