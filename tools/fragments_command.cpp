@@ -3,8 +3,6 @@
 // Rows are ordered by sequence (input order), ion type (in --ions order), ion number
 // (ascending) and charge (ascending). The masses come from the library's peptide module
 // (fragment_masses), the m/z from peptide_mz.
-#include <charconv>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "tools/options.h"
 #include "tools/input_source.h"
 #include "tools/pxchem.h"
+#include "tools/row_writer.h"
 #include "tools/selection_check.h"
 #include "tools/text_output.h"
 
@@ -45,35 +44,29 @@ std::vector<IonType> parse_ions(const std::string& text) {
   return types;
 }
 
-}  // namespace
+// What fragments is asked for: the ion types and charges, and the form of its rows.
+struct FragmentOptions {
+  std::vector<IonType> types;
+  std::vector<int> charges;
+  RowFormat format;
+};
 
-int run_fragments(const std::vector<std::string>& args) {
-  const ParsedOptions options =
-      parse_options(args, with_selection({{"--ions", OptionKind::kValue},
-                                          {"--charge", OptionKind::kValue},
-                                          {"--json", OptionKind::kFlag},
-                                          {"--tsv", OptionKind::kFlag},
-                                          {"--keep-going", OptionKind::kFlag},
-                                          {"--strict", OptionKind::kFlag},
-                                          {"--file", OptionKind::kValue}}));
+FragmentOptions fragment_options(const ParsedOptions& options) {
+  FragmentOptions asked;
   const std::string* ions_text = options.value("--ions");
-  const std::vector<IonType> types = parse_ions(ions_text != nullptr ? *ions_text : "b,y");
+  asked.types = parse_ions(ions_text != nullptr ? *ions_text : "b,y");
   const std::string* charge_text = options.value("--charge");
-  const std::vector<int> charges =
+  asked.charges =
       charge_text != nullptr ? parse_charges(*charge_text, "--charge") : std::vector<int>{1};
-  const RowFormat format = row_format(options, "fragments");
-  const bool json = format == RowFormat::kJson;
-  // --tsv: the fields of the JSON objects; the text form leaves out type and number.
-  const bool tsv = format == RowFormat::kTsv;
-  LineRefusals refusals(keep_going_option(options, "fragments"));
-  set_strict_warnings(options.has("--strict"));
+  asked.format = row_format(options, "fragments");
+  return asked;
+}
 
-  const InputSource input(options, "fragments", InputKind::kSequences);
-  const ptx::Plan plan = load_with_selection(selection_from(options));
-
-  // Every sequence read before anything is written: a refused one ends the command first. Each
-  // is read again as it is printed, into the same object: cheaper than keeping them all. With
-  // --keep-going a refused one is reported and left out.
+// Reads every sequence before anything is written: a refused one ends the command first (with
+// --keep-going it is reported and left out). Returns which passed, having printed the warnings
+// of the brackets and letters they hold.
+std::vector<char> check_sequences(const InputSource& input, const ptx::Plan& plan,
+                                  LineRefusals& refusals) {
   const std::vector<Line>& sequences = input.items();
   Peptide peptide;
   std::vector<char> good(sequences.size(), 0);
@@ -91,95 +84,73 @@ int run_fragments(const std::vector<std::string>& args) {
   brackets.print();
   letters.print();
   refuse_strict_warnings();
+  return good;
+}
 
-  // The charge texts and the reciprocal work of peptide_mz, once.
-  std::vector<std::string> charge_texts;
-  for (int z : charges) charge_texts.push_back(std::to_string(z));
-
-  Output out;
-  if (json) {
-    out.write("[");
-  } else if (tsv) {
-    out.write("sequence\tion\ttype\tnumber\tcharge\tmz\n");
-  } else {
-    out.write("sequence\tion\tcharge\tmz\n");
-  }
-  bool first = true;
+// The rows of one sequence: by ion type (in --ions order), ion number (ascending) and charge
+// (ascending). The text form leaves out type and number.
+void write_ions(RowWriter& rows, const std::string& sequence, const Peptide& peptide,
+                const FragmentOptions& asked) {
   std::vector<double> masses;
-  // A row is the sequence's field, then "ION\tCHARGE\tMZ\n" built here: the ion name once per
-  // ion, the charge texts once.
-  char tail[64 + kMaxFixedText];
-  for (size_t i = 0; i < sequences.size(); ++i) {
-    if (!good[i]) continue;
-    read_peptide(sequences[i].text, sequences[i].length, &peptide);
-    const std::string text(sequences[i].text, sequences[i].length);
-    const std::string sequence =
-        json ? json_string(text.c_str()) : tsv_field(text.data(), text.size()) + '\t';
-    for (IonType type : types) {
-      const PeptideError error = fragment_masses(peptide, type, false, &masses);
-      if (!error.ok()) throw InputError(error.message);
-      const char letter = static_cast<char>(type);
-      for (size_t k = 0; k < masses.size(); ++k) {
-        char ion[24];
-        ion[0] = letter;
-        const int ion_length = static_cast<int>(std::to_chars(ion + 1, ion + sizeof ion, k + 1).ptr - ion);
-        for (size_t c = 0; c < charges.size(); ++c) {
-          const double mz = peptide_mz(masses[k], charges[c]);
-          if (json) {
-            std::string row = first ? "\n  {\"sequence\": " : ",\n  {\"sequence\": ";
-            row += sequence;
-            row += ", \"ion\": \"";
-            row.append(ion, static_cast<size_t>(ion_length));
-            row += "\", \"type\": \"";
-            row += letter;
-            row += "\", \"number\": ";
-            row += std::to_string(k + 1);
-            row += ", \"charge\": ";
-            row += charge_texts[c];
-            row += ", \"mz\": ";
-            row += json_number(mz);
-            row += "}";
-            out.write(row);
-          } else if (tsv) {
-            std::string row = sequence;
-            row.append(ion, static_cast<size_t>(ion_length));
-            row += '\t';
-            row += letter;
-            row += '\t' + std::to_string(k + 1) + '\t' + charge_texts[c] + '\t' + fixed10(mz) +
-                   '\n';
-            out.write(row);
-          } else {
-            // The row in place in the output buffer when it fits there, else through tail.
-            const size_t most = sequence.size() + sizeof tail;
-            const bool in_place = most <= out.capacity();
-            if (!in_place) out.write(sequence.data(), sequence.size());
-            char* const start = in_place ? out.room(most) : tail;
-            char* p = start;
-            if (in_place) {
-              std::memcpy(p, sequence.data(), sequence.size());
-              p += sequence.size();
-            }
-            std::memcpy(p, ion, static_cast<size_t>(ion_length));
-            p += ion_length;
-            *p++ = '\t';
-            std::memcpy(p, charge_texts[c].data(), charge_texts[c].size());
-            p += charge_texts[c].size();
-            *p++ = '\t';
-            p = put_fixed10(p, mz);
-            *p++ = '\n';
-            if (in_place) {
-              out.commit(p);
-            } else {
-              out.write(tail, static_cast<size_t>(p - tail));
-            }
-          }
-          first = false;
-        }
+  for (IonType type : asked.types) {
+    const PeptideError error = fragment_masses(peptide, type, false, &masses);
+    if (!error.ok()) throw InputError(error.message);
+    const char letter = static_cast<char>(type);
+    std::string ion(1, letter);
+    for (size_t k = 0; k < masses.size(); ++k) {
+      ion.resize(1);
+      ion += std::to_string(k + 1);
+      for (int z : asked.charges) {
+        rows.encoded(sequence);
+        rows.word(ion);
+        rows.word(std::string(1, letter));
+        rows.integer(static_cast<long long>(k + 1));
+        rows.integer(z);
+        rows.fixed(peptide_mz(masses[k], z));
+        rows.end_row();
       }
     }
   }
-  if (json) out.write(first ? "]\n" : "\n]\n");
+}
+
+// Each sequence that passed is read again as it is printed, into the same object: cheaper than
+// keeping them all.
+void write_fragments(const InputSource& input, const std::vector<char>& good,
+                     const FragmentOptions& asked) {
+  Output out;
+  RowWriter rows(out, asked.format,
+                 {{"sequence"}, {"ion"}, {"type", false}, {"number", false}, {"charge"}, {"mz"}},
+                 true);
+  const std::vector<Line>& sequences = input.items();
+  Peptide peptide;
+  for (size_t i = 0; i < sequences.size(); ++i) {
+    if (!good[i]) continue;
+    read_peptide(sequences[i].text, sequences[i].length, &peptide);
+    write_ions(rows, rows.encode_text(sequences[i].text, sequences[i].length), peptide, asked);
+  }
+  rows.finish();
   out.flush();
+}
+
+}  // namespace
+
+int run_fragments(const std::vector<std::string>& args) {
+  const ParsedOptions options =
+      parse_options(args, with_selection({{"--ions", OptionKind::kValue},
+                                          {"--charge", OptionKind::kValue},
+                                          {"--json", OptionKind::kFlag},
+                                          {"--tsv", OptionKind::kFlag},
+                                          {"--keep-going", OptionKind::kFlag},
+                                          {"--strict", OptionKind::kFlag},
+                                          {"--file", OptionKind::kValue}}));
+  const FragmentOptions asked = fragment_options(options);
+  LineRefusals refusals(keep_going_option(options, "fragments"));
+  set_strict_warnings(options.has("--strict"));
+
+  const InputSource input(options, "fragments", InputKind::kSequences);
+  const ptx::Plan plan = load_with_selection(selection_from(options));
+  const std::vector<char> good = check_sequences(input, plan, refusals);
+  write_fragments(input, good, asked);
   return refusals.exit_status();
 }
 

@@ -28,6 +28,7 @@
 #include "tools/line_refusals.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
+#include "tools/row_writer.h"
 #include "tools/selection_check.h"
 #include "tools/text_output.h"
 
@@ -96,31 +97,16 @@ std::string describe(const IsotopePattern& pattern, const std::vector<int>& coun
   }
 }
 
-void write_text(Output& out, const Line& item, const IsotopePattern& pattern) {
-  const std::string input = tsv_field(item.text, item.length);
-  char line[kMaxFixedText + kMaxScientificText + 32];
+// The rows of one input's pattern: the input as given, the nucleon offset from the
+// monoisotopic peak, its mass and abundance.
+void write_pattern(RowWriter& rows, const Line& item, const IsotopePattern& pattern) {
+  const std::string input = rows.encode_text(item.text, item.length);
   for (const IsotopePeak& peak : pattern.peaks) {
-    char* p = line;
-    *p++ = '\t';
-    p = std::to_chars(p, p + 24, peak.peak).ptr;
-    *p++ = '\t';
-    p = put_fixed10(p, peak.mass);
-    *p++ = '\t';
-    p = put_scientific10(p, peak.abundance);
-    *p++ = '\n';
-    out.write(input);
-    out.write(line, static_cast<size_t>(p - line));
-  }
-}
-
-void write_json(Output& out, const Line& item, const IsotopePattern& pattern, bool& first) {
-  const std::string input = json_string(std::string(item.text, item.length).c_str());
-  for (const IsotopePeak& peak : pattern.peaks) {
-    out.write(first ? "[" : ",\n ");
-    first = false;
-    out.write("{\"input\": " + input + ", \"peak\": " + std::to_string(peak.peak) +
-              ", \"mass\": " + json_number(peak.mass) +
-              ", \"abundance\": " + json_number(peak.abundance) + "}");
+    rows.encoded(input);
+    rows.integer(peak.peak);
+    rows.fixed(peak.mass);
+    rows.scientific(peak.abundance);
+    rows.end_row();
   }
 }
 
@@ -239,8 +225,9 @@ int run_isotopes(const std::vector<std::string>& args) {
   refuse_strict_warnings();
 
   Output out;
-  bool first = true;
-  if (!json) out.write("input\tpeak\tmass\tabundance\n");
+  // The text form is the table --tsv names.
+  RowWriter rows(out, json ? RowFormat::kJson : RowFormat::kTsv,
+                 {{"input"}, {"peak"}, {"mass"}, {"abundance"}}, true, JsonLayout::kCompact);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!good[i]) continue;
     const double delta = read_counts(i);
@@ -248,13 +235,9 @@ int run_isotopes(const std::vector<std::string>& args) {
     if (delta != 0.0) {
       for (IsotopePeak& peak : pattern.peaks) peak.mass += delta;
     }
-    if (json) {
-      write_json(out, lines[i], pattern, first);
-    } else {
-      write_text(out, lines[i], pattern);
-    }
+    write_pattern(rows, lines[i], pattern);
   }
-  if (json) out.write(first ? "[]\n" : "]\n");
+  rows.finish();
   out.flush();
   return refusals.exit_status();
 }

@@ -15,6 +15,7 @@
 #include "tools/line_refusals.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
+#include "tools/row_writer.h"
 #include "tools/text_output.h"
 
 namespace pxchem {
@@ -114,30 +115,15 @@ int weigh(const InputSource& input, bool average, RowFormat format, LineRefusals
     });
   }
   Output out;
-  if (format == RowFormat::kJson) {
-    bool first = true;
-    out.write("[");
-    for (size_t i = 0; i < formulas.size(); ++i) {
-      if (!good[i]) continue;
-      out.write(std::string(first ? "\n  " : ",\n  ") + "{\"input\": " +
-                json_string(std::string(formulas[i].text, formulas[i].length).c_str()) +
-                ", \"formula\": " + json_string(forms[i].c_str()) +
-                ", \"mass\": " + json_number(masses[i]) + "}");
-      first = false;
-    }
-    out.write(first ? "]\n" : "\n]\n");
-  } else if (format == RowFormat::kTsv) {
-    out.write("input\tformula\tmass\n");
-    for (size_t i = 0; i < formulas.size(); ++i) {
-      if (!good[i]) continue;
-      out.write(tsv_field(formulas[i].text, formulas[i].length) + "\t" + forms[i] + "\t" +
-                fixed10(masses[i]) + "\n");
-    }
-  } else {
-    for (size_t i = 0; i < formulas.size(); ++i) {
-      if (good[i]) out.fixed10_line(masses[i]);
-    }
+  RowWriter rows(out, format, {{"input", false}, {"formula", false}, {"mass"}}, false);
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    if (!good[i]) continue;
+    rows.text(formulas[i].text, formulas[i].length);
+    rows.word(forms_shown ? forms[i] : std::string());  // the text form shows no formula
+    rows.fixed(masses[i]);
+    rows.end_row();
   }
+  rows.finish();
   out.flush();
   return refusals.exit_status();
 }

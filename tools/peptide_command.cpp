@@ -18,6 +18,7 @@
 #include "tools/line_refusals.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
+#include "tools/row_writer.h"
 #include "tools/selection_check.h"
 #include "tools/text_output.h"
 
@@ -40,6 +41,25 @@ namespace {
         average ? "average" : "monoisotopic");
   }
   input.refuse(i, why);
+}
+
+// The rows: the sequence, its mass and its m/z at each charge. The text form shows the m/z
+// (tab-separated, in ascending charge), or the mass without --charge.
+void write_rows(Output& out, RowFormat format, const InputSource& input,
+                const std::vector<double>& masses, const std::vector<char>& good,
+                const std::vector<int>& charges) {
+  std::vector<Column> columns = {{"sequence", false}, {"mass", charges.empty()}};
+  for (int z : charges) columns.push_back({"mz_" + std::to_string(z)});
+  RowWriter rows(out, format, columns, false);
+  const std::vector<Line>& sequences = input.items();
+  for (size_t i = 0; i < sequences.size(); ++i) {
+    if (!good[i]) continue;
+    rows.text(sequences[i].text, sequences[i].length);
+    rows.fixed(masses[i]);
+    for (int z : charges) rows.fixed(peptide_mz(masses[i], z));
+    rows.end_row();
+  }
+  rows.finish();
 }
 
 }  // namespace
@@ -88,57 +108,7 @@ int run_peptide(const std::vector<std::string>& args) {
   refuse_strict_warnings();
 
   Output out;
-  if (format == RowFormat::kJson) {
-    // The fields of the --tsv header: sequence, mass and mz_Z per charge.
-    bool first = true;
-    out.write("[");
-    for (size_t i = 0; i < sequences.size(); ++i) {
-      if (!good[i]) continue;
-      std::string row = first ? "\n  {\"sequence\": " : ",\n  {\"sequence\": ";
-      row += json_string(std::string(sequences[i].text, sequences[i].length).c_str());
-      row += ", \"mass\": " + json_number(masses[i]);
-      for (int z : charges) {
-        row += ", \"mz_" + std::to_string(z) + "\": " + json_number(peptide_mz(masses[i], z));
-      }
-      out.write(row + "}");
-      first = false;
-    }
-    out.write(first ? "]\n" : "\n]\n");
-  } else if (format == RowFormat::kTsv) {
-    out.write("sequence\tmass");
-    for (int z : charges) out.write("\tmz_" + std::to_string(z));
-    out.write("\n");
-    for (size_t i = 0; i < sequences.size(); ++i) {
-      if (!good[i]) continue;
-      out.write(tsv_field(sequences[i].text, sequences[i].length));
-      out.write("\t");
-      out.write(fixed10(masses[i]));
-      for (int z : charges) {
-        out.write("\t");
-        out.write(fixed10(peptide_mz(masses[i], z)));
-      }
-      out.write("\n");
-    }
-  } else if (charges.empty()) {
-    for (size_t i = 0; i < sequences.size(); ++i) {
-      if (good[i]) out.fixed10_line(masses[i]);
-    }
-  } else if (charges.size() == 1) {
-    for (size_t i = 0; i < sequences.size(); ++i) {
-      if (good[i]) out.fixed10_line(peptide_mz(masses[i], charges[0]));
-    }
-  } else {
-    // One line per sequence: the m/z at each charge, ascending, separated by tabs.
-    for (size_t i = 0; i < sequences.size(); ++i) {
-      if (!good[i]) continue;
-      const double m = masses[i];
-      for (size_t k = 0; k < charges.size(); ++k) {
-        if (k > 0) out.write("\t");
-        out.write(fixed10(peptide_mz(m, charges[k])));
-      }
-      out.write("\n");
-    }
-  }
+  write_rows(out, format, input, masses, good, charges);
   out.flush();
   return refusals.exit_status();
 }

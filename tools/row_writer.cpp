@@ -1,0 +1,101 @@
+// Writing a command's rows as text, tab-separated values or JSON.
+#include "tools/row_writer.h"
+
+#include <charconv>
+#include <utility>
+
+namespace pxchem {
+
+RowWriter::RowWriter(Output& out, RowFormat format, std::vector<Column> columns,
+                     bool text_header, JsonLayout layout)
+    : out_(out), format_(format), columns_(std::move(columns)), layout_(layout) {
+  if (format_ == RowFormat::kJson) {
+    if (layout_ == JsonLayout::kIndented) out_.write("[");
+    return;
+  }
+  if (format_ == RowFormat::kText && !text_header) return;
+  std::string header;
+  for (const Column& column : columns_) {
+    if (format_ == RowFormat::kText && !column.in_text) continue;
+    if (!header.empty()) header += '\t';
+    header += column.name;
+  }
+  out_.write(header + "\n");
+}
+
+std::string RowWriter::encode_text(const char* text, size_t length) const {
+  if (format_ == RowFormat::kJson) return json_string(std::string(text, length).c_str());
+  return tsv_field(text, length);
+}
+
+void RowWriter::word(const std::string& text) {
+  if (format_ == RowFormat::kJson) {
+    encoded(json_string(text.c_str()));
+  } else {
+    put(text.data(), text.size());
+  }
+}
+
+void RowWriter::fixed(double v) {
+  if (format_ == RowFormat::kJson) {
+    encoded(json_number(v));
+    return;
+  }
+  char text[kMaxFixedText];
+  put(text, static_cast<size_t>(put_fixed10(text, v) - text));
+}
+
+void RowWriter::scientific(double v) {
+  if (format_ == RowFormat::kJson) {
+    encoded(json_number(v));
+    return;
+  }
+  char text[kMaxScientificText];
+  put(text, static_cast<size_t>(put_scientific10(text, v) - text));
+}
+
+void RowWriter::integer(long long v) {
+  char text[24];
+  put(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, v).ptr - text));
+}
+
+void RowWriter::put(const char* field, size_t length) {
+  const Column& column = columns_[column_++];
+  if (format_ == RowFormat::kJson) {
+    row_ += shown_ == 0 ? "{\"" : ", \"";
+    row_ += column.name;
+    row_ += "\": ";
+  } else if (format_ == RowFormat::kText && !column.in_text) {
+    return;
+  } else if (shown_ > 0) {
+    row_ += '\t';
+  }
+  row_.append(field, length);
+  ++shown_;
+}
+
+void RowWriter::end_row() {
+  if (format_ == RowFormat::kJson) {
+    const bool indented = layout_ == JsonLayout::kIndented;
+    out_.write(first_row_ ? (indented ? "\n  " : "[") : (indented ? ",\n  " : ",\n "));
+    row_ += '}';
+  } else {
+    row_ += '\n';
+  }
+  out_.write(row_);
+  first_row_ = false;
+  column_ = 0;
+  shown_ = 0;
+  row_.clear();
+}
+
+void RowWriter::finish() {
+  if (format_ != RowFormat::kJson) return;
+  if (layout_ == JsonLayout::kIndented) {
+    out_.write(first_row_ ? "]\n" : "\n]\n");
+  } else {
+    out_.write(first_row_ ? "[]\n" : "]\n");
+  }
+}
+
+}  // namespace pxchem
