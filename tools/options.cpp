@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chemistry/chemistry.h"
@@ -22,6 +23,82 @@ const std::vector<std::string>& ParsedOptions::values(const char* name) const {
   return it == given.end() ? kNone : it->second;
 }
 
+namespace {
+
+// Reads a command line one argument at a time. The first fault is kept and reported once
+// every option has been read, so that --help anywhere still prints the usage.
+class OptionReader {
+ public:
+  OptionReader(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs)
+      : args_(args), specs_(specs) {}
+
+  ParsedOptions read() {
+    for (next_ = 0; next_ < args_.size();) take(args_[next_++]);
+    if (help_) throw HelpRequest();
+    if (!fault_.empty()) throw UsageError(fault_);
+    return std::move(parsed_);
+  }
+
+ private:
+  void take(const std::string& arg) {
+    if (options_end_ || arg.size() < 2 || arg[0] != '-') {
+      parsed_.operands.push_back(arg);
+    } else if (arg == "--") {
+      options_end_ = true;
+    } else {
+      take_option(arg);
+    }
+  }
+
+  void take_option(const std::string& arg) {
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const OptionSpec* spec = find(name);
+    if (spec == nullptr) return fail("unknown option '" + printable_text(name) + "'");
+    std::string value;
+    if (spec->kind == OptionKind::kFlag) {
+      if (equals != std::string::npos) return fail(name + " takes no value");
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else {
+      if (next_ >= args_.size()) return fail(name + " needs a value");
+      value = args_[next_++];
+    }
+    if (name == "--help" || name == "-h") {
+      help_ = true;
+      return;
+    }
+    std::vector<std::string>& slot = parsed_.given[name];
+    if (!slot.empty() && spec->kind != OptionKind::kRepeated) {
+      return fail(name + " is given more than once");
+    }
+    slot.push_back(value);
+  }
+
+  // The spec of that name (the last one, should two share it), or null.
+  const OptionSpec* find(const std::string& name) const {
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : specs_) {
+      if (name == s.name) spec = &s;
+    }
+    return spec;
+  }
+
+  void fail(const std::string& fault) {
+    if (fault_.empty()) fault_ = fault;
+  }
+
+  const std::vector<std::string>& args_;
+  const std::vector<OptionSpec>& specs_;
+  size_t next_ = 0;
+  bool options_end_ = false;
+  bool help_ = false;
+  std::string fault_;
+  ParsedOptions parsed_;
+};
+
+}  // namespace
+
 ParsedOptions parse_options(const std::vector<std::string>& args,
                             const std::vector<OptionSpec>& command_specs) {
   // The tool's global options, taken by every command.
@@ -29,61 +106,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args,
   specs.push_back({"--params", OptionKind::kValue});
   specs.push_back({"--help", OptionKind::kFlag});
   specs.push_back({"-h", OptionKind::kFlag});
-
-  ParsedOptions parsed;
-  bool options_end = false;
-  bool help = false;
-  // The first fault is reported once every option has been read, so that --help anywhere
-  // still prints the usage.
-  std::string fault;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_end || arg.size() < 2 || arg[0] != '-') {
-      parsed.operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs) {
-      if (name == s.name) spec = &s;
-    }
-    if (spec == nullptr) {
-      if (fault.empty()) fault = "unknown option '" + printable_text(name) + "'";
-      continue;
-    }
-    std::string value;
-    if (spec->kind == OptionKind::kFlag) {
-      if (equals != std::string::npos) {
-        if (fault.empty()) fault = name + " takes no value";
-        continue;
-      }
-    } else if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else {
-      if (i + 1 >= args.size()) {
-        if (fault.empty()) fault = name + " needs a value";
-        continue;
-      }
-      value = args[++i];
-    }
-    if (name == "--help" || name == "-h") {
-      help = true;
-      continue;
-    }
-    std::vector<std::string>& slot = parsed.given[name];
-    if (!slot.empty() && spec->kind != OptionKind::kRepeated) {
-      if (fault.empty()) fault = name + " is given more than once";
-      continue;
-    }
-    slot.push_back(value);
-  }
-  if (help) throw HelpRequest();
-  if (!fault.empty()) throw UsageError(fault);
+  ParsedOptions parsed = OptionReader(args, specs).read();
   settle_params_dir(parsed.value("--params"));
   return parsed;
 }
