@@ -78,8 +78,8 @@ std::vector<char> check_sequences(const InputSource& input, const ptx::Plan& pla
       if (!error.ok()) input.refuse(i, error);
     });
     if (!good[i]) continue;
-    brackets.look_at(peptide, input.where(i));
-    letters.look_at(peptide, input.where(i));
+    brackets.look_at(peptide, InputPlace{&input, i});
+    letters.look_at(peptide, InputPlace{&input, i});
   }
   brackets.print();
   letters.print();

@@ -185,4 +185,6 @@ void InputSource::refuse(size_t i, const PeptideError& error) const {
                    error.message + hint);
 }
 
+std::string InputPlace::name() const { return input->where(i); }
+
 }  // namespace pxchem

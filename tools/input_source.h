@@ -24,6 +24,16 @@ constexpr size_t kMaxLineBytes = size_t{1} << 20;
 // What the items are: they name the operands in usage errors and in messages.
 enum class InputKind { kFormulas, kSequences };
 
+class InputSource;
+
+// Item i of an input, named only when a message needs its name ("line 3", "sequence 'X'"):
+// building the name for every item of a large file would cost more than weighing it.
+struct InputPlace {
+  const InputSource* input;
+  size_t i;
+  std::string name() const;
+};
+
 class InputSource {
  public:
   // Takes the operands, or reads --file; both, or neither, is a UsageError naming command

@@ -219,7 +219,7 @@ int run_isotopes(const std::vector<std::string>& args) {
       const IsotopePattern check = calculator.check_counts(counts.data());
       if (!check.ok()) refuse(i, describe(check, counts));
     });
-    if (good[i] && peptides) brackets.look_at(peptide, input.where(i));
+    if (good[i] && peptides) brackets.look_at(peptide, InputPlace{&input, i});
   }
   brackets.print();
   refuse_strict_warnings();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "peptide/peptide.h"
+#include "tools/input_source.h"
 
 namespace pxchem {
 
@@ -18,9 +19,9 @@ class LetterWarnings {
   LetterWarnings();
   // Takes the ambiguous letters of peptide, read from the sequence where names
   // ("sequence 'PEPBK'", "line 3").
-  void look_at(const Peptide& peptide, const std::string& where);
+  void look_at(const Peptide& peptide, const InputPlace& where);
   // Reads the sequence for its letters, unless none of its bytes is an ambiguous letter.
-  void look_at(const char* text, size_t length, const std::string& where);
+  void look_at(const char* text, size_t length, const InputPlace& where);
   void print() const;
 
  private:

@@ -100,8 +100,8 @@ int run_peptide(const std::vector<std::string>& args) {
       if (!std::isfinite(masses[i])) refuse_nonfinite(input, i, average);
     });
     if (!good[i]) continue;
-    brackets.look_at(sequences[i].text, sequences[i].length, input.where(i));
-    letters.look_at(sequences[i].text, sequences[i].length, input.where(i));
+    brackets.look_at(sequences[i].text, sequences[i].length, InputPlace{&input, i});
+    letters.look_at(sequences[i].text, sequences[i].length, InputPlace{&input, i});
   }
   brackets.print();
   letters.print();

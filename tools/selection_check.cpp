@@ -80,18 +80,18 @@ void refuse_strict_warnings() {
                    "; nothing is printed");
 }
 
-void BracketWarnings::look_at(const Peptide& peptide, const std::string& where) {
+void BracketWarnings::look_at(const Peptide& peptide, const InputPlace& where) {
   for (const std::string& name : peptide.bracket_names) {
     if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
   }
   for (const ptx::Diagnostic& note : peptide_notes(plan_, peptide)) {
     if (std::find(residues_.begin(), residues_.end(), note.place.id) != residues_.end()) continue;
     residues_.push_back(note.place.id);
-    warnings_.push_back(where + ": " + note.message);
+    warnings_.push_back(where.name() + ": " + note.message);
   }
 }
 
-void BracketWarnings::look_at(const char* text, size_t length, const std::string& where) {
+void BracketWarnings::look_at(const char* text, size_t length, const InputPlace& where) {
   if (std::memchr(text, '[', length) == nullptr) return;
   if (read_peptide(text, length, &peptide_).ok()) look_at(peptide_, where);
 }

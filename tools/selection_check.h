@@ -10,6 +10,7 @@
 
 #include "chemistry/chemistry.h"
 #include "peptide/peptide.h"
+#include "tools/input_source.h"
 #include "tools/pxchem.h"
 
 namespace pxchem {
@@ -43,9 +44,9 @@ class BracketWarnings {
   explicit BracketWarnings(const ptx::Plan& plan) : plan_(plan) {}
   // Takes the notes of peptide, read from the sequence where names ("sequence 'PEPK[GG]'",
   // "line 3").
-  void look_at(const Peptide& peptide, const std::string& where);
+  void look_at(const Peptide& peptide, const InputPlace& where);
   // Reads the sequence for its notes, unless it has no bracket.
-  void look_at(const char* text, size_t length, const std::string& where);
+  void look_at(const char* text, size_t length, const InputPlace& where);
   // The notes, then the configuration's findings on the definitions the brackets name that
   // the selection does not (those were checked with it), as a selection's are printed.
   void print() const;
