@@ -434,8 +434,35 @@ PeptideError check_whole(const Reading& r, const Peptide& p) {
 }
 
 // read_peptide over the per-letter tables given, under the calling thread's chemistry state.
+// A sequence of plain letters, each whole (no count below 0), read straight from the tables: the
+// reading below would give the same peptide and refuse nothing in it, since without a bracket no
+// part is checked but the masses, and a finite total means every partial sum is finite. False
+// (the peptide unspecified) where the full reading must judge.
+bool read_plain(const PeptideChemistry& chemistry, const char* text, size_t length,
+                Peptide* peptide) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  if (length == 0) return false;
+  for (size_t k = 0; k < length; ++k) {
+    if (!chemistry.known[p[k]] || !chemistry.whole[p[k]]) return false;
+  }
+  const size_t e = static_cast<size_t>(chemistry.element_count);
+  if (!negative_count(chemistry.n_term_counts.data(), e).empty() ||
+      !negative_count(chemistry.c_term_counts.data(), e).empty()) {
+    return false;
+  }
+  start_peptide(chemistry, length, peptide);
+  for (size_t k = 0; k < length; ++k) {
+    peptide->residues.push_back(text[k]);
+    peptide->mono.push_back(chemistry.mono[p[k]]);
+    peptide->average.push_back(chemistry.average[p[k]]);
+  }
+  return std::isfinite(peptide_mass(*peptide, false)) &&
+         std::isfinite(peptide_mass(*peptide, true));
+}
+
 PeptideError read_over(const PeptideChemistry& chemistry, const char* text, size_t length,
                        Peptide* peptide) {
+  if (read_plain(chemistry, text, length, peptide)) return PeptideError();
   start_peptide(chemistry, length, peptide);
   Reading reading(chemistry);
   size_t at = 0;

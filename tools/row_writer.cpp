@@ -28,7 +28,14 @@ std::string RowWriter::encode_text(const char* text, size_t length) const {
   return tsv_field(text, length);
 }
 
+bool RowWriter::skipped() {
+  if (format_ != RowFormat::kText || columns_[column_].in_text) return false;
+  ++column_;
+  return true;
+}
+
 void RowWriter::word(const std::string& text) {
+  if (skipped()) return;
   if (format_ == RowFormat::kJson) {
     encoded(json_string(text.c_str()));
   } else {
@@ -37,6 +44,7 @@ void RowWriter::word(const std::string& text) {
 }
 
 void RowWriter::fixed(double v) {
+  if (skipped()) return;
   if (format_ == RowFormat::kJson) {
     encoded(json_number(v));
     return;
@@ -46,6 +54,7 @@ void RowWriter::fixed(double v) {
 }
 
 void RowWriter::scientific(double v) {
+  if (skipped()) return;
   if (format_ == RowFormat::kJson) {
     encoded(json_number(v));
     return;
@@ -55,6 +64,7 @@ void RowWriter::scientific(double v) {
 }
 
 void RowWriter::integer(long long v) {
+  if (skipped()) return;
   char text[24];
   put(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, v).ptr - text));
 }
@@ -65,12 +75,15 @@ void RowWriter::put(const char* field, size_t length) {
     row_ += shown_ == 0 ? "{\"" : ", \"";
     row_ += column.name;
     row_ += "\": ";
-  } else if (format_ == RowFormat::kText && !column.in_text) {
+    row_.append(field, length);
+    ++shown_;
     return;
-  } else if (shown_ > 0) {
-    row_ += '\t';
   }
-  row_.append(field, length);
+  if (format_ == RowFormat::kText && !column.in_text) return;
+  // Text and TSV rows go straight into the output buffer: a row of fields needs no row of its
+  // own (fragments writes millions of them).
+  if (shown_ > 0) out_.write("\t", 1);
+  out_.write(field, length);
   ++shown_;
 }
 
@@ -79,14 +92,14 @@ void RowWriter::end_row() {
     const bool indented = layout_ == JsonLayout::kIndented;
     out_.write(first_row_ ? (indented ? "\n  " : "[") : (indented ? ",\n  " : ",\n "));
     row_ += '}';
+    out_.write(row_);
+    row_.clear();
   } else {
-    row_ += '\n';
+    out_.write("\n", 1);
   }
-  out_.write(row_);
   first_row_ = false;
   column_ = 0;
   shown_ = 0;
-  row_.clear();
 }
 
 void RowWriter::finish() {

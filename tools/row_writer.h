@@ -38,7 +38,9 @@ class RowWriter {
   // An input text (a sequence, a formula as given): as tsv_field writes it, or a JSON string
   // (of the bytes before its first NUL). encode_text gives that form once, for a text that
   // stands in many rows, and encoded takes it.
-  void text(const char* text, size_t length) { encoded(encode_text(text, length)); }
+  void text(const char* text, size_t length) {
+    if (!skipped()) encoded(encode_text(text, length));
+  }
   std::string encode_text(const char* text, size_t length) const;
   void encoded(const std::string& field) { put(field.data(), field.size()); }
   // A text of pxchem's own making (a formula in the library's form, an ion's name): as it is,
@@ -56,6 +58,9 @@ class RowWriter {
 
  private:
   // Takes the field of the next column, already in the chosen form.
+  // True, moving past the field, when the plain text form does not show the next column:
+  // a field no row prints is neither formatted nor encoded.
+  bool skipped();
   void put(const char* field, size_t length);
 
   Output& out_;
