@@ -2,6 +2,7 @@
 #include "tools/row_writer.h"
 
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace pxchem {
@@ -49,8 +50,11 @@ void RowWriter::fixed(double v) {
     encoded(json_number(v));
     return;
   }
-  char text[kMaxFixedText];
-  put(text, static_cast<size_t>(put_fixed10(text, v) - text));
+  // Formatted in place, in the output buffer.
+  ++column_;
+  char* at = out_.room(kMaxFixedText + 1);
+  if (shown_++ > 0) *at++ = '\t';
+  out_.commit(put_fixed10(at, v));
 }
 
 void RowWriter::scientific(double v) {
@@ -65,8 +69,15 @@ void RowWriter::scientific(double v) {
 
 void RowWriter::integer(long long v) {
   if (skipped()) return;
-  char text[24];
-  put(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, v).ptr - text));
+  if (format_ == RowFormat::kJson) {
+    char text[24];
+    put(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, v).ptr - text));
+    return;
+  }
+  ++column_;
+  char* at = out_.room(25);
+  if (shown_++ > 0) *at++ = '\t';
+  out_.commit(std::to_chars(at, at + 24, v).ptr);
 }
 
 void RowWriter::put(const char* field, size_t length) {
@@ -82,8 +93,15 @@ void RowWriter::put(const char* field, size_t length) {
   if (format_ == RowFormat::kText && !column.in_text) return;
   // Text and TSV rows go straight into the output buffer: a row of fields needs no row of its
   // own (fragments writes millions of them).
-  if (shown_ > 0) out_.write("\t", 1);
-  out_.write(field, length);
+  if (length + 1 <= out_.capacity()) {
+    char* at = out_.room(length + 1);
+    if (shown_ > 0) *at++ = '\t';
+    std::memcpy(at, field, length);
+    out_.commit(at + length);
+  } else {
+    if (shown_ > 0) out_.write("\t", 1);
+    out_.write(field, length);
+  }
   ++shown_;
 }
 
@@ -95,7 +113,9 @@ void RowWriter::end_row() {
     out_.write(row_);
     row_.clear();
   } else {
-    out_.write("\n", 1);
+    char* at = out_.room(1);
+    *at++ = '\n';
+    out_.commit(at);
   }
   first_row_ = false;
   column_ = 0;
