@@ -118,7 +118,7 @@ Diagnostic stop_diagnostic(const std::string& text, const std::string& output) {
   Diagnostic d;
   d.severity = Severity::kFatal;
   d.code = code::kBuildStopped;
-  d.parts_message = text;
+  d.process_message = text;
   d.output_before = output;
   d.message = plain_message(text.c_str());
   // One line: the message's lines joined.
@@ -293,7 +293,7 @@ std::vector<Diagnostic> section_diagnostics(const Configuration& configuration) 
     if (!stop || !d.every_selection) continue;
     bool known = false;
     for (const Diagnostic& f : found) {
-      known = known || (f.parts_message == d.parts_message && f.status == d.status);
+      known = known || (f.process_message == d.process_message && f.status == d.status);
     }
     if (!known) found.push_back(d);
   }

@@ -45,7 +45,7 @@ enum class Severity {
 namespace code {
 // Reading the file.
 inline constexpr char kUnreadable[] = "file-unreadable";  // cannot be opened or parsed
-// Stops of a build (severity kFatal or kDocumentError); `parts_message` holds the bytes.
+// Stops of a build (severity kFatal or kDocumentError); `process_message` holds the bytes.
 inline constexpr char kElementNoSymbol[] = "element-no-symbol";
 inline constexpr char kElementSymbolTwice[] = "element-symbol-twice";
 inline constexpr char kElementNoIsotope[] = "element-no-isotope";
@@ -150,7 +150,7 @@ struct Diagnostic {
   // Fatal: the exact bytes the process build writes after the error banner when it starts with
   // errno clear (the system error line included when the build itself meets one). Empty for
   // the other severities.
-  std::string parts_message;
+  std::string process_message;
   // Fatal: what the process build writes to standard output before the banner ("\n<BR>temp_element:
   // Se" for an undefined element); empty otherwise.
   std::string output_before;

@@ -140,7 +140,7 @@ TEST(ChemistryValue, RefusedConfigurationReturnsFindings) {
   EXPECT_EQ(result.diagnostics[0].code, ptx::code::kElementNoIsotope);
   EXPECT_EQ(result.diagnostics[0].place.index, 0);
   EXPECT_EQ(result.diagnostics[0].place.id, "H");
-  EXPECT_NE(result.diagnostics[0].parts_message.find("broken/pxconfig.xml"), std::string::npos);
+  EXPECT_NE(result.diagnostics[0].process_message.find("broken/pxconfig.xml"), std::string::npos);
 
   const ptx::ConfigurationResult unreadable = ptx::parse_configuration("<pxconfig>", "cut");
   EXPECT_FALSE(unreadable.ok());
@@ -170,7 +170,7 @@ TEST(ChemistryValue, ConfigurationFindingsListEverySectionProblem) {
   ASSERT_EQ(found.size(), 4u);
   EXPECT_EQ(found[0].place.index, 1);
   EXPECT_EQ(found[0].place.id, "H");
-  EXPECT_EQ(found[0].parts_message,
+  EXPECT_EQ(found[0].process_message,
             "<br><b>ERROR:</b> Element 2 (H) of the &lt;elements&gt; section in "
             "lab/pxconfig.xml has no isotope.\n");
   EXPECT_EQ(found[2].place.attribute, "mass");
@@ -179,7 +179,7 @@ TEST(ChemistryValue, ConfigurationFindingsListEverySectionProblem) {
   // the element table is.
   const ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, {});
   ASSERT_FALSE(built.ok());
-  EXPECT_EQ(built.diagnostics[0].parts_message, found[3].parts_message);
+  EXPECT_EQ(built.diagnostics[0].process_message, found[3].process_message);
 
   const ptx::ConfigurationResult clean = ptx::read_configuration(PTX_SHIPPED_PARAMS);
   ASSERT_TRUE(clean.ok());
@@ -257,7 +257,7 @@ TEST(ChemistryValue, StopsCarryTheProcessBuildsBytes) {
     });
     EXPECT_EQ(child.exit_status, 1);
     EXPECT_EQ(child.out, stop.output_before + "\nERROR MESSAGE\n-------------\n\n" +
-                             stop.parts_message);
+                             stop.process_message);
   }
 }
 

@@ -88,7 +88,7 @@ void record_diagnostics(const std::vector<ptx::Diagnostic>& diagnostics, Record*
     r->line("finding");
     r->put(d.code);
     r->put(d.message);
-    r->put(d.parts_message);
+    r->put(d.process_message);
     r->put(d.output_before);
     r->put(std::to_string(d.status));
   }

@@ -67,7 +67,7 @@ Expected from_finding(const ptx::Diagnostic& d) {
     e.status = d.status;
   } else {
     e.outcome = Outcome::kFatal;
-    e.out = d.output_before + kBanner + d.parts_message;
+    e.out = d.output_before + kBanner + d.process_message;
   }
   return e;
 }

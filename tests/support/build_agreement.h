@@ -20,7 +20,7 @@ ptx::Selection selection_of(const BuildInput& input);
 // build takes as the configuration's name, so that both name the same file), and compares:
 // - a value build stopped by a fatal finding (reading the text included): the child exits
 //   with status 1 having written exactly the finding's output_before, the error banner and
-//   its parts_message;
+//   its process_message;
 // - stopped by a document error: the child raises ConfigDocumentError with the finding's
 //   status, having written nothing;
 // - a clean build: the child exits with status 0, and its tables are the chemistry's.
