@@ -110,6 +110,132 @@ void write_pattern(RowWriter& rows, const Line& item, const IsotopePattern& patt
   }
 }
 
+// The options of one run.
+struct IsotopeOptions {
+  bool peptides = false;
+  double threshold = kDefaultIsotopeThreshold;
+  bool json = false;
+};
+
+IsotopeOptions read_isotope_options(const ParsedOptions& options) {
+  IsotopeOptions o;
+  o.peptides = options.has("--peptide");
+  if (!o.peptides) {
+    for (const OptionSpec& spec : kSelectionOptions) {
+      if (options.has(spec.name)) {
+        throw UsageError(std::string("isotopes takes ") + spec.name + " only with --peptide");
+      }
+    }
+  }
+  const std::string* threshold_text = options.value("--threshold");
+  if (threshold_text != nullptr) o.threshold = parse_threshold(*threshold_text);
+  // The text form is the table --tsv names.
+  o.json = row_format(options, "isotopes") == RowFormat::kJson;
+  return o;
+}
+
+// The inputs of one run as the patterns read them: each input's element counts, and the mass
+// its brackets add without a formula (a [+15.9949] delta has no isotopes of its own: it moves
+// every peak).
+class IsotopeInputs {
+ public:
+  IsotopeInputs(const InputSource& input, bool peptides)
+      : input_(input), lines_(input.items()), peptides_(peptides),
+        compact_(peptides ? 0 : lines_.size()) {}
+
+  // Refuses input i unless it can be read: a formula the library's grammar does not read whole
+  // with every symbol defined is read compactly when it has no space, as mass reads it; the
+  // refusal stays the grammar's otherwise. Then its counts must make a pattern.
+  void check(size_t i, CIsotopePatternCalculator& calculator) {
+    if (!peptides_) {
+      const FormulaProblem problem = check_formula(lines_[i].text, lines_[i].length);
+      if (problem.kind != FormulaProblem::kNone && !read_compactly(i, problem)) {
+        input_.refuse(i, pxchem::describe(problem, lines_[i].text) +
+                             formula_hint(lines_[i].text, lines_[i].length, problem,
+                                          loaded_elements()));
+      }
+    }
+    read_counts(i);
+    const IsotopePattern check = calculator.check_counts(counts_.data());
+    if (!check.ok()) input_.refuse(i, describe(check, counts_));
+  }
+
+  // Input i's counts into counts(); returns the mass its deltas add.
+  double read_counts(size_t i) {
+    const Line& line = lines_[i];
+    if (!peptides_) {
+      int* list =
+          formula_to_multiplier_list(compact_[i].empty() ? line.text : compact_[i].c_str());
+      counts_.assign(list, list + formula_elements.count);
+      checked_free(list, "pxchem isotopes");
+      return 0.0;
+    }
+    const PeptideError error = read_peptide(line.text, line.length, &peptide_);
+    if (!error.ok()) input_.refuse(i, error);
+    const PeptideComposition composition = peptide_composition(peptide_);
+    counts_.resize(composition.counts.size());
+    for (size_t k = 0; k < counts_.size(); ++k) {
+      if (composition.counts[k] > INT_MAX || composition.counts[k] < INT_MIN) {
+        input_.refuse(i, "the count of '" + printable_text(formula_elements.symbols[k]) +
+                             "' is " + std::to_string(composition.counts[k]) +
+                             ", beyond what a pattern takes");
+      }
+      counts_[k] = static_cast<int>(composition.counts[k]);
+    }
+    return composition.delta_mono;
+  }
+
+  const int* counts() const { return counts_.data(); }
+  const Peptide& peptide() const { return peptide_; }
+
+ private:
+  bool read_compactly(size_t i, const FormulaProblem& problem) {
+    const Line& line = lines_[i];
+    if ((problem.kind != FormulaProblem::kReadInPart &&
+         problem.kind != FormulaProblem::kUndefinedElement) ||
+        std::memchr(line.text, ' ', line.length) != nullptr) {
+      return false;
+    }
+    if (table_.empty()) table_ = loaded_elements();
+    const ptx::CompactFormula read = ptx::read_compact_formula(line.text, line.length, table_);
+    if (!read.ok ||
+        check_formula(read.formula.c_str(), read.formula.size()).kind != FormulaProblem::kNone) {
+      return false;
+    }
+    compact_[i] = read.formula;
+    return true;
+  }
+
+  const InputSource& input_;
+  const std::vector<Line>& lines_;
+  bool peptides_;
+  std::vector<std::string> compact_;  // a compactly written formula in the library's form
+  std::vector<ElementEntry> table_;
+  std::vector<int> counts_;
+  Peptide peptide_;
+};
+
+// Writes the pattern of every good input, its counts read again rather than kept, so that a
+// large file costs no more memory than its text.
+void write_patterns(const std::vector<Line>& lines, const std::vector<char>& good,
+                    IsotopeInputs& inputs, CIsotopePatternCalculator& calculator, bool json) {
+  Output out;
+  // The text form is the table --tsv names.
+  RowWriter rows(out, json ? RowFormat::kJson : RowFormat::kTsv,
+                 {{"input"}, {"peak"}, {"mass"}, {"abundance"}}, true, JsonLayout::kCompact);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!good[i]) continue;
+    const double delta = inputs.read_counts(i);
+    IsotopePattern pattern = calculator.pattern_of_counts(inputs.counts());
+    if (delta != 0.0) {
+      for (IsotopePeak& peak : pattern.peaks) peak.mass += delta;
+    }
+    write_pattern(rows, lines[i], pattern);
+  }
+  rows.finish();
+  out.flush();
+}
+
 }  // namespace
 
 int run_isotopes(const std::vector<std::string>& args) {
@@ -121,124 +247,37 @@ int run_isotopes(const std::vector<std::string>& args) {
                                           {"--keep-going", OptionKind::kFlag},
                                           {"--strict", OptionKind::kFlag},
                                           {"--file", OptionKind::kValue}}));
-  const bool peptides = options.has("--peptide");
-  if (!peptides) {
-    for (const OptionSpec& spec : kSelectionOptions) {
-      if (options.has(spec.name)) {
-        throw UsageError(std::string("isotopes takes ") + spec.name + " only with --peptide");
-      }
-    }
-  }
-  const std::string* threshold_text = options.value("--threshold");
-  const double threshold =
-      threshold_text != nullptr ? parse_threshold(*threshold_text) : kDefaultIsotopeThreshold;
-  // The text form is the table --tsv names.
-  const bool json = row_format(options, "isotopes") == RowFormat::kJson;
+  const IsotopeOptions o = read_isotope_options(options);
   LineRefusals refusals(keep_going_option(options, "isotopes"));
   set_strict_warnings(options.has("--strict"));
 
   // The input first, so that an unreadable file is reported before the configuration loads.
   // Named in a refusal as mass and peptide name theirs.
-  const InputSource input(options, peptides ? "isotopes --peptide" : "isotopes",
-                          peptides ? InputKind::kSequences : InputKind::kFormulas);
-  const std::vector<Line>& lines = input.items();
-  auto refuse = [&input](size_t i, const std::string& why) { input.refuse(i, why); };
-
+  const InputSource input(options, o.peptides ? "isotopes --peptide" : "isotopes",
+                          o.peptides ? InputKind::kSequences : InputKind::kFormulas);
   errno = 0;
   ptx::Plan plan;
-  if (peptides) {
+  if (o.peptides) {
     plan = load_with_selection(selection_from(options));
   } else {
     ensure_elements_loaded();
   }
 
-  // Input i's element counts into counts, and the mass its brackets add without a formula
-  // (a [+15.9949] delta has no isotopes of its own: it moves every peak).
-  std::vector<int> counts;
-  Peptide peptide;
-  // A formula written compactly ("C6H12O6") in the library's form, as mass reads it; empty for
-  // the others.
-  std::vector<std::string> compact(peptides ? 0 : lines.size());
-  auto read_counts = [&](size_t i) -> double {
-    const Line& line = lines[i];
-    if (!peptides) {
-      int* list = formula_to_multiplier_list(compact[i].empty() ? line.text : compact[i].c_str());
-      counts.assign(list, list + formula_elements.count);
-      checked_free(list, "pxchem isotopes");
-      return 0.0;
-    }
-    const PeptideError error = read_peptide(line.text, line.length, &peptide);
-    if (!error.ok()) input.refuse(i, error);
-    const PeptideComposition composition = peptide_composition(peptide);
-    counts.resize(composition.counts.size());
-    for (size_t k = 0; k < counts.size(); ++k) {
-      if (composition.counts[k] > INT_MAX || composition.counts[k] < INT_MIN) {
-        refuse(i, "the count of '" + printable_text(formula_elements.symbols[k]) + "' is " +
-                      std::to_string(composition.counts[k]) + ", beyond what a pattern takes");
-      }
-      counts[k] = static_cast<int>(composition.counts[k]);
-    }
-    return composition.delta_mono;
-  };
-
   // Every input checked before anything is written (with --keep-going a refused one is reported
-  // and left out); the counts are read again for the patterns rather than kept, so that a large
-  // file costs no more memory than its text.
-  CIsotopePatternCalculator calculator(threshold);
+  // and left out).
+  const std::vector<Line>& lines = input.items();
+  IsotopeInputs inputs(input, o.peptides);
+  CIsotopePatternCalculator calculator(o.threshold);
   BracketWarnings brackets(plan);
-  // A text the library's grammar does not read whole with every symbol defined is read
-  // compactly when it has no space, as mass reads it; the refusal stays the grammar's otherwise.
-  std::vector<ElementEntry> table;
-  auto read_compactly = [&](size_t i, const FormulaProblem& problem) {
-    const Line& line = lines[i];
-    if ((problem.kind != FormulaProblem::kReadInPart &&
-         problem.kind != FormulaProblem::kUndefinedElement) ||
-        std::memchr(line.text, ' ', line.length) != nullptr) {
-      return false;
-    }
-    if (table.empty()) table = loaded_elements();
-    const ptx::CompactFormula read = ptx::read_compact_formula(line.text, line.length, table);
-    if (!read.ok ||
-        check_formula(read.formula.c_str(), read.formula.size()).kind != FormulaProblem::kNone) {
-      return false;
-    }
-    compact[i] = read.formula;
-    return true;
-  };
   std::vector<char> good(lines.size(), 0);
   for (size_t i = 0; i < lines.size(); ++i) {
-    good[i] = refusals.passes([&] {
-      if (!peptides) {
-        const FormulaProblem problem = check_formula(lines[i].text, lines[i].length);
-        if (problem.kind != FormulaProblem::kNone && !read_compactly(i, problem)) {
-          refuse(i, pxchem::describe(problem, lines[i].text) +
-                        formula_hint(lines[i].text, lines[i].length, problem, loaded_elements()));
-        }
-      }
-      read_counts(i);
-      const IsotopePattern check = calculator.check_counts(counts.data());
-      if (!check.ok()) refuse(i, describe(check, counts));
-    });
-    if (good[i] && peptides) brackets.look_at(peptide, InputPlace{&input, i});
+    good[i] = refusals.passes([&] { inputs.check(i, calculator); });
+    if (good[i] && o.peptides) brackets.look_at(inputs.peptide(), InputPlace{&input, i});
   }
   brackets.print();
   refuse_strict_warnings();
 
-  Output out;
-  // The text form is the table --tsv names.
-  RowWriter rows(out, json ? RowFormat::kJson : RowFormat::kTsv,
-                 {{"input"}, {"peak"}, {"mass"}, {"abundance"}}, true, JsonLayout::kCompact);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!good[i]) continue;
-    const double delta = read_counts(i);
-    IsotopePattern pattern = calculator.pattern_of_counts(counts.data());
-    if (delta != 0.0) {
-      for (IsotopePeak& peak : pattern.peaks) peak.mass += delta;
-    }
-    write_pattern(rows, lines[i], pattern);
-  }
-  rows.finish();
-  out.flush();
+  write_patterns(lines, good, inputs, calculator, o.json);
   return refusals.exit_status();
 }
 
