@@ -3,14 +3,12 @@
 // The sequences are weighed by the library's peptide module (peptide/peptide.h): the N-terminal
 // group, the residues in sequence order, the C-terminal group, with the bracket notation for
 // modifications written in the sequence.
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "chemconfig/element_table.h"
 #include "peptide/peptide.h"
-#include "tools/formula_check.h"
 #include "tools/charges.h"
 #include "tools/error_text.h"
 #include "tools/input_source.h"
@@ -25,23 +23,6 @@
 namespace pxchem {
 
 namespace {
-
-// A sequence whose mass is infinite or NaN (an element table weighing beyond a double) is
-// refused with the element the library finds at fault in the peptide's composition.
-[[noreturn]] void refuse_nonfinite(const InputSource& input, size_t i, bool average) {
-  const Line& line = input.items()[i];
-  Peptide peptide;
-  std::string why = std::string("its ") + (average ? "average" : "monoisotopic") +
-                    " mass is beyond a double";
-  if (read_peptide(line.text, line.length, &peptide).ok()) {
-    const std::string formula = composition_formula(peptide_composition(peptide));
-    why = describe_nonfinite_mass(
-        formula.c_str(),
-        average ? formula_elements.average_mass : formula_elements.monoisotopic_mass,
-        average ? "average" : "monoisotopic");
-  }
-  input.refuse(i, why);
-}
 
 // The rows: the sequence, its mass and its m/z at each charge. The text form shows the m/z
 // (tab-separated, in ascending charge), or the mass without --charge.
@@ -97,7 +78,6 @@ int run_peptide(const std::vector<std::string>& args) {
       const PeptideError error =
           peptide_mass(sequences[i].text, sequences[i].length, average, &masses[i]);
       if (!error.ok()) input.refuse(i, error);
-      if (!std::isfinite(masses[i])) refuse_nonfinite(input, i, average);
     });
     if (!good[i]) continue;
     brackets.look_at(sequences[i].text, sequences[i].length, InputPlace{&input, i});

@@ -16,6 +16,8 @@
 #include "support/config_fixture.h"
 #include "tool_fixture.h"
 
+using ptxtest::lines_of;
+
 namespace {
 
 using ptxtest::JsonValue;
@@ -26,18 +28,6 @@ std::string ten_places(double v) {
   char text[512];
   std::snprintf(text, sizeof text, "%.10f", v);
   return text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 JsonValue parsed(const std::string& text) {

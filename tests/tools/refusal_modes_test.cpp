@@ -20,18 +20,6 @@ std::string joined(const std::vector<std::string>& args) {
   return text;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 class RefusalModesTest : public ::testing::Test {
  protected:
   RefusalModesTest() : config_(ptxtest::config_with()) {}

@@ -25,24 +25,6 @@ std::string joined(const std::vector<std::string>& args) {
   return text;
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(separator, start);
-    if (end == std::string::npos) end = text.size();
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines = split(text, '\n');
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
-
 // Whether a TSV field shows the JSON value: the same text, the same number to the ten decimals
 // the table prints, yes/no for a boolean, "" (or residues' "-") for null.
 bool same_value(const std::string& field, const JsonValue& value) {

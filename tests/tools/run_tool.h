@@ -24,4 +24,9 @@ struct ToolSetting {
 ToolRun run_pxchem(const std::vector<std::string>& args, const std::string& input,
                    const ToolSetting& setting);
 
+// text cut at each separator: n separators give n + 1 parts ("" gives one empty part).
+std::vector<std::string> split(const std::string& text, char separator);
+// The lines of text, without the empty one after its last line end.
+std::vector<std::string> lines_of(const std::string& text);
+
 }  // namespace ptxtest

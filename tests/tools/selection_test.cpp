@@ -543,17 +543,6 @@ TEST_F(SelectionTest, ControlCharactersInIdsAreEscaped) {
 
 // ---- The shipped configuration ---------------------------------------------------------------
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
 // Every shipped definition selected alone as a fixed modification weighs without a word, but
 // for the six whose only site is a residue at the N-terminus, as a fixed modification they
 // change every peptide's N-terminal group, and those that change several residues, which name
