@@ -1,9 +1,11 @@
 // Formula problems found without weighing, and their words.
 #include "chemistry/formula_problem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -180,68 +182,149 @@ std::string formula_hint(const char* text, size_t length, const FormulaProblem& 
   return isotope_hint(text, length, problem.stop, table);
 }
 
-CompactFormula read_compact_formula(const char* text, size_t length,
-                                    const std::vector<ElementEntry>& table) {
-  CompactFormula result;
-  std::vector<std::pair<std::string, int64_t>> counts;  // in the order first written
+CompactFormulaReader::CompactFormulaReader(const std::vector<ElementEntry>& table)
+    : first_(257, 0), one_(256, 0), two_(256 * 256, 0) {
+  symbols_.reserve(table.size());
+  for (const ElementEntry& e : table) {
+    symbols_.push_back(e.symbol);
+    for (char c : e.symbol) letter_symbols_ = letter_symbols_ && is_letter(c);
+  }
+  std::vector<std::vector<size_t>> by_byte(256);
+  for (size_t k = 0; k < symbols_.size(); ++k) {
+    if (symbols_[k].empty()) continue;  // starts nothing
+    by_byte[static_cast<unsigned char>(symbols_[k][0])].push_back(k);
+  }
+  for (size_t b = 0; b < 256; ++b) {
+    std::vector<size_t>& entries = by_byte[b];
+    std::stable_sort(entries.begin(), entries.end(), [this](size_t x, size_t y) {
+      return symbols_[x].size() > symbols_[y].size();
+    });
+    first_[b] = candidates_.size();
+    for (size_t k : entries) {
+      const std::string& symbol = symbols_[k];
+      candidates_.push_back(Candidate{k, rest_.size(), symbol.size()});
+      rest_.append(symbol, 1, std::string::npos);
+      const uint32_t mark = static_cast<uint32_t>(k) + 1;
+      if (symbol.size() == 1) {
+        if (one_[b] == 0) one_[b] = mark;  // of one symbol written twice, the first
+      } else {
+        uint32_t& pair = two_[b * 256 + static_cast<unsigned char>(symbol[1])];
+        if (symbol.size() > 2) {
+          pair |= kLonger;
+        } else if ((pair & ~kLonger) == 0) {
+          pair |= mark;
+        }
+      }
+    }
+  }
+  first_[256] = candidates_.size();
+}
+
+bool CompactFormulaReader::read_terms(const char* text, size_t length, std::vector<Term>* terms,
+                                      size_t* stop, size_t* written) const {
+  terms->clear();
+  size_t read = 0;
+  const char* rest = rest_.data();
   size_t i = 0;
   while (i < length) {
-    // The longest symbol of the table written at i.
+    // The longest symbol of the table written at i: looked up by its one or two bytes, or, when
+    // a longer symbol starts with those two, the first of the byte's candidates whose other
+    // bytes follow.
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    size_t entry = 0;
     size_t symbol_length = 0;
-    for (const ElementEntry& e : table) {
-      const size_t n = e.symbol.size();
-      if (n > symbol_length && n <= length - i && e.symbol.compare(0, n, text + i, n) == 0) {
+    const uint32_t pair =
+        i + 1 < length ? two_[byte * 256u + static_cast<unsigned char>(text[i + 1])] : 0;
+    if ((pair & kLonger) == 0) {
+      if (pair != 0) {
+        entry = pair - 1;
+        symbol_length = 2;
+      } else if (one_[byte] != 0) {
+        entry = one_[byte] - 1;
+        symbol_length = 1;
+      }
+    }
+    for (size_t c = first_[byte], end = (pair & kLonger) != 0 ? first_[byte + 1] : c; c < end;
+         ++c) {
+      const Candidate& candidate = candidates_[c];
+      const size_t n = candidate.length;
+      if (n > length - i) continue;
+      size_t k = 1;
+      while (k < n && rest[candidate.rest + k - 1] == text[i + k]) ++k;
+      if (k == n) {
+        entry = candidate.entry;
         symbol_length = n;
+        break;
       }
     }
     if (symbol_length == 0) {
-      result.stop = i;
-      return result;
+      *stop = i;
+      return false;
     }
-    const std::string symbol(text + i, symbol_length);
     size_t at = i + symbol_length;
     const bool negative = at < length && text[at] == '-';
     if (negative) ++at;
     const size_t digits = at;
     int64_t count = 0;
-    while (at < length && text[at] >= '0' && text[at] <= '9') {
+    while (at < length && is_digit(text[at])) {
       count = count * 10 + (text[at] - '0');
       if (count > static_cast<int64_t>(INT32_MAX) + 1) break;
       ++at;
     }
-    if (at < length && text[at] >= '0' && text[at] <= '9') {  // the count ran out of range
-      result.stop = i;
-      return result;
+    if (at < length && is_digit(text[at])) {  // the count ran out of range
+      *stop = i;
+      return false;
     }
     if (at == digits) {
       if (negative) {  // a '-' without digits
-        result.stop = digits - 1;
-        return result;
+        *stop = digits - 1;
+        return false;
       }
       count = 1;
     }
     if (negative) count = -count;
-    auto it = counts.begin();
-    while (it != counts.end() && it->first != symbol) ++it;
-    const int64_t sum = (it == counts.end() ? 0 : it->second) + count;
+    auto it = terms->begin();
+    while (it != terms->end() && it->entry != entry) ++it;
+    const int64_t sum = (it == terms->end() ? 0 : it->count) + count;
     if (count > INT32_MAX || sum > INT32_MAX || sum < INT32_MIN) {
-      result.stop = i;
-      return result;
+      *stop = i;
+      return false;
     }
-    if (it == counts.end()) {
-      counts.emplace_back(symbol, sum);
+    if (it == terms->end()) {
+      // Field by field: a Term built on the stack and copied whole waits for its two stores.
+      Term& term = terms->emplace_back();
+      term.entry = entry;
+      term.count = static_cast<int32_t>(sum);
     } else {
-      it->second = sum;
+      it->count = static_cast<int32_t>(sum);
     }
+    ++read;
     i = at;
   }
-  if (counts.empty()) return result;
-  for (const auto& [symbol, count] : counts) {
+  if (terms->empty()) {
+    *stop = 0;
+    return false;
+  }
+  if (written != nullptr) *written = read;
+  return true;
+}
+
+CompactFormula CompactFormulaReader::read(const char* text, size_t length) const {
+  CompactFormula result;
+  std::vector<Term> terms;
+  if (!read_terms(text, length, &terms, &result.stop)) return result;
+  for (const Term& term : terms) {
     if (!result.formula.empty()) result.formula += ' ';
-    result.formula += symbol + std::to_string(count);
+    result.formula += symbols_[term.entry];
+    result.formula += std::to_string(term.count);
   }
   result.ok = true;
   return result;
+}
+
+CompactFormula read_compact_formula(const char* text, size_t length,
+                                    const std::vector<ElementEntry>& table) {
+  return CompactFormulaReader(table).read(text, length);
 }
 
 std::string describe_nonfinite_mass(const char* text, const double* values, const char* kind) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,57 @@ struct CompactFormula {
 };
 CompactFormula read_compact_formula(const char* text, size_t length,
                                     const std::vector<ElementEntry>& table);
+
+// The same reading over one table, prepared once for many formulas (read_compact_formula
+// prepares the table on every call): the symbols grouped by their first byte, the longest
+// first. It keeps a copy of the table's symbols, so the table may go.
+class CompactFormulaReader {
+ public:
+  explicit CompactFormulaReader(const std::vector<ElementEntry>& table);
+
+  // As read_compact_formula over the table.
+  CompactFormula read(const char* text, size_t length) const;
+
+  // One symbol of a reading: the position of its entry in the table and its counts summed.
+  struct Term {
+    size_t entry;
+    int32_t count;
+  };
+  // The same reading without writing the formula: its terms, each symbol once, in the order
+  // the symbols first appear. False when refused, with *stop the index where reading stops
+  // (as CompactFormula::stop); terms is then unspecified.
+  // When written is given, *written is the number of terms as written ("CH3CH3": 4).
+  bool read_terms(const char* text, size_t length, std::vector<Term>* terms, size_t* stop,
+                  size_t* written = nullptr) const;
+
+  // Whether every symbol of the table is letters alone (A-Z, a-z), as an element table's are.
+  bool letter_symbols() const { return letter_symbols_; }
+
+  // The symbol of a term's entry.
+  const std::string& symbol(size_t entry) const { return symbols_[entry]; }
+
+ private:
+  // A symbol that a byte starts: its entry, and where its bytes after the first are in rest_.
+  struct Candidate {
+    size_t entry;
+    size_t rest;
+    size_t length;  // of the whole symbol
+  };
+  std::vector<std::string> symbols_;
+  std::string rest_;
+  // The candidates of byte b are candidates_[first_[b]] to candidates_[first_[b + 1]], the
+  // longest first and, of one length, in table order.
+  std::vector<Candidate> candidates_;
+  std::vector<size_t> first_;
+  // The symbols of one and two bytes looked up directly, as most are: by a byte, 1 + the entry
+  // of its one-byte symbol (0: none); by two bytes (first x 256 + second), 1 + the entry of
+  // their symbol, with kLonger set when a longer symbol starts with them (then the candidates
+  // are tried in turn).
+  static constexpr uint32_t kLonger = uint32_t{1} << 31;
+  bool letter_symbols_ = true;
+  std::vector<uint32_t> one_;
+  std::vector<uint32_t> two_;
+};
 
 // What makes the weighing of text over values (one double per element of the element table in
 // force) infinite or NaN, naming the element the library finds at fault (formula_nonfinite_element):

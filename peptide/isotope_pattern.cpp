@@ -107,6 +107,19 @@ struct ElementPowers {
   std::vector<Distribution> squares;  // squares[k]: the element to the power 2^k
   std::vector<Distribution> kept;     // kept[n]: to the power n, for n < kKeptCounts once made
   Distribution scratch[3];            // a large count's power: [2] its low part, when not kept
+  // whole_powers[n]: abundance_sum to the power n, for n < kKeptCounts once computed (NaN
+  // before): the same double std::pow gives, without its cost on every formula.
+  std::vector<double> whole_powers;
+
+  double abundance_power(int n) {
+    if (n >= kKeptCounts) return std::pow(abundance_sum, n);
+    if (whole_powers.empty()) {
+      whole_powers.assign(static_cast<size_t>(kKeptCounts), std::numeric_limits<double>::quiet_NaN());
+    }
+    double& power = whole_powers[static_cast<size_t>(n)];
+    if (std::isnan(power)) power = std::pow(abundance_sum, n);
+    return power;
+  }
 
   bool made_from(const FormulaElementList& table, int i) const {
     return masses == table.isotope_mass[i] && abundances == table.isotope_abundance[i] &&
@@ -431,7 +444,7 @@ bool CIsotopePatternCalculator::prepare(const int* counts, IsotopePattern& resul
       result.error = e.error;
       return false;
     }
-    whole *= std::pow(e.abundance_sum, n);
+    whole *= e.abundance_power(n);
     nucleons += static_cast<double>(n) * e.first_nucleon;
     if (!std::isfinite(nucleons)) {
       result.error = IsotopeError::kMassOutOfRange;

@@ -12,17 +12,20 @@ namespace pxchem {
 
 FormulaProblem check_formula(const char* text, size_t length) {
   FormulaProblem problem;
-  size_t undefined = 0, undefined_length = 0;
-  const size_t read = formula_read_extent(text, &undefined, &undefined_length);
-  if (read < length) {
+  // One reading tells all three, as the weighing reads the text.
+  const FormulaReading r = formula_read_mass(text, formula_elements.monoisotopic_mass);
+  if (r.length < length) {
     problem.kind = FormulaProblem::kReadInPart;
-    problem.stop = read;
-  } else if (undefined_length != 0) {
+    problem.stop = r.length;
+  } else if (r.undefined_length != 0) {
     // Read whole: every symbol of the text was read, and this one is not in the table.
     problem.kind = FormulaProblem::kUndefinedElement;
-    problem.symbol.assign(text + undefined, undefined_length);
-  } else {
+    problem.symbol.assign(text + r.undefined, r.undefined_length);
+  } else if (r.out_of_range) {
     problem = count_problem(text);
+    // The weighing's sums are by element; a table that defines one symbol twice can make them
+    // leave the range where no symbol's sum as written does. Refused all the same.
+    if (problem.kind == FormulaProblem::kNone) problem.kind = FormulaProblem::kSumOutOfRange;
   }
   return problem;
 }

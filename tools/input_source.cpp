@@ -13,6 +13,7 @@
 #include "platform/file_io.h"
 #include "tools/error_text.h"
 #include "tools/input_hints.h"
+#include "tools/page_memory.h"
 #include "tools/pxchem.h"
 
 namespace pxchem {
@@ -111,7 +112,10 @@ void cut_lines(char* data, size_t used, const std::string& path, std::vector<Lin
   char* const end = p + used;
   // A UTF-8 byte-order mark, as editors on other systems write one, is not part of line 1.
   if (used >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-  lines->reserve(used / 16 + 1);
+  // Room for lines of 7 bytes and their line ends on average, so that the list is seldom
+  // moved as it grows; pages are taken only as the list reaches them.
+  lines->reserve(used / 8 + 1);
+  advise_large_pages(lines->data(), lines->capacity() * sizeof(Line));
   while (p < end) {
     char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     char* stop = nl != nullptr ? nl : end;
@@ -153,7 +157,7 @@ void InputSource::read_file(const std::string& path) {
   from_file_ = true;
   const int fd = open_input(path);
   const CFdGuard opened(fd != STDIN_FILENO ? fd : -1);  // standard input stays open
-  CReadBuffer buffer;
+  CReadBuffer buffer(allocate_populated, std::free);
   read_input(fd, path, &buffer);
   const size_t used = buffer.size();
   file_.reset(buffer.release());

@@ -15,6 +15,7 @@
 #include "tools/letter_warnings.h"
 #include "tools/line_refusals.h"
 #include "tools/options.h"
+#include "tools/page_memory.h"
 #include "tools/pxchem.h"
 #include "tools/row_writer.h"
 #include "tools/selection_check.h"
@@ -69,7 +70,7 @@ int run_peptide(const std::vector<std::string>& args) {
   // Every sequence weighed before anything is written: a refused one ends the command first
   // (with --keep-going, it is reported and left out).
   const std::vector<Line>& sequences = input.items();
-  std::vector<double> masses(sequences.size());
+  std::vector<double> masses = populated_vector<double>(sequences.size());
   std::vector<char> good(sequences.size(), 0);
   BracketWarnings brackets(plan);
   LetterWarnings letters;

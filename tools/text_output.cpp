@@ -139,6 +139,13 @@ Scaled scale_by_ten(double magnitude, int k) {
 
 }  // namespace
 
+// 10^k as the nearest double, for k from -kTenToTheOffset: only a first guess of an exponent
+// is taken from them, so their rounding does not matter.
+constexpr int kTenToTheOffset = 12;
+constexpr double kTenToThe[] = {1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4,
+                                1e-3,  1e-2,  1e-1,  1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                1e6,   1e7,   1e8,   1e9,  1e10, 1e11};
+
 char* put_scientific10(char* out, double v) {
   const double magnitude = std::fabs(v);
   // The exact form covers what pxchem prints (abundances) in about half of std::to_chars's
@@ -147,7 +154,12 @@ char* put_scientific10(char* out, double v) {
     return std::to_chars(out, out + kMaxScientificText, v, std::chars_format::scientific, 10).ptr;
   }
   // 11 significant digits: magnitude x 10^(10 - e) in [10^10, 10^11), e the decimal exponent.
-  int e = static_cast<int>(std::floor(std::log10(magnitude)));
+  // e is floor(log10(magnitude)), taken from the binary exponent b (magnitude in [2^b, 2^(b+1))
+  // gives floor(b log10 2) or one more) and set right by the scalings below.
+  int binary_exponent = 0;
+  std::frexp(magnitude, &binary_exponent);
+  int e = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+  if (magnitude >= kTenToThe[e + 1 + kTenToTheOffset]) ++e;
   Scaled scaled = scale_by_ten(magnitude, 10 - e);
   while (scaled.whole < kPowersOfTen[10]) scaled = scale_by_ten(magnitude, 10 - --e);
   while (scaled.whole >= kPowersOfTen[11]) scaled = scale_by_ten(magnitude, 10 - ++e);

@@ -55,6 +55,7 @@ TEST(CompactFormula, Table) {
       {std::string("C2\0H", 4), false, "", 2},
       {"", false, "", 0},
   };
+  const ptx::CompactFormulaReader reader(kTable);  // one reader kept across the texts
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const ptx::CompactFormula r = ptx::read_compact_formula(c.text.data(), c.text.size(), kTable);
@@ -64,7 +65,58 @@ TEST(CompactFormula, Table) {
     } else {
       EXPECT_EQ(r.stop, c.stop);
     }
+    const ptx::CompactFormula kept = reader.read(c.text.data(), c.text.size());
+    EXPECT_EQ(kept.ok, r.ok);
+    EXPECT_EQ(kept.formula, r.formula);
+    EXPECT_EQ(kept.stop, r.stop);
   }
+}
+
+// The prepared reader looks symbols of one and two bytes up directly and tries the longer ones
+// in turn: a three-letter symbol over its two-letter prefix, the prefix where the third letter
+// differs, a symbol at the text's end, a symbol of the table written twice (its first entry),
+// and the terms as written.
+TEST(CompactFormula, PreparedReaderTerms) {
+  const std::vector<ptx::ElementEntry> table = {{"C", 12.0},   {"Cl", 35.0}, {"Clx", 37.0},
+                                                {"H", 1.0},    {"C", 99.0},  {"Hex", 162.0},
+                                                {"N", 14.0}};
+  const ptx::CompactFormulaReader reader(table);
+  EXPECT_TRUE(reader.letter_symbols());
+  const struct {
+    std::string text;
+    std::vector<std::pair<size_t, int32_t>> terms;  // entry, count; none when refused
+    size_t written_or_stop;
+  } cases[] = {
+      {"ClxH2", {{2, 1}, {3, 2}}, 2},
+      {"ClH", {{1, 1}, {3, 1}}, 2},
+      {"HCl", {{3, 1}, {1, 1}}, 2},
+      {"HexHe", {}, 4},  // 'He' is no symbol: H then 'e', refused there
+      {"CH3CH3", {{0, 2}, {3, 6}}, 4},
+      {"NCl-1Clx2", {{6, 1}, {1, -1}, {2, 2}}, 3},
+      {"Cl", {{1, 1}}, 1},
+      {"C", {{0, 1}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<ptx::CompactFormulaReader::Term> terms;
+    size_t stop = 0, written = 0;
+    const bool ok = reader.read_terms(c.text.data(), c.text.size(), &terms, &stop, &written);
+    ASSERT_EQ(ok, !c.terms.empty());
+    if (!ok) {
+      EXPECT_EQ(stop, c.written_or_stop);
+      continue;
+    }
+    EXPECT_EQ(written, c.written_or_stop);
+    ASSERT_EQ(terms.size(), c.terms.size());
+    for (size_t k = 0; k < terms.size(); ++k) {
+      EXPECT_EQ(terms[k].entry, c.terms[k].first) << k;
+      EXPECT_EQ(terms[k].count, c.terms[k].second) << k;
+    }
+  }
+  // A table with a symbol of other characters says so; the reading still matches bytes.
+  const ptx::CompactFormulaReader odd({{"C", 12.0}, {"C13", 13.0}});
+  EXPECT_FALSE(odd.letter_symbols());
+  EXPECT_EQ(odd.read("C132", 4).formula, "C132");
 }
 
 // The library's grammar is unchanged: its weighing still ends the process on "CH4".

@@ -351,6 +351,14 @@ TEST(NonFiniteMasses, RefusedWithTheElement) {
       {{"mass", "--average", "C1"},
        "pxchem: formula 1: 'C1': its average mass is beyond a double: the element table's 'Av' "
        "weighs inf an atom (0 in the formula)"},
+      // Written compactly: a sum beyond a double, and a table whose average masses are not all
+      // finite, are weighed by the library, which names the element.
+      {{"mass", "CHv2"},
+       "pxchem: formula 1: 'CHv2': its monoisotopic mass is beyond a double: the element table's "
+       "'Hv' weighs 1e+308 an atom (2 in the formula)"},
+      {{"mass", "--average", "CH4"},
+       "pxchem: formula 1: 'CH4': its average mass is beyond a double: the element table's 'Av' "
+       "weighs inf an atom (0 in the formula)"},
       // The peptide module refuses the reading at the first residue, naming the element.
       {{"peptide", "--average", "PEPK"},
        "pxchem: sequence 'PEPK': position 1: its average mass is beyond a double: the element "
