@@ -4,10 +4,11 @@
 #   pxchem mass --file over 300,000 Unimod-style formulas   vs  the floor (iofloor.cpp, -O2) on
 #                                                               the same file, and
 #                                                               EmpiricalFormula(text).getMonoWeight()
+#   the same formulas written compactly (C6H12O6)           vs  the floor on that file
 #   pxchem peptide --file over 1,000,000 tryptic peptides   vs  the floor on the peptides,
 #                                                               beside AASequence::getMonoWeight()
-# Targets: mass at most 1.5 times the floor and at most 0.1 of OpenMS's time; peptide at most
-# 1.5 times the floor.
+# Targets: mass at most 1.3 times the floor and at most 0.1 of OpenMS's time, on the compact
+# formulas at most 1.5 times the floor; peptide at most 1.5 times the floor.
 #
 # Usage: bench/pxchem_bench.sh [RUNS]      (default 10 timed runs of each command)
 # Environment:
@@ -52,6 +53,7 @@ done
 
 echo "== Inputs"
 "$work/make_formulas" 300000 > "$work/formulas.txt"
+sed 's/ //g' "$work/formulas.txt" > "$work/compact.txt"
 "$work/make_peptides" 1000000 > "$work/peptides.txt"
 wc -l "$work/formulas.txt" "$work/peptides.txt"
 
@@ -64,6 +66,10 @@ compare() {
 "$pxchem" --params "$PXCHEM_PARAMS" mass --file "$work/formulas.txt" > "$work/pxchem_mass.out"
 "$work/openms_formula_mass" "$work/formulas.txt" > "$work/openms_mass.out"
 compare "$work/pxchem_mass.out" "$work/openms_mass.out" "formulas, pxchem vs OpenMS"
+"$pxchem" --params "$PXCHEM_PARAMS" mass --file "$work/compact.txt" |
+  cmp -s - "$work/pxchem_mass.out" ||
+  { echo "pxchem weighs the compact formulas otherwise than the spaced ones"; exit 1; }
+echo "compact formulas: the same masses, bit for bit, as the spaced ones"
 "$pxchem" --params "$PXCHEM_PARAMS" peptide --file "$work/peptides.txt" > "$work/pxchem_peptide.out"
 "$work/openms_peptide_mass" "$work/peptides.txt" > "$work/openms_peptide.out"
 compare "$work/pxchem_peptide.out" "$work/openms_peptide.out" "peptides, pxchem vs OpenMS"
@@ -72,6 +78,8 @@ echo "== hyperfine ($runs runs each)"
 hyperfine -N --warmup 2 --runs "$runs" --export-csv "$work/results.csv" \
   -n pxchem-mass "$pxchem --params $PXCHEM_PARAMS mass --file $work/formulas.txt" \
   -n iofloor-mass "$work/iofloor $work/formulas.txt" \
+  -n pxchem-compact "$pxchem --params $PXCHEM_PARAMS mass --file $work/compact.txt" \
+  -n iofloor-compact "$work/iofloor $work/compact.txt" \
   -n openms-formula "$work/openms_formula_mass $work/formulas.txt" \
   -n pxchem-peptide "$pxchem --params $PXCHEM_PARAMS peptide --file $work/peptides.txt" \
   -n iofloor "$work/iofloor $work/peptides.txt" \
@@ -81,8 +89,10 @@ echo "== Figures (mean wall time)"
 awk -F, '
   NR > 1 { t[$1] = $2 }
   END {
-    printf "pxchem mass --file (300,000 formulas): %.4f s; floor: %.4f s; ratio %.2f (target <= 1.5)\n",
+    printf "pxchem mass --file (300,000 formulas): %.4f s; floor: %.4f s; ratio %.2f (target <= 1.3)\n",
            t["pxchem-mass"], t["iofloor-mass"], t["pxchem-mass"] / t["iofloor-mass"]
+    printf "pxchem mass --file (the same written compactly): %.4f s; floor: %.4f s; ratio %.2f (target <= 1.5)\n",
+           t["pxchem-compact"], t["iofloor-compact"], t["pxchem-compact"] / t["iofloor-compact"]
     printf "pxchem mass --file against OpenMS: %.4f s; ratio %.3f (target <= 0.1)\n",
            t["openms-formula"], t["pxchem-mass"] / t["openms-formula"]
     printf "pxchem peptide --file (1,000,000 peptides): %.4f s; floor: %.4f s; ratio %.3f (target <= 1.5)\n",

@@ -74,12 +74,29 @@ void cut_tails(Distribution& a, double budget) {
 void convolve(const Distribution& a, const Distribution& b, double budget, Distribution& out) {
   const size_t na = a.size();
   const size_t nb = b.size();
+  const size_t n = na + nb - 1;
   out.origin = a.origin + b.origin;
-  out.p.assign(na + nb - 1, 0.0);
-  out.d.assign(na + nb - 1, 0.0);
+  out.p.resize(n);
+  out.d.resize(n);
   const double* bp = b.p.data();
   const double* bd = b.d.data();
-  for (size_t i = 0; i < na; ++i) {
+  // The first row is written, the entries past it set to 0, and the other rows added: the same
+  // sums as adding every row to zeros (0 + x is x), without clearing what the first row writes.
+  {
+    const double ap = a.p[0];
+    const double ad = a.d[0];
+    double* op = out.p.data();
+    double* od = out.d.data();
+    for (size_t j = 0; j < nb; ++j) {
+      op[j] = ap * bp[j];
+      od[j] = ap * bd[j] + ad * bp[j];
+    }
+    for (size_t k = nb; k < n; ++k) {
+      op[k] = 0.0;
+      od[k] = 0.0;
+    }
+  }
+  for (size_t i = 1; i < na; ++i) {
     const double ap = a.p[i];
     const double ad = a.d[i];
     if (ap == 0.0) continue;  // then ad is 0 as well

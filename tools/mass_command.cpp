@@ -1,5 +1,4 @@
 // pxchem mass: formula masses, one "%.10f" line each, in input order.
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -115,10 +114,18 @@ class CompactWeighing {
     if (several_only && written < 2) return false;
     if (form != nullptr) *form = write_form();
     if (direct_) {
-      // The counts in table order; each element appears once (the symbols are distinct).
-      by_element_.clear();
-      for (const auto& term : terms_) by_element_.emplace_back(element_[term.entry], term.count);
-      std::sort(by_element_.begin(), by_element_.end());
+      // The counts in table order, sorted in place (a formula has few elements); each element
+      // appears once, as the symbols are distinct.
+      by_element_.resize(terms_.size());
+      for (size_t k = 0; k < terms_.size(); ++k) {
+        const std::pair<int, int32_t> next(element_[terms_[k].entry], terms_[k].count);
+        size_t at = k;
+        while (at > 0 && by_element_[at - 1].first > next.first) {
+          by_element_[at] = by_element_[at - 1];
+          --at;
+        }
+        by_element_[at] = next;
+      }
       double sum = 0.0;
       for (const auto& [j, count] : by_element_) sum += static_cast<double>(count) * values_[j];
       if (std::isfinite(sum)) {

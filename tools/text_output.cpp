@@ -37,6 +37,27 @@ uint64_t ten_places_of(double fraction) {
   return static_cast<uint64_t>(quotient) + (up ? 1 : 0);
 }
 
+// The ten digits of decimals (below 10^10), leading zeros included: two halves of five digits,
+// each two pairs and a digit from a table, in 32-bit arithmetic, so that the two halves' short
+// chains of divisions overlap. pxchem fragments and isotopes print millions of these
+// (bench/fragments_bench.sh, bench/isotopes_bench.sh).
+char* put_ten_digits(char* out, uint64_t decimals) {
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const uint32_t halves[2] = {static_cast<uint32_t>(decimals / 100000),
+                              static_cast<uint32_t>(decimals % 100000)};
+  for (uint32_t half : halves) {
+    const uint32_t first = half / 1000, rest = half % 1000;
+    std::memcpy(out, kPairs + 2 * first, 2);
+    std::memcpy(out + 2, kPairs + 2 * (rest / 10), 2);
+    out[4] = static_cast<char>('0' + rest % 10);
+    out += 5;
+  }
+  return out;
+}
+
 }  // namespace
 
 char* put_fixed10(char* out, double v) {
@@ -75,22 +96,7 @@ char* put_fixed10(char* out, double v) {
   if (std::signbit(v)) *out++ = '-';
   out = std::to_chars(out, out + 20, whole).ptr;
   *out++ = '.';
-  // Two halves of five digits, each two pairs and a digit from a table, in 32-bit arithmetic:
-  // pxchem fragments prints millions of these (bench/fragments_bench.sh).
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  const uint32_t halves[2] = {static_cast<uint32_t>(decimals / 100000),
-                              static_cast<uint32_t>(decimals % 100000)};
-  for (uint32_t half : halves) {
-    const uint32_t first = half / 1000, rest = half % 1000;
-    std::memcpy(out, kPairs + 2 * first, 2);
-    std::memcpy(out + 2, kPairs + 2 * (rest / 10), 2);
-    out[4] = static_cast<char>('0' + rest % 10);
-    out += 5;
-  }
-  return out;
+  return put_ten_digits(out, decimals);
 }
 
 namespace {
@@ -128,9 +134,14 @@ Scaled scale_by_ten(double magnitude, int k) {
   const int exponent_field = static_cast<int>((bits >> 52) & 0x7FF);
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int shift = 1075 - exponent_field;  // magnitude = mantissa x 2^-shift, shift >= 1
-  unsigned __int128 ten = kPowersOfTen[k > 19 ? 19 : k];
-  for (int i = 19; i < k; ++i) ten *= 10;
-  const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * ten;  // < 2^127
+  unsigned __int128 product;  // < 2^127
+  if (k <= 19) {  // one 64-bit product, as for every abundance from 1e-9 up
+    product = static_cast<unsigned __int128>(mantissa) * kPowersOfTen[k];
+  } else {
+    unsigned __int128 ten = kPowersOfTen[19];
+    for (int i = 19; i < k; ++i) ten *= 10;
+    product = static_cast<unsigned __int128>(mantissa) * ten;
+  }
   const unsigned __int128 whole = product >> shift;
   const unsigned __int128 rest = product - (whole << shift);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
@@ -156,9 +167,10 @@ char* put_scientific10(char* out, double v) {
   // 11 significant digits: magnitude x 10^(10 - e) in [10^10, 10^11), e the decimal exponent.
   // e is floor(log10(magnitude)), taken from the binary exponent b (magnitude in [2^b, 2^(b+1))
   // gives floor(b log10 2) or one more) and set right by the scalings below.
-  int binary_exponent = 0;
-  std::frexp(magnitude, &binary_exponent);
-  int e = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // a normal double
+  int e = static_cast<int>(std::floor(binary_exponent * 0.30102999566398120));
   if (magnitude >= kTenToThe[e + 1 + kTenToTheOffset]) ++e;
   Scaled scaled = scale_by_ten(magnitude, 10 - e);
   while (scaled.whole < kPowersOfTen[10]) scaled = scale_by_ten(magnitude, 10 - --e);
@@ -170,15 +182,9 @@ char* put_scientific10(char* out, double v) {
     ++e;
   }
   if (std::signbit(v)) *out++ = '-';
-  char text[11];
-  for (int i = 10; i >= 0; --i) {
-    text[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
-  *out++ = text[0];
+  *out++ = static_cast<char>('0' + digits / kPowersOfTen[10]);
   *out++ = '.';
-  std::memcpy(out, text + 1, 10);
-  out += 10;
+  out = put_ten_digits(out, digits % kPowersOfTen[10]);
   *out++ = 'e';
   *out++ = e < 0 ? '-' : '+';
   const int a = e < 0 ? -e : e;
