@@ -52,6 +52,13 @@ TEST(Scientific10, MatchesPrintf) {
     SCOPED_TRACE(printf_text("%.17g", v));
     EXPECT_EQ(scientific10(v), printf_text("%.10e", v));
   }
+  // The decimal exponent is guessed from the binary one: each power of ten and its neighbours.
+  for (int k = -11; k <= 10; ++k) {
+    const double power = std::pow(10.0, k);
+    for (double v : {std::nextafter(power, 0.0), power, std::nextafter(power, 1e300)}) {
+      ASSERT_EQ(scientific10(v), printf_text("%.10e", v)) << printf_text("%.17g", v);
+    }
+  }
   std::mt19937_64 random(18);
   std::uniform_real_distribution<double> exponent(-14.0, 12.0);
   for (int i = 0; i < 300000; ++i) {
