@@ -4,7 +4,7 @@
 # formulas (bench/make_peptide_formulas.cpp), pxchem listing the peaks of at least 1e-6 of the
 # whole (its default) and OpenMS computing, for each formula, as many first peaks as pxchem
 # lists for it (setMaxIsotope), both printing one line a peak. Target: pxchem at most 0.25 of
-# OpenMS's time.
+# OpenMS's time, and a goal of at most 0.1.
 #
 # Usage: bench/isotopes_bench.sh [RUNS]      (default 10 timed runs of each command)
 # Environment:
@@ -49,6 +49,6 @@ echo "== Figures (mean wall time)"
 awk -F, -v n="$FORMULAS" '
   NR > 1 { t[$1] = $2 }
   END {
-    printf "pxchem isotopes --file (%d formulas): %.4f s; OpenMS CoarseIsotopePatternGenerator: %.4f s; ratio %.3f (target <= 0.25)\n",
+    printf "pxchem isotopes --file (%d formulas): %.4f s; OpenMS CoarseIsotopePatternGenerator: %.4f s; ratio %.3f (target <= 0.25, goal <= 0.1)\n",
            n, t["pxchem-isotopes"], t["openms-coarse"], t["pxchem-isotopes"] / t["openms-coarse"]
   }' "$work/results.csv"

@@ -45,10 +45,15 @@ constexpr int64_t kKeptCounts = 1024;
 // fill the memory (16 bytes an entry).
 constexpr size_t kKeptEntries = size_t{1} << 22;
 
-// What is cut after a step, as a fraction of the whole and of the threshold: after the n - 1
-// steps of a formula of n atoms at most n x kCutPerStep x threshold has gone, which stays below
-// 1e-10 of the smallest listed peak for n below 2^31.
-const double kCutPerStep = std::ldexp(1e-10, -31);
+// What is cut after a step, as a fraction of the whole and of the threshold. A product loses at
+// most what its factors lost and one cut, so an element's power n has lost at most n - 1 cuts,
+// and the combination of E elements' powers at most E - 1 more; an element whose isotopes span
+// no nucleon numbers is one entry, which is never cut. A pattern is made only within
+// kMaxIsotopeWork, and an element with a span counts at least its count there (count x span^2),
+// so at most 2^21 + E cuts go, E below 2^21 (no table is larger): with kCutPerStep below
+// 1e-10 x 2^-22 of the threshold, what goes stays below 1e-10 of the smallest listed peak.
+static_assert(kMaxIsotopeWork <= (int64_t{1} << 21), "kCutPerStep is set for this bound");
+const double kCutPerStep = std::ldexp(1e-10, -22);
 
 // The smallest abundance listed (of the whole) even at threshold 0: below it the products of a
 // step reach the doubles' subnormal range, whose lost digits could exceed 1e-9 of a peak.

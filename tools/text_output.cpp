@@ -37,15 +37,17 @@ uint64_t ten_places_of(double fraction) {
   return static_cast<uint64_t>(quotient) + (up ? 1 : 0);
 }
 
+// The two digits of each number below 100.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The ten digits of decimals (below 10^10), leading zeros included: two halves of five digits,
 // each two pairs and a digit from a table, in 32-bit arithmetic, so that the two halves' short
 // chains of divisions overlap. pxchem fragments and isotopes print millions of these
 // (bench/fragments_bench.sh, bench/isotopes_bench.sh).
 char* put_ten_digits(char* out, uint64_t decimals) {
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   const uint32_t halves[2] = {static_cast<uint32_t>(decimals / 100000),
                               static_cast<uint32_t>(decimals % 100000)};
   for (uint32_t half : halves) {
@@ -56,6 +58,27 @@ char* put_ten_digits(char* out, uint64_t decimals) {
     out += 5;
   }
   return out;
+}
+
+// The digits of whole (below 10^15 here), without leading zeros: those below 10^8, as masses
+// and m/z values are, in pairs from a table; larger ones by std::to_chars.
+char* put_whole(char* out, uint64_t whole) {
+  if (whole >= 100000000) return std::to_chars(out, out + 20, whole).ptr;
+  uint32_t value = static_cast<uint32_t>(whole);
+  const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4
+                   : value < 100000 ? 5 : value < 1000000 ? 6 : value < 10000000 ? 7 : 8;
+  char* p = out + digits;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(p - 2, kPairs + 2 * value, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + value);
+  }
+  return out + digits;
 }
 
 }  // namespace
@@ -94,7 +117,7 @@ char* put_fixed10(char* out, double v) {
     }
   }
   if (std::signbit(v)) *out++ = '-';
-  out = std::to_chars(out, out + 20, whole).ptr;
+  out = put_whole(out, whole);
   *out++ = '.';
   return put_ten_digits(out, decimals);
 }
@@ -170,13 +193,15 @@ char* put_scientific10(char* out, double v) {
   uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // a normal double
-  int e = static_cast<int>(std::floor(binary_exponent * 0.30102999566398120));
-  if (magnitude >= kTenToThe[e + 1 + kTenToTheOffset]) ++e;
+  // floor(b log10 2) for |b| < 1700, as 1262611 / 2^22 is log10 2 to 7 digits (an arithmetic
+  // shift of a negative product rounds down).
+  int e = (binary_exponent * 1262611) >> 22;
+  e += magnitude >= kTenToThe[e + 1 + kTenToTheOffset] ? 1 : 0;
   Scaled scaled = scale_by_ten(magnitude, 10 - e);
   while (scaled.whole < kPowersOfTen[10]) scaled = scale_by_ten(magnitude, 10 - --e);
   while (scaled.whole >= kPowersOfTen[11]) scaled = scale_by_ten(magnitude, 10 - ++e);
   uint64_t digits = static_cast<uint64_t>(scaled.whole);
-  if (scaled.rest > 0 || (scaled.rest == 0 && (digits & 1) != 0)) ++digits;
+  digits += (scaled.rest > 0) | ((scaled.rest == 0) & ((digits & 1) != 0));
   if (digits == kPowersOfTen[11]) {
     digits = kPowersOfTen[10];
     ++e;
