@@ -430,6 +430,7 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
       }
     }
   } else {
+    result.peaks.reserve(std::min<size_t>(acc->size() + last->size() - 1, 32));
     list_product(*acc, *last, s.listed, nucleons, s.final_p, result);
   }
   if (!result.ok()) result.peaks.clear();  // a mass beyond a double: no peak at all

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chemconfig/element_table.h"
@@ -141,33 +142,49 @@ class IsotopeInputs {
  public:
   IsotopeInputs(const InputSource& input, bool peptides)
       : input_(input), lines_(input.items()), peptides_(peptides),
-        compact_(peptides ? 0 : lines_.size()) {}
+        kept_start_(peptides ? 0 : lines_.size() + 1, 0) {}
 
   // Refuses input i unless it can be read: a formula the library's grammar does not read whole
   // with every symbol defined is read compactly when it has no space, as mass reads it; the
-  // refusal stays the grammar's otherwise. Then its counts must make a pattern.
+  // refusal stays the grammar's otherwise. Then its counts must make a pattern. A formula's
+  // counts are kept for read_counts.
   void check(size_t i, CIsotopePatternCalculator& calculator) {
-    if (!peptides_) {
-      const FormulaProblem problem = check_formula(lines_[i].text, lines_[i].length);
+    if (peptides_) {
+      read_counts(i);
+    } else {
+      const Line& line = lines_[i];
+      const FormulaProblem problem = check_formula(line.text, line.length);
+      compact_.clear();
       if (problem.kind != FormulaProblem::kNone && !read_compactly(i, problem)) {
-        input_.refuse(i, pxchem::describe(problem, lines_[i].text) +
-                             formula_hint(lines_[i].text, lines_[i].length, problem,
-                                          loaded_elements()));
+        input_.refuse(i, pxchem::describe(problem, line.text) +
+                             formula_hint(line.text, line.length, problem, loaded_elements()));
       }
+      int* list = formula_to_multiplier_list(compact_.empty() ? line.text : compact_.c_str());
+      counts_.assign(list, list + formula_elements.count);
+      checked_free(list, "pxchem isotopes");
     }
-    read_counts(i);
     const IsotopePattern check = calculator.check_counts(counts_.data());
     if (!check.ok()) input_.refuse(i, describe(check, counts_));
+    if (!peptides_) {
+      kept_start_[i] = kept_.size();
+      for (int k = 0; k < static_cast<int>(counts_.size()); ++k) {
+        if (counts_[static_cast<size_t>(k)] != 0) {
+          kept_.emplace_back(k, counts_[static_cast<size_t>(k)]);
+        }
+      }
+      kept_start_[i + 1] = kept_.size();
+    }
   }
 
-  // Input i's counts into counts(); returns the mass its deltas add.
+  // Input i's counts into counts() (a formula's as check kept them; a sequence is read again);
+  // returns the mass its deltas add.
   double read_counts(size_t i) {
     const Line& line = lines_[i];
     if (!peptides_) {
-      int* list =
-          formula_to_multiplier_list(compact_[i].empty() ? line.text : compact_[i].c_str());
-      counts_.assign(list, list + formula_elements.count);
-      checked_free(list, "pxchem isotopes");
+      counts_.assign(static_cast<size_t>(formula_elements.count), 0);
+      for (size_t k = kept_start_[i]; k < kept_start_[i + 1]; ++k) {
+        counts_[static_cast<size_t>(kept_[k].first)] = kept_[k].second;
+      }
       return 0.0;
     }
     const PeptideError error = read_peptide(line.text, line.length, &peptide_);
@@ -189,6 +206,8 @@ class IsotopeInputs {
   const Peptide& peptide() const { return peptide_; }
 
  private:
+  // Reads formula i compactly into compact_ (the library's form), when it has no space and the
+  // grammar's problem is one the compact reading may answer.
   bool read_compactly(size_t i, const FormulaProblem& problem) {
     const Line& line = lines_[i];
     if ((problem.kind != FormulaProblem::kReadInPart &&
@@ -196,22 +215,27 @@ class IsotopeInputs {
         std::memchr(line.text, ' ', line.length) != nullptr) {
       return false;
     }
-    if (table_.empty()) table_ = loaded_elements();
-    const ptx::CompactFormula read = ptx::read_compact_formula(line.text, line.length, table_);
+    if (!reader_) reader_ = std::make_unique<ptx::CompactFormulaReader>(loaded_elements());
+    const ptx::CompactFormula read = reader_->read(line.text, line.length);
     if (!read.ok ||
         check_formula(read.formula.c_str(), read.formula.size()).kind != FormulaProblem::kNone) {
       return false;
     }
-    compact_[i] = read.formula;
+    compact_ = read.formula;
     return true;
   }
 
   const InputSource& input_;
   const std::vector<Line>& lines_;
   bool peptides_;
-  std::vector<std::string> compact_;  // a compactly written formula in the library's form
-  std::vector<ElementEntry> table_;
+  std::string compact_;  // the formula being checked, read compactly, in the library's form
+  std::unique_ptr<ptx::CompactFormulaReader> reader_;
   std::vector<int> counts_;
+  // Each checked formula's counts, element and count where not 0: those of formula i are
+  // kept_[kept_start_[i]] to kept_[kept_start_[i + 1]], about the memory of its text again.
+  // Weighing them again from the text read them twice more per formula.
+  std::vector<std::pair<int, int>> kept_;
+  std::vector<size_t> kept_start_;
   Peptide peptide_;
 };
 
