@@ -358,7 +358,10 @@ TEST(IsotopePattern, Refusals) {
       R"(<element symbol="Pc" valency="1"><isotope mass="10.0" abund="99"/>)"
       R"(<isotope mass="11.0" abund="1"/></element>)"
       R"(<element symbol="Pm" valency="1"><isotope mass="20.0" abund="0.01"/></element>)"
-      R"(<element symbol="Hv" valency="1"><isotope mass="1e308" abund="1"/></element>)";
+      R"(<element symbol="Hv" valency="1"><isotope mass="1e308" abund="1"/></element>)"
+      R"(<element symbol="Se" valency="2"><isotope mass="73.9224764" abund="0.0089"/>)"
+      R"(<isotope mass="79.9165218" abund="0.4961"/><isotope mass="81.9166995" abund="0.0873"/>)"
+      R"(</element>)";
   struct Case {
     const char* formula;
     double threshold;
@@ -375,6 +378,7 @@ TEST(IsotopePattern, Refusals) {
       {"C99999999999", 1e-6, IsotopeError::kCountOutOfRange, 0, 1, nullptr, 0, 0},
       {"C1 H2 C2147483647", 1e-6, IsotopeError::kCountOutOfRange, 6, 1, nullptr, 0, 0},
       {"H1 S2147483647", 0.0, IsotopeError::kTooLarge, 0, 0, nullptr, 0, 1 + 2147483647LL * 16},
+      {"Se2147483647", 1e-6, IsotopeError::kTooLarge, 0, 0, nullptr, 0, 2147483647LL * 64},
       {"C2097152 H1", 1e-6, IsotopeError::kTooLarge, 0, 0, nullptr, 0, kMaxIsotopeWork + 1},
       {"Hv2", 1e-6, IsotopeError::kMassOutOfRange, 0, 0, "Hv", 0, 0},
       {"C2,H4", 1e-6, IsotopeError::kReadInPart, 2, 0, nullptr, 0},
