@@ -195,7 +195,10 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   const size_t k = places.kinds.size();
   std::vector<int> counts(k, 0);
 
-  std::vector<double> masses;
+  // Room for the ions without losses (a series reused for many peptides keeps its room).
+  series->ions.reserve(options.types.size() * (n > 0 ? n - 1 : 0) * charges.size() * (1 + k) +
+                       (options.immonium ? n : 0) + options.precursor_charges.size() * (1 + k));
+  std::vector<double>& masses = series->scratch;
   for (IonType type : options.types) {
     const PeptideError error = fragment_masses(peptide, type, false, &masses);
     if (!error.ok()) {
@@ -215,13 +218,20 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
         }
         held = counts.data();
       }
+      TheoreticalIon ion;
+      ion.kind = IonKind::kFragment;
+      ion.type = type;
+      ion.number = number;
       for (int z : charges) {
-        TheoreticalIon ion;
-        ion.kind = IonKind::kFragment;
-        ion.type = type;
-        ion.number = number;
         ion.charge = z;
-        add_with_losses(table, places, held, options.max_losses, masses[i], ion, &series->ions);
+        if (held == nullptr) {
+          // Without losses: one ion a charge, weighed as peptide_mz does.
+          ion.mz = (masses[i] + z * kProtonMass) / z;
+          series->ions.push_back(ion);
+        } else {
+          add_with_losses(table, places, held, options.max_losses, masses[i], ion,
+                          &series->ions);
+        }
       }
     }
   }

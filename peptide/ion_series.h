@@ -75,6 +75,7 @@ struct IonSeries {
   std::shared_ptr<const std::vector<NeutralLoss>> losses;  // every loss of the chemistry
   std::vector<std::string> immonium;  // each immonium ion's residue: "Y[Phospho]", by number
   std::vector<int> immonium_numbers;  // the number of each entry of immonium
+  std::vector<double> scratch;        // the fragment masses of one type, kept for its room
 };
 
 // What the ions of a chemistry's peptides lose and how its residues are named: the residues'
