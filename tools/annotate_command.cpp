@@ -76,9 +76,6 @@ const MeasuredSpectrum* chosen_spectrum(const ParsedOptions& options, const MgfR
                                         const std::string& path) {
   const std::string* title = options.value("--title");
   const std::string* index = options.value("--index");
-  if (title != nullptr && index != nullptr) {
-    throw UsageError("annotate takes --title or --index, not both");
-  }
   if (title != nullptr) {
     const MeasuredSpectrum* found = find_title(mgf, *title);
     if (found == nullptr) {
@@ -146,7 +143,8 @@ std::string joined_errors(const SpectrumMatch& match, size_t peak) {
   for (const PeakMatch& found : match.peaks[peak]) {
     if (!text.empty()) text += ',';
     std::snprintf(number, sizeof number, "%.2f", found.error_ppm);
-    text += number;
+    // An error that rounds to 0 is written "0.00" whatever its sign.
+    text += std::string(number) == "-0.00" ? "0.00" : number;
   }
   return text;
 }
@@ -240,6 +238,9 @@ int run_annotate(const std::vector<std::string>& args) {
   const std::string* mgf_path = options.value("--mgf");
   if (mgf_path == nullptr) throw UsageError("annotate needs --mgf PATH");
   const std::string* pairs_path = options.value("--pairs");
+  if (options.has("--title") && options.has("--index")) {
+    throw UsageError("annotate takes --title or --index, not both");
+  }
   if (pairs_path != nullptr && !options.operands.empty()) {
     throw UsageError("annotate takes a SEQUENCE or --pairs, not both");
   }
