@@ -95,6 +95,34 @@ TEST_F(AnnotateTest, FragmentsWithLosses) {
   EXPECT_EQ(run({"fragments", "GAK"}).err, "");
 }
 
+// The shipped configuration carries Unimod's losses: H3PO4 of a phosphoserine and a
+// phosphothreonine (not a phosphotyrosine), CH4OS of methionine sulfoxide, SO3 of a sulfo group,
+// a HexNAc's own formula; the site-specific forms carry them too.
+TEST(ShippedLosses, UnimodLosses) {
+  const struct {
+    const char* sequence;
+    const char* loss;  // the b2 loss, "" for none
+  } cases[] = {
+      {"GS[Phospho]K", "b2-H3PO4"},        {"GT[Phospho]K", "b2-H3PO4"},
+      {"GY[Phospho]K", ""},                {"GM[Oxidation]K", "b2-CH4OS"},
+      {"GS[Sulfo]K", "b2-O3S"},            {"GS[HexNAc]K", "b2-C8H13NO5"},
+      {"GS[Phospho (STY)]K", "b2-H3PO4"},  {"GM[Oxidation (M)]K", "b2-CH4OS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    const ToolRun r = run_pxchem({"--params", PTX_SHIPPED_PARAMS, "fragments", "--tsv", "--ions",
+                                  "b", "--losses", "mods", c.sequence});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> names;
+    for (const std::string& line : lines_of(r.out)) names.push_back(split(line, '\t').back());
+    const std::vector<std::string> want =
+        *c.loss != '\0' ? std::vector<std::string>{"name", "b1", "b2", c.loss}
+                         : std::vector<std::string>{"name", "b1", "b2"};
+    EXPECT_EQ(names, want);
+  }
+}
+
 TEST_F(AnnotateTest, UsageErrors) {
   const struct {
     std::vector<std::string> args;
