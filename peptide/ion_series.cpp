@@ -299,7 +299,7 @@ void append_ion_name(const IonSeries& series, const TheoreticalIon& ion, std::st
       out->push_back(static_cast<char>(ion.type));
       char digits[16];
       const auto end = std::to_chars(digits, digits + sizeof digits, ion.number).ptr;
-      out->append(digits, end);
+      out->append(digits, static_cast<size_t>(end - digits));
       break;
     }
     case IonKind::kImmonium: {
@@ -325,8 +325,10 @@ void append_ion_name(const IonSeries& series, const TheoreticalIon& ion, std::st
     *out += (*series.losses)[static_cast<size_t>(loss)].name;
   }
   if (ion.charge != 1) {
-    out->push_back('^');
-    *out += std::to_string(ion.charge);
+    char digits[16];
+    digits[0] = '^';
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits, ion.charge).ptr;
+    out->append(digits, static_cast<size_t>(end - digits));
   }
 }
 

@@ -107,6 +107,7 @@ void write_ions(RowWriter& rows, const std::string& sequence, const Peptide& pep
                 IonRowTexts* texts) {
   const PeptideError error = ion_series(chemistry, peptide, asked.ions, series);
   if (!error.ok()) throw InputError(error.message);
+  *texts = IonRowTexts();  // a new series: nothing carries over
   for (const TheoreticalIon& ion : series->ions) {
     texts->take(*series, ion);
     rows.encoded(sequence);

@@ -1,6 +1,7 @@
 // The ion options of fragments and annotate.
 #include "tools/ion_options.h"
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -69,28 +70,53 @@ std::shared_ptr<const IonChemistry> process_ion_chemistry(const ptx::Plan& plan,
 }
 
 void IonRowTexts::take(const IonSeries& series, const TheoreticalIon& ion) {
+  // Consecutive rows of one fragment (its charges and losses) share its ion, type and number.
+  const bool same = has_last_ && ion.kind == IonKind::kFragment &&
+                    last_kind_ == IonKind::kFragment && last_type_ == ion.type &&
+                    last_number_ == ion.number;
+  if (!same) {
+    switch (ion.kind) {
+      case IonKind::kFragment: {
+        type.assign(1, static_cast<char>(ion.type));
+        char digits[16];
+        const char* end = std::to_chars(digits, digits + sizeof digits, ion.number).ptr;
+        this->ion.assign(type);
+        this->ion.append(digits, static_cast<size_t>(end - digits));
+        number = ion.number;
+        break;
+      }
+      case IonKind::kImmonium:
+        type.assign(1, 'I');
+        this->ion.assign("I");
+        for (size_t i = 0; i < series.immonium_numbers.size(); ++i) {
+          if (series.immonium_numbers[i] == ion.number) this->ion += series.immonium[i][0];
+        }
+        number = ion.number;
+        break;
+      case IonKind::kPrecursor:
+        type.assign(1, 'p');
+        this->ion.assign("p");
+        number = 0;
+        break;
+    }
+    has_last_ = true;
+    last_kind_ = ion.kind;
+    last_type_ = ion.type;
+    last_number_ = ion.number;
+  }
+  if (ion.kind == IonKind::kFragment && ion.loss[0] < 0) {
+    // A fragment without a loss: its ion, and its charge above 1.
+    name.assign(this->ion);
+    if (ion.charge != 1) {
+      char digits[16];
+      digits[0] = '^';
+      const char* end = std::to_chars(digits + 1, digits + sizeof digits, ion.charge).ptr;
+      name.append(digits, static_cast<size_t>(end - digits));
+    }
+    return;
+  }
   name.clear();
   append_ion_name(series, ion, &name);
-  switch (ion.kind) {
-    case IonKind::kFragment:
-      type.assign(1, static_cast<char>(ion.type));
-      this->ion = type + std::to_string(ion.number);
-      number = ion.number;
-      break;
-    case IonKind::kImmonium:
-      type.assign(1, 'I');
-      this->ion = "I";
-      for (size_t i = 0; i < series.immonium_numbers.size(); ++i) {
-        if (series.immonium_numbers[i] == ion.number) this->ion += series.immonium[i].substr(0, 1);
-      }
-      number = ion.number;
-      break;
-    case IonKind::kPrecursor:
-      type.assign(1, 'p');
-      this->ion = "p";
-      number = 0;
-      break;
-  }
 }
 
 }  // namespace pxchem

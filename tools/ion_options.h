@@ -30,10 +30,17 @@ std::shared_ptr<const IonChemistry> process_ion_chemistry(const ptx::Plan& plan,
 
 // The columns of an ion's row: ion ("b3", "IY", "p"), type ("b", "I", "p"), number (the
 // residue's place for an immonium ion, 0 for the precursor) and its mzPAF name.
-struct IonRowTexts {
+class IonRowTexts {
+ public:
   std::string ion, type, name;
   long long number = 0;
   void take(const IonSeries& series, const TheoreticalIon& ion);
+
+ private:
+  bool has_last_ = false;
+  IonKind last_kind_ = IonKind::kFragment;
+  IonType last_type_ = IonType::b;
+  int last_number_ = 0;
 };
 
 }  // namespace pxchem
