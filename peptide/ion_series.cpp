@@ -106,38 +106,43 @@ void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice
   }
 }
 
-// Adds ion (without losses) and its forms with one or two of the losses counts allows.
-void add_with_losses(const std::vector<NeutralLoss>& table, const PlaceLosses& places,
-                     const int* counts, int max_losses, double neutral, TheoreticalIon ion,
-                     std::vector<TheoreticalIon>* out) {
-  const double z = ion.charge;
-  const double proton = kProtonMass;
-  ion.mz = (neutral + z * proton) / z;
-  out->push_back(ion);
+// One form of an ion: its neutral mass and the losses it shows.
+struct IonForm {
+  double neutral;
+  int16_t loss[2];
+};
+
+// The ion of neutral mass without losses, then its forms with one or two of the losses counts
+// allows, into *forms (replacing what it held).
+void ion_forms(const std::vector<NeutralLoss>& table, const PlaceLosses& places,
+               const int* counts, int max_losses, double neutral, std::vector<IonForm>* forms) {
+  forms->clear();
+  forms->push_back(IonForm{neutral, {-1, -1}});
   const size_t k = places.kinds.size();
-  if (counts == nullptr) return;
   for (size_t j = 0; j < k; ++j) {
     if (counts[j] < 1) continue;
     const int16_t first = places.kinds[j];
     const double one = neutral - table[static_cast<size_t>(first)].mono;
-    if (one > 0.0) {
-      TheoreticalIon lost = ion;
-      lost.loss[0] = first;
-      lost.mz = (one + z * proton) / z;
-      out->push_back(lost);
-    }
+    if (one > 0.0) forms->push_back(IonForm{one, {first, -1}});
     if (max_losses < 2) continue;
     for (size_t m = j; m < k; ++m) {
       if (counts[m] < (m == j ? 2 : 1)) continue;
       const int16_t second = places.kinds[m];
       const double two = one - table[static_cast<size_t>(second)].mono;
-      if (two <= 0.0) continue;
-      TheoreticalIon lost = ion;
-      lost.loss[0] = first;
-      lost.loss[1] = second;
-      lost.mz = (two + z * proton) / z;
-      out->push_back(lost);
+      if (two > 0.0) forms->push_back(IonForm{two, {first, second}});
     }
+  }
+}
+
+// Each form of forms as ion at its charge.
+void add_forms(const std::vector<IonForm>& forms, TheoreticalIon ion,
+               std::vector<TheoreticalIon>* out) {
+  const double z = ion.charge;
+  for (const IonForm& form : forms) {
+    ion.mz = (form.neutral + z * kProtonMass) / z;
+    ion.loss[0] = form.loss[0];
+    ion.loss[1] = form.loss[1];
+    out->push_back(ion);
   }
 }
 
@@ -199,6 +204,7 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   series->ions.reserve(options.types.size() * (n > 0 ? n - 1 : 0) * charges.size() * (1 + k) +
                        (options.immonium ? n : 0) + options.precursor_charges.size() * (1 + k));
   std::vector<double>& masses = series->scratch;
+  std::vector<IonForm> forms;
   for (IonType type : options.types) {
     const PeptideError error = fragment_masses(peptide, type, false, &masses);
     if (!error.ok()) {
@@ -222,6 +228,7 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
       ion.kind = IonKind::kFragment;
       ion.type = type;
       ion.number = number;
+      if (held != nullptr) ion_forms(table, places, held, options.max_losses, masses[i], &forms);
       for (int z : charges) {
         ion.charge = z;
         if (held == nullptr) {
@@ -229,8 +236,7 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
           ion.mz = (masses[i] + z * kProtonMass) / z;
           series->ions.push_back(ion);
         } else {
-          add_with_losses(table, places, held, options.max_losses, masses[i], ion,
-                          &series->ions);
+          add_forms(forms, ion, &series->ions);
         }
       }
     }
@@ -282,12 +288,16 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
     if (k > 0) {
       for (size_t j = 0; j < k; ++j) counts[j] = places.cumulative[(n + 2) * k + j];
     }
+    if (k > 0) {
+      ion_forms(table, places, counts.data(), options.max_losses, mass, &forms);
+    } else {
+      forms.assign(1, IonForm{mass, {-1, -1}});
+    }
     for (int z : options.precursor_charges) {
       TheoreticalIon ion;
       ion.kind = IonKind::kPrecursor;
       ion.charge = z;
-      add_with_losses(table, places, k > 0 ? counts.data() : nullptr, options.max_losses, mass,
-                      ion, &series->ions);
+      add_forms(forms, ion, &series->ions);
     }
   }
   return PeptideError();
