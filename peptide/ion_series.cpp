@@ -160,6 +160,14 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   series->immonium.clear();
   series->immonium_numbers.clear();
   series->losses = ions.losses;
+  // The residues' losses and names are those of one chemistry: a peptide read over another
+  // would be named and weighed with the wrong ones.
+  const ptx::Chemistry* read_over =
+      peptide.chemistry != nullptr ? peptide.chemistry.get() : ptx::default_chemistry().get();
+  if (read_over != ions.chemistry.get()) {
+    return refusal(PeptideStatus::kUnknownResidue, 0,
+                   "the peptide was read over another chemistry than the ion chemistry's");
+  }
   int highest = 0;
   for (int z : options.precursor_charges) {
     if (z < 1 || z > kMostCharges) {

@@ -85,15 +85,21 @@ const MeasuredSpectrum* chosen_spectrum(const ParsedOptions& options, const MgfR
     return found;
   }
   if (index != nullptr) {
-    const std::vector<int> n = parse_charges(*index, "--index");
-    if (n.size() != 1 || index->find_first_of(",-") != std::string::npos) {
-      throw UsageError("--index '" + printable_text(*index) + "': one whole number from 1");
+    size_t n = 0;
+    bool whole = !index->empty() && index->size() <= 9;
+    for (char c : *index) {
+      whole = whole && c >= '0' && c <= '9';
+      if (whole) n = n * 10 + static_cast<size_t>(c - '0');
     }
-    if (static_cast<size_t>(n[0]) > mgf.spectra.size()) {
-      throw InputError("--index " + std::to_string(n[0]) + ": " + printable_text(path) +
+    if (!whole || n == 0) {
+      throw UsageError("--index '" + printable_text(*index) +
+                       "': the spectrum's place in the file, a whole number from 1");
+    }
+    if (n > mgf.spectra.size()) {
+      throw InputError("--index " + std::to_string(n) + ": " + printable_text(path) +
                        " holds " + std::to_string(mgf.spectra.size()) + " spectra read");
     }
-    return &mgf.spectra[static_cast<size_t>(n[0]) - 1];
+    return &mgf.spectra[n - 1];
   }
   if (mgf.spectra.size() != 1) {
     throw UsageError(printable_text(path) + " holds " + std::to_string(mgf.spectra.size()) +

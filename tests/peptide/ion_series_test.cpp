@@ -268,7 +268,7 @@ TEST_F(IonSeriesTest, FaultyLossesAreWarnings) {
   EXPECT_EQ(got.size(), 4u);  // b1, b2 and each less H2O
 }
 
-// Options out of range are refused at offset 0.
+// Options out of range are refused at offset 0, and so is a peptide of another chemistry.
 TEST_F(IonSeriesTest, OptionsOutOfRange) {
   const auto chemistry = build(ptx::Selection());
   Peptide peptide;
@@ -286,6 +286,10 @@ TEST_F(IonSeriesTest, OptionsOutOfRange) {
     EXPECT_EQ(error.status, PeptideStatus::kCountOutOfRange) << error.message;
     EXPECT_TRUE(series.ions.empty());
   }
+  // A peptide read over another chemistry than the ion chemistry's is refused.
+  const auto other = build(ptx::Selection());
+  const PeptideError error = ion_series(*ion_chemistry(other), peptide, IonOptions(), &series);
+  EXPECT_EQ(error.status, PeptideStatus::kUnknownResidue) << error.message;
 }
 
 double atom_mass(const MzpafAtom& atom) {

@@ -138,6 +138,8 @@ TEST_F(AnnotateTest, UsageErrors) {
       {{"annotate", "--mgf", "x.mgf", "--tolerance", "20", "GAK"}, "tolerance '20'"},
       {{"annotate", "--mgf", "x.mgf", "--pairs", "p.txt", "GAK"}, "not both"},
       {{"annotate", "--mgf", "x.mgf", "--title", "a", "--index", "1", "GAK"}, "not both"},
+      {{"annotate", "--mgf", "x.mgf", "--losses", "all", "--max-losses", "5", "GAK"},
+       "--max-losses '5'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
@@ -215,6 +217,12 @@ TEST_F(AnnotateSpectraTest, RowsSummaryAndWarnings) {
   const ToolRun strict = run({"annotate", "--strict", "--mgf", mgf_, "--index", "1", "GSK"});
   EXPECT_EQ(strict.exit_status, 1);
   EXPECT_EQ(strict.out, "");
+  for (const char* index : {"0", "x", "-1", "3"}) {
+    SCOPED_TRACE(index);
+    const ToolRun r = run({"annotate", "--mgf", mgf_, "--index", index, "GSK"});
+    EXPECT_EQ(r.exit_status, std::string(index) == "3" ? 1 : 2);
+    EXPECT_NE(r.err.find("--index"), std::string::npos) << r.err;
+  }
   const ToolRun unreadable = run({"annotate", "--mgf", "no/such.mgf", "GSK"});
   EXPECT_EQ(unreadable.exit_status, 1);
   EXPECT_NE(unreadable.err.find("no/such.mgf"), std::string::npos);
