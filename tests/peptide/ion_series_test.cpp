@@ -38,6 +38,8 @@ const char kMods[] = R"(
   <mod id="Label:15N" type="standard" isotope="Nx" element="N"/>
   <mod id="Heavy K" formula="C-6 Cx6 N-2 Nx2" type="standard"><site aa="K"/></mod>
   <mod id="Faulty" formula="O1" type="standard"><site aa="W" neutralLoss="Xx1;H2 O1;;C1 H-2"/></mod>
+  <mod id="Reagent" formula="C2 H3 N1 O1" type="standard"><site aa="S" neutralLoss="C2 H5 N1 O1"/></mod>
+  <mod id="Grown" formula="C2 H3 N1 O1" type="standard" useMetabolicIsotope="1"><site aa="S" neutralLoss="C2 H5 N1 O1"/></mod>
 )";
 
 class IonSeriesTest : public ::testing::Test {
@@ -206,6 +208,19 @@ TEST_F(IonSeriesTest, MetabolicLabelling) {
     c.o -= 1;
     return c;
   };
+  // A definition's loss is relabelled like its formula: a reagent's nitrogen stays natural, the
+  // one of a definition used as written is the cell's 15N.
+  IonOptions mods;
+  mods.types = {IonType::b};
+  mods.charges = {1};
+  mods.losses = LossChoice::kModifications;
+  const auto reagent = series(chemistry, "S[Reagent]G", mods);
+  const auto grown = series(chemistry, "S[Grown]G", mods);
+  ASSERT_EQ(reagent.count("b1-C2H5NO"), 1u);
+  ASSERT_EQ(grown.count("b1-C2H5[15N1]O"), 1u);
+  const Counts natural{2, 5, 1, 1}, labelled{2, 5, 0, 1, 0, 0, 1};
+  EXPECT_NEAR(reagent.at("b1") - reagent.at("b1-C2H5NO"), natural.mass(), 1e-9);
+  EXPECT_NEAR(grown.at("b1") - grown.at("b1-C2H5[15N1]O"), labelled.mass(), 1e-9);
   expect_series(series(chemistry, "GNK", options),
                 {{"y1", y1, 1},
                  {"y1-H2O", water(y1), 1},
