@@ -46,6 +46,10 @@ const SiteLosses* bracket_site(const IonChemistry& ions, const std::string& name
 struct PlaceLosses {
   std::vector<int16_t> kinds;   // the losses met, ascending
   std::vector<int> cumulative;  // (n + 3) * kinds.size(): counts of places [0, p) at row p
+  // Room the collection reuses from one peptide to the next.
+  std::vector<std::pair<size_t, int16_t>> carried;  // place, loss
+  std::vector<char> named;
+  std::vector<int> per_place;
 };
 
 void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice choice,
@@ -56,7 +60,8 @@ void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice
   const bool standard = choice == LossChoice::kStandard || choice == LossChoice::kAll;
   const bool modified = choice == LossChoice::kModifications || choice == LossChoice::kAll;
   const size_t n = peptide.residues.size();
-  std::vector<std::pair<size_t, int16_t>> carried;  // place, loss
+  std::vector<std::pair<size_t, int16_t>>& carried = out->carried;
+  carried.clear();
   auto take = [&](size_t place, const std::vector<LossCarrier>& carriers) {
     for (const LossCarrier& carrier : carriers) {
       if (carrier.loss >= 0 && (carrier.standard ? standard : modified)) {
@@ -64,7 +69,8 @@ void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice
       }
     }
   };
-  std::vector<char> named(n + 2, 0);
+  std::vector<char>& named = out->named;
+  named.assign(n + 2, 0);
   for (const auto& entry : peptide.bracket_places) {
     if (entry.first < named.size()) named[entry.first] = 1;
   }
@@ -92,7 +98,8 @@ void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice
   std::sort(out->kinds.begin(), out->kinds.end());
   out->kinds.erase(std::unique(out->kinds.begin(), out->kinds.end()), out->kinds.end());
   const size_t k = out->kinds.size();
-  std::vector<int> per_place((n + 2) * k, 0);
+  std::vector<int>& per_place = out->per_place;
+  per_place.assign((n + 2) * k, 0);
   for (const auto& [place, loss] : carried) {
     const size_t j = static_cast<size_t>(
         std::lower_bound(out->kinds.begin(), out->kinds.end(), loss) - out->kinds.begin());
@@ -203,16 +210,18 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   const size_t n = peptide.residues.size();
   const std::vector<NeutralLoss>& table = *ions.losses;
 
-  PlaceLosses places;
+  // Room kept by the thread from one peptide to the next.
+  thread_local PlaceLosses places;
   collect_losses(ions, peptide, options.losses, &places);
   const size_t k = places.kinds.size();
-  std::vector<int> counts(k, 0);
+  thread_local std::vector<int> counts;
+  counts.assign(k, 0);
 
   // Room for the ions without losses (a series reused for many peptides keeps its room).
   series->ions.reserve(options.types.size() * (n > 0 ? n - 1 : 0) * charges.size() * (1 + k) +
                        (options.immonium ? n : 0) + options.precursor_charges.size() * (1 + k));
   std::vector<double>& masses = series->scratch;
-  std::vector<IonForm> forms;
+  thread_local std::vector<IonForm> forms;
   for (IonType type : options.types) {
     const PeptideError error = fragment_masses(peptide, type, false, &masses);
     if (!error.ok()) {
