@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chemistry/chemistry.h"
@@ -305,6 +306,44 @@ TEST_F(IonSeriesTest, OptionsOutOfRange) {
   const auto other = build(ptx::Selection());
   const PeptideError error = ion_series(*ion_chemistry(other), peptide, IonOptions(), &series);
   EXPECT_EQ(error.status, PeptideStatus::kUnknownResidue) << error.message;
+}
+
+// One ion chemistry shared by threads that each make the same series: the same ions as made on
+// one thread (run under ThreadSanitizer, this also shows no race).
+TEST_F(IonSeriesTest, SharedBetweenThreads) {
+  const auto chemistry = build(ptx::Selection());
+  const std::shared_ptr<const IonChemistry> shared = ion_chemistry(chemistry);
+  IonOptions options;
+  options.losses = LossChoice::kAll;
+  options.max_losses = 2;
+  options.immonium = true;
+  options.precursor = true;
+  const char* sequences[] = {"GS[Phospho]K", "PEPTIDEK", "M[Oxidation]NQRST", "GW[Faulty]K"};
+  auto names = [&](const char* sequence) {
+    Peptide peptide;
+    IonSeries ions;
+    std::string all;
+    if (!read_peptide(*chemistry, sequence, std::strlen(sequence), &peptide).ok()) return all;
+    if (!ion_series(*shared, peptide, options, &ions).ok()) return all;
+    for (const TheoreticalIon& ion : ions.ions) all += ion_name(ions, ion) + " ";
+    return all;
+  };
+  std::vector<std::string> expected;
+  for (const char* s : sequences) expected.push_back(names(s));
+  std::vector<std::vector<std::string>> got(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < got.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        for (const char* s : sequences) got[t].push_back(names(s));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::vector<std::string>& one : got) {
+    ASSERT_EQ(one.size(), 50 * expected.size());
+    for (size_t i = 0; i < one.size(); ++i) EXPECT_EQ(one[i], expected[i % expected.size()]);
+  }
 }
 
 double atom_mass(const MzpafAtom& atom) {
