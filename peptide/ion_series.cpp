@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kMostCharges = 1000000;  // as pxchem's CHARGES
+constexpr double kMostIons = 20e6;     // about 480 MB of ions
 
 bool n_terminal(IonType type) {
   return type == IonType::a || type == IonType::b || type == IonType::c;
@@ -159,14 +160,11 @@ void append_delta(double delta, std::string* out) {
   *out += text;
 }
 
-}  // namespace
-
-PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
-                        const IonOptions& options, IonSeries* series) {
-  series->ions.clear();
-  series->immonium.clear();
-  series->immonium_numbers.clear();
-  series->losses = ions.losses;
+// What a series of peptide under options takes: the options checked, the fragment charges,
+// the losses of its places; refuses a series that could not be held.
+PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
+                         const IonOptions& options, std::vector<int>* charges,
+                         PlaceLosses* places) {
   // The residues' losses and names are those of one chemistry: a peptide read over another
   // would be named and weighed with the wrong ones.
   const ptx::Chemistry* read_over =
@@ -194,29 +192,67 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
                    "at most " + std::to_string(options.max_losses) +
                        " losses an ion (1 or 2 are generated)");
   }
-  std::vector<int> charges = options.charges;
-  for (int z : charges) {
+  *charges = options.charges;
+  for (int z : *charges) {
     if (z < 1 || z > kMostCharges) {
       return refusal(PeptideStatus::kCountOutOfRange, 0,
                      "a fragment charge of " + std::to_string(z) + " (charges run from 1 to " +
                          std::to_string(kMostCharges) + ")");
     }
   }
-  if (charges.empty()) {
+  if (charges->empty()) {
     const int max_charge =
         options.max_charge > 0 ? options.max_charge : std::max(1, highest - 1);
-    for (int z = 1; z <= max_charge; ++z) charges.push_back(z);
+    for (int z = 1; z <= max_charge; ++z) charges->push_back(z);
   }
   const size_t n = peptide.residues.size();
-  const std::vector<NeutralLoss>& table = *ions.losses;
+  collect_losses(ions, peptide, options.losses, places);
+  const size_t k = places->kinds.size();
 
+  // A series is held whole: one past any sensible use (a million charges of a long peptide) is
+  // refused before it is made.
+  const double forms_per_ion =
+      1.0 + static_cast<double>(k) +
+      (options.max_losses == 2 ? static_cast<double>(k) * static_cast<double>(k + 1) / 2 : 0.0);
+  const double most = static_cast<double>(options.types.size()) *
+                          static_cast<double>(n > 0 ? n - 1 : 0) *
+                          static_cast<double>(charges->size()) * forms_per_ion +
+                      static_cast<double>(options.precursor_charges.size()) * forms_per_ion +
+                      static_cast<double>(n);
+  if (most > kMostIons) {
+    return refusal(PeptideStatus::kCountOutOfRange, 0,
+                   "the series would hold up to " + std::to_string(static_cast<long long>(most)) +
+                       " ions, more than the " + std::to_string(static_cast<long long>(kMostIons)) +
+                       " one series may hold (ask for fewer charges)");
+  }
+  return PeptideError();
+}
+
+}  // namespace
+
+PeptideError ion_series_fits(const IonChemistry& ions, const Peptide& peptide,
+                             const IonOptions& options) {
+  thread_local PlaceLosses places;
+  thread_local std::vector<int> charges;
+  return plan_series(ions, peptide, options, &charges, &places);
+}
+
+PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
+                        const IonOptions& options, IonSeries* series) {
+  series->ions.clear();
+  series->immonium.clear();
+  series->immonium_numbers.clear();
+  series->losses = ions.losses;
   // Room kept by the thread from one peptide to the next.
   thread_local PlaceLosses places;
-  collect_losses(ions, peptide, options.losses, &places);
+  thread_local std::vector<int> charges;
+  const PeptideError planned = plan_series(ions, peptide, options, &charges, &places);
+  if (!planned.ok()) return planned;
+  const size_t n = peptide.residues.size();
+  const std::vector<NeutralLoss>& table = *ions.losses;
   const size_t k = places.kinds.size();
   thread_local std::vector<int> counts;
   counts.assign(k, 0);
-
   // Room for the ions without losses (a series reused for many peptides keeps its room).
   series->ions.reserve(options.types.size() * (n > 0 ? n - 1 : 0) * charges.size() * (1 + k) +
                        (options.immonium ? n : 0) + options.precursor_charges.size() * (1 + k));

@@ -96,10 +96,16 @@ std::shared_ptr<const IonChemistry> ion_chemistry(std::shared_ptr<const ptx::Che
 const std::vector<ptx::Diagnostic>& ion_chemistry_warnings(const IonChemistry& chemistry);
 
 // The ions of a peptide read over the same chemistry. Refuses, with kCountOutOfRange at offset
-// 0, a charge below 1 or above 1,000,000 and max_losses other than 1 or 2; and the faults
-// fragment_masses reports. Safe from several threads at once.
+// 0, a charge below 1 or above 1,000,000, max_losses other than 1 or 2, and a series that could
+// hold more than 20 million ions (a million charges of a long peptide); with kUnknownResidue a
+// peptide read over another chemistry; and the faults fragment_masses reports. Safe from
+// several threads at once.
 PeptideError ion_series(const IonChemistry& chemistry, const Peptide& peptide,
                         const IonOptions& options, IonSeries* series);
+// What ion_series would refuse before it makes anything, without making the series: a program
+// that writes as it goes checks its input with it first.
+PeptideError ion_series_fits(const IonChemistry& chemistry, const Peptide& peptide,
+                             const IonOptions& options);
 
 // The mzPAF name of an ion of series, without a mass error.
 std::string ion_name(const IonSeries& series, const TheoreticalIon& ion);

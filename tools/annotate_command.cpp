@@ -290,8 +290,14 @@ int run_annotate(const std::vector<std::string>& args) {
   std::vector<char> good(pairs.size(), 1);
   std::vector<std::string> charge_notes;
   for (size_t i = 0; i < pairs.size(); ++i) {
-    const PeptideError error =
+    PeptideError error =
         read_peptide(pairs[i].sequence.data(), pairs[i].sequence.size(), &peptides[i]);
+    if (error.ok()) {
+      IonOptions ions = asked.ions;
+      ions.precursor_charges = pairs[i].spectrum->charges.empty() ? std::vector<int>{2}
+                                                                  : pairs[i].spectrum->charges;
+      error = ion_series_fits(*chemistry, peptides[i], ions);
+    }
     if (!error.ok()) {
       const std::string message = pairs[i].where + ": sequence '" +
                                   printable_text(pairs[i].sequence) + "': " +

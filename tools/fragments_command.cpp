@@ -80,7 +80,8 @@ FragmentOptions fragment_options(const ParsedOptions& options) {
 // --keep-going it is reported and left out). Returns which passed, having printed the warnings
 // of the brackets and letters they hold.
 std::vector<char> check_sequences(const InputSource& input, const ptx::Plan& plan,
-                                  LineRefusals& refusals) {
+                                  LineRefusals& refusals, const IonChemistry& chemistry,
+                                  const IonOptions& ions) {
   const std::vector<Line>& sequences = input.items();
   Peptide peptide;
   std::vector<char> good(sequences.size(), 0);
@@ -88,7 +89,8 @@ std::vector<char> check_sequences(const InputSource& input, const ptx::Plan& pla
   LetterWarnings letters;
   for (size_t i = 0; i < sequences.size(); ++i) {
     good[i] = refusals.passes([&] {
-      const PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
+      PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
+      if (error.ok()) error = ion_series_fits(chemistry, peptide, ions);
       if (!error.ok()) input.refuse(i, error);
     });
     if (!good[i]) continue;
@@ -173,7 +175,7 @@ int run_fragments(const std::vector<std::string>& args) {
   const ptx::Plan plan = load_with_selection(selection_from(options));
   const std::shared_ptr<const IonChemistry> chemistry =
       process_ion_chemistry(plan, asked.ions.losses);
-  const std::vector<char> good = check_sequences(input, plan, refusals);
+  const std::vector<char> good = check_sequences(input, plan, refusals, *chemistry, asked.ions);
   write_fragments(input, good, *chemistry, asked);
   return refusals.exit_status();
 }

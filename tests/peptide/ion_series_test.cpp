@@ -288,7 +288,7 @@ TEST_F(IonSeriesTest, FaultyLossesAreWarnings) {
 TEST_F(IonSeriesTest, OptionsOutOfRange) {
   const auto chemistry = build(ptx::Selection());
   Peptide peptide;
-  ASSERT_TRUE(read_peptide(*chemistry, "GAK", 3, &peptide).ok());
+  ASSERT_TRUE(read_peptide(*chemistry, "GAKSTEDRK", 9, &peptide).ok());
   const auto ions = ion_chemistry(chemistry);
   IonSeries series;
   IonOptions bad_losses;
@@ -297,7 +297,11 @@ TEST_F(IonSeriesTest, OptionsOutOfRange) {
   bad_charge.charges = {0};
   IonOptions bad_precursor;
   bad_precursor.precursor_charges = {-2};
-  for (const IonOptions* options : {&bad_losses, &bad_charge, &bad_precursor}) {
+  IonOptions too_many;  // 6 fragments of 2 types at a million charges, 3 forms each
+  too_many.types = {IonType::b, IonType::y};
+  too_many.max_charge = 1000000;
+  too_many.losses = LossChoice::kStandard;
+  for (const IonOptions* options : {&bad_losses, &bad_charge, &bad_precursor, &too_many}) {
     const PeptideError error = ion_series(*ions, peptide, *options, &series);
     EXPECT_EQ(error.status, PeptideStatus::kCountOutOfRange) << error.message;
     EXPECT_TRUE(series.ions.empty());

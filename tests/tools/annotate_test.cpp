@@ -93,6 +93,11 @@ TEST_F(AnnotateTest, FragmentsWithLosses) {
   EXPECT_EQ(broken.exit_status, 0);
   EXPECT_NE(broken.err.find("warning: neutralLoss 'Qq2'"), std::string::npos) << broken.err;
   EXPECT_EQ(run({"fragments", "GAK"}).err, "");
+  // A series too large to hold is refused before anything is written.
+  const ToolRun huge = run({"fragments", "--charge", "1-1000000", "PEPTIDEKPEPTIDEKPEPTIDEK"});
+  EXPECT_EQ(huge.exit_status, 1);
+  EXPECT_EQ(huge.out, "");
+  EXPECT_NE(huge.err.find("more than the 20000000"), std::string::npos) << huge.err;
 }
 
 // The shipped configuration carries Unimod's losses: H3PO4 of a phosphoserine and a
