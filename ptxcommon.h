@@ -16,5 +16,7 @@
 #include "modifications/modifications.h"
 #include "peptide/isotope_pattern.h"
 #include "peptide/peptide.h"
+#include "peptide/ion_series.h"
+#include "spectrum/spectrum.h"
 #include "platform/xml_document.h"
 #include "residues/amino_acids.h"

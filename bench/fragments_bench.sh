@@ -48,3 +48,10 @@ awk -F, '
     printf "pxchem fragments (b, y at 1+, 2+ of 100,000 peptides): %.4f s; OpenMS: %.4f s; ratio %.3f (target <= 0.1)\n",
            t["pxchem-fragments"], t["openms-fragments"], t["pxchem-fragments"] / t["openms-fragments"]
   }' "$work/results.csv"
+# CPU time (user + system), the whole process: hyperfine's columns 5 and 6.
+awk -F, '
+  NR > 1 { c[$1] = $5 + $6 }
+  END {
+    printf "CPU time: pxchem fragments %.4f s; OpenMS: %.4f s; ratio %.3f (target <= 0.1)\n",
+           c["pxchem-fragments"], c["openms-fragments"], c["pxchem-fragments"] / c["openms-fragments"]
+  }' "$work/results.csv"

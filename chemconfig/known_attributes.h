@@ -26,6 +26,9 @@ inline constexpr wchar_t kLabelIsotope[] = L"isotope";
 inline constexpr wchar_t kResidue[] = L"aa";
 inline constexpr wchar_t kTerm[] = L"term";
 inline constexpr wchar_t kRef[] = L"ref";
+// A site's neutral losses (formulas separated by ';'): read by spectrum annotation only, never
+// by a build.
+inline constexpr wchar_t kNeutralLoss[] = L"neutralLoss";
 
 // Each list ends with nullptr.
 // <elements>: the section itself has none.
@@ -42,9 +45,10 @@ inline constexpr const wchar_t* kOfResidue[] = {kSymbol,   kId,       kFormula, 
 // sites carry, useMetabolicIsotope) and the definitions in detail.
 inline constexpr const wchar_t* kOfModification[] = {
     kId, kType, kFormula, kDeqType, kUseMetabolicIsotope, kLabelElement, kLabelIsotope, nullptr};
-// <site>: modifications/site_reader.cpp, and residues/define.cpp for a fixed site's record.
+// <site>: modifications/site_reader.cpp, residues/define.cpp for a fixed site's record, and
+// peptide/neutral_losses.cpp for its losses.
 inline constexpr const wchar_t* kOfSite[] = {kResidue, kTerm,    kRef,     kFormula,
                                              kAChain,  kBChain,  kPkCterm, kPkNterm,
-                                             kPkAside, kPkBside, nullptr};
+                                             kPkAside, kPkBside, kNeutralLoss, nullptr};
 
 }  // namespace known_attribute

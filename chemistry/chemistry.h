@@ -129,6 +129,9 @@ inline constexpr char kDeqTypeMisspelt[] = "deqtype-misspelt";
 inline constexpr char kSiteUnknownTerminus[] = "site-unknown-terminus";
 // Notes of a read peptide (peptide_notes, severity kWarning).
 inline constexpr char kBracketLosesFixed[] = "bracket-loses-fixed";
+// A site's neutralLoss formula that the ion series cannot weigh or label, and leaves out
+// (severity kWarning).
+inline constexpr char kNeutralLossUnusable[] = "neutral-loss-unusable";
 }  // namespace code
 
 // Where a finding lies. Fields that do not apply are empty (or -1, 0). A plain value.

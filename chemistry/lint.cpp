@@ -639,6 +639,35 @@ class DocumentLint {
                "aa " + quoted(narrow_text(*aa)) + " is neither a residue of <aminoAcids> nor '*'");
       }
       formula_of(sites[i], site);
+      neutral_losses_of(sites[i], site);
+    }
+  }
+
+  // A site's neutralLoss: formulas separated by ';', each one the element table weighs. No
+  // build reads it, so its faults are warnings whatever the selection.
+  void neutral_losses_of(const CXmlElement& element, const Subject& subject) {
+    const std::optional<std::string> losses =
+        attribute_text(element, known_attribute::kNeutralLoss);
+    if (!losses) return;
+    size_t start = 0;
+    while (start <= losses->size()) {
+      size_t end = losses->find(';', start);
+      if (end == std::string::npos) end = losses->size();
+      const std::string formula = losses->substr(start, end - start);
+      start = end + 1;
+      if (formula.empty() || formula.find_first_not_of(' ') == std::string::npos) {
+        report(subject, "neutralLoss", code::kFormulaReadInPart,
+               "neutralLoss " + quoted(*losses) + ": an empty formula between ';'");
+        continue;
+      }
+      const FormulaProblem problem = formula_problem(formula, symbols_);
+      if (problem.kind == FormulaProblem::kNone) continue;
+      if (problem.kind == FormulaProblem::kUndefinedElement && elements_section_.empty()) continue;
+      report(subject, "neutralLoss", formula_code(problem.kind),
+             "neutralLoss formula " + quoted(formula) + ": " +
+                 describe(problem, formula.c_str()) +
+                 formula_hint(formula.c_str(), formula.size(), problem, table_) +
+                 " (annotation leaves the loss out)");
     }
   }
 

@@ -88,6 +88,9 @@ struct Peptide {
   std::vector<std::pair<size_t, std::string>> bracket_formulas;
   // The names of its named brackets as written, in the order written.
   std::vector<std::string> bracket_names;
+  // The same names by place, in the order written: what spectrum annotation reads a
+  // definition's losses from.
+  std::vector<std::pair<size_t, std::string>> bracket_places;
   // The mass deltas: each place's own (the sum of its deltas, places with a delta only, in
   // order), and the sum of all of them in the order written, which the masses add once, after
   // the residues (delta_average is the same sum: a delta adds to both masses alike).

@@ -70,6 +70,7 @@ struct BracketRun {
   std::vector<int> counts;         // the formula's counts, when named
   size_t negative_at = kNone;      // the bracket after which a count is below 0 (and stays)
   std::string negative_name;       // its name
+  std::vector<std::string> names;  // the named brackets, as written, in order
   bool has_delta = false;
   double delta = 0.0;              // the place's own deltas, summed
   size_t last = kNone;             // the last bracket's '['
@@ -132,6 +133,7 @@ PeptideError read_brackets(const char* text, size_t length, size_t* at, char res
                                              open, !run->named, &run->formula);
       if (!error.ok()) return error;
       p->bracket_names.emplace_back(inside, inside_length);
+      run->names.emplace_back(inside, inside_length);
       run->named = true;
       run->counts.assign(static_cast<size_t>(st().formula_elements.count), 0);
       int* list = formula_to_multiplier_list(run->formula.c_str());
@@ -165,6 +167,7 @@ void apply_run(const BracketRun& run, size_t position, double* mono, double* ave
     *mono = formula_monoisotopic_mass(run.formula.c_str());
     *average = formula_average_mass(run.formula.c_str());
     p->bracket_formulas.emplace_back(position, run.formula);
+    for (const std::string& name : run.names) p->bracket_places.emplace_back(position, name);
   }
   if (run.has_delta) p->deltas.emplace_back(position, run.delta);
 }
@@ -202,6 +205,7 @@ void start_peptide(const PeptideChemistry& chemistry, size_t length, Peptide* p)
   p->average.clear();
   p->bracket_formulas.clear();
   p->bracket_names.clear();
+  p->bracket_places.clear();
   p->deltas.clear();
   p->n_term_mono = chemistry.n_term_mono;
   p->n_term_average = chemistry.n_term_average;

@@ -187,6 +187,23 @@ def sites_of(specificities):
     return [(list(site), ", ".join(specs)) for site, specs in sites.items()]
 
 
+def sites_with_losses(m):
+    """The sites of a reference row, each residue site (without a terminus) carrying the
+    neutral losses the row lists for its residue as a neutralLoss attribute: the formulas in
+    the table's form, separated by ';'. Only spectrum annotation reads it."""
+    losses = OrderedDict()
+    for entry in filter(None, (e.strip() for e in m.get("neutral_losses", "").split(","))):
+        residue, formula = entry.split(":", 1)
+        losses.setdefault(residue.strip(), []).append(formula.strip())
+    sites = []
+    for site, spec in sites_of(m["sites"]):
+        values = dict(site)
+        if "term" not in values and values.get("aa") in losses:
+            site = site + [("neutralLoss", ";".join(losses[values["aa"]]))]
+        sites.append((site, spec))
+    return sites
+
+
 def with_pk_values(site, ident, residues):
     """The site's attributes with the pK values it gives a residue (see SIDE_CHAIN_PK); a
     terminal site or a site on any residue gives none."""
@@ -306,7 +323,7 @@ def write_reference_modification(w, m, by_symbol):
         for line in comment_lines(4, "useMetabolicIsotope: " + AS_WRITTEN[m["title"]]):
             w(line)
         pairs.append(("useMetabolicIsotope", "1"))
-    sites = sites_of(m["sites"])
+    sites = sites_with_losses(m)
     part = TERMINAL_PARTS.get(m["title"])
     if part:
         terminal = [(site, spec) for site, spec in sites if dict(site).get("aa") == "*"]
@@ -347,7 +364,7 @@ def site_forms(m):
     """The site-specific forms of a reference row with more than one site, as (id, sites):
     each site alone ("Oxidation (M)", "Acetyl (N-term)"), then, where it has several, its
     residue sites together, the letters in alphabetical order ("Phospho (STY)")."""
-    sites = sites_of(m["sites"])
+    sites = sites_with_losses(m)
     if len(sites) < 2:
         return []
     forms = [("%s (%s)" % (m["title"], site_label(site)), [(site, spec)])

@@ -51,14 +51,31 @@ const std::vector<Command>& commands() {
         "PEPM[+15.9949]K"},
        run_peptide},
       {"fragments",
-       {"fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json | --tsv] [--strict] "
-        "SEQUENCE...",
-        "fragments [SELECTION] [--ions LIST] [--charge CHARGES] [--json | --tsv] [--strict] "
-        "[--keep-going] --file PATH"},
-       {"fragment ion m/z, one a row: --ions LIST a comma list of a, b, c, x, y,",
-        "z (default b,y); --charge CHARGES (default 1); z is the even-electron",
-        "ion (z-dot is z + H); SEQUENCE and CHARGES as for peptide"},
+       {"fragments [SELECTION] [--ions LIST] [--charge CHARGES | --max-charge Z] [--losses L] [--max-losses N] [--immonium] [--precursor] "
+        "[--json | --tsv] [--strict] SEQUENCE...",
+        "fragments [SELECTION] [--ions LIST] [--charge CHARGES | --max-charge Z] [--losses L] [--max-losses N] [--immonium] [--precursor] "
+        "[--json | --tsv] [--strict] [--keep-going] --file PATH"},
+       {"fragment ion m/z, one a row with its mzPAF name: --ions LIST a comma",
+        "list of a, b, c, x, y, z (default b,y); --charge CHARGES (default 1) or",
+        "--max-charge Z (1 to Z); z is the even-electron ion (z-dot is z + H);",
+        "--losses none|standard|mods|all: H2O (S, T, E, D, the free acid's",
+        "C-terminus) and NH3 (R, K, N, Q), the modifications' own (neutralLoss),",
+        "or both; --max-losses 1|2 per ion (default 1); --immonium, --precursor",
+        "(at each charge) add those;",
+        "SEQUENCE and CHARGES as for peptide"},
        run_fragments},
+      {"annotate",
+       {"annotate [SELECTION] --mgf PATH [--title T | --index N] [--tolerance TOL] "
+        "[--max-charge Z] [--losses L] [--max-losses N] [--immonium] [--precursor] [--json | --tsv] [--strict] SEQUENCE",
+        "annotate [SELECTION] --mgf PATH --pairs FILE [--tolerance TOL] [--max-charge Z] [--losses L] [--max-losses N] [--immonium] [--precursor] "
+        "[--json | --tsv] [--strict] [--keep-going]"},
+       {"a measured spectrum annotated by the peptide's ions: one row a peak",
+        "(peak mz intensity annotation error_ppm; mzPAF names, empty for an",
+        "unexplained peak), then the intensity explained and the b/y coverage;",
+        "TOL 20ppm (default) or 0.02Da; fragments at 1 to the precursor charge",
+        "less 1 (--max-charge Z); ion options as for fragments; --pairs: lines of",
+        "a title, a tab and a sequence"},
+       run_annotate},
       {"mods",
        {"mods [--long] [--json | --tsv]"},
        {"the modification ids in document order; --long the definitions in",

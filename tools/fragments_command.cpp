@@ -1,12 +1,15 @@
-// pxchem fragments: the fragment ions of peptides after the selection, one m/z a row.
+// pxchem fragments: the fragment ions of peptides after the selection, one m/z a row, with
+// their neutral losses, immonium and precursor ions when asked.
 //
 // Rows are ordered by sequence (input order), ion type (in --ions order), ion number
-// (ascending) and charge (ascending). The masses come from the library's peptide module
-// (fragment_masses), the m/z from peptide_mz.
+// (ascending), charge (ascending) and loss; then the immonium ions, then the precursor. The ions
+// and their mzPAF names come from the library's ion series (ion_series).
 #include <string>
 #include <vector>
 
+#include "peptide/ion_series.h"
 #include "peptide/peptide.h"
+#include "tools/ion_options.h"
 #include "tools/charges.h"
 #include "tools/error_text.h"
 #include "tools/letter_warnings.h"
@@ -44,20 +47,31 @@ std::vector<IonType> parse_ions(const std::string& text) {
   return types;
 }
 
-// What fragments is asked for: the ion types and charges, and the form of its rows.
+// What fragments is asked for: the ions, and the form of its rows.
 struct FragmentOptions {
-  std::vector<IonType> types;
-  std::vector<int> charges;
+  IonOptions ions;
   RowFormat format;
 };
 
 FragmentOptions fragment_options(const ParsedOptions& options) {
   FragmentOptions asked;
   const std::string* ions_text = options.value("--ions");
-  asked.types = parse_ions(ions_text != nullptr ? *ions_text : "b,y");
+  asked.ions.types = parse_ions(ions_text != nullptr ? *ions_text : "b,y");
   const std::string* charge_text = options.value("--charge");
-  asked.charges =
-      charge_text != nullptr ? parse_charges(*charge_text, "--charge") : std::vector<int>{1};
+  const std::string* max_text = options.value("--max-charge");
+  if (charge_text != nullptr && max_text != nullptr) {
+    throw UsageError("fragments takes --charge or --max-charge, not both");
+  }
+  if (max_text != nullptr) {
+    const int most = parse_max_charge(*max_text, "--max-charge");
+    for (int z = 1; z <= most; ++z) asked.ions.charges.push_back(z);
+  } else {
+    asked.ions.charges =
+        charge_text != nullptr ? parse_charges(*charge_text, "--charge") : std::vector<int>{1};
+  }
+  read_ion_options(options, &asked.ions);
+  // Without a measured precursor, the precursor ion stands at each charge asked.
+  asked.ions.precursor_charges = asked.ions.charges;
   asked.format = row_format(options, "fragments");
   return asked;
 }
@@ -66,7 +80,8 @@ FragmentOptions fragment_options(const ParsedOptions& options) {
 // --keep-going it is reported and left out). Returns which passed, having printed the warnings
 // of the brackets and letters they hold.
 std::vector<char> check_sequences(const InputSource& input, const ptx::Plan& plan,
-                                  LineRefusals& refusals) {
+                                  LineRefusals& refusals, const IonChemistry& chemistry,
+                                  const IonOptions& ions) {
   const std::vector<Line>& sequences = input.items();
   Peptide peptide;
   std::vector<char> good(sequences.size(), 0);
@@ -74,7 +89,8 @@ std::vector<char> check_sequences(const InputSource& input, const ptx::Plan& pla
   LetterWarnings letters;
   for (size_t i = 0; i < sequences.size(); ++i) {
     good[i] = refusals.passes([&] {
-      const PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
+      PeptideError error = read_peptide(sequences[i].text, sequences[i].length, &peptide);
+      if (error.ok()) error = ion_series_fits(chemistry, peptide, ions);
       if (!error.ok()) input.refuse(i, error);
     });
     if (!good[i]) continue;
@@ -87,46 +103,49 @@ std::vector<char> check_sequences(const InputSource& input, const ptx::Plan& pla
   return good;
 }
 
-// The rows of one sequence: by ion type (in --ions order), ion number (ascending) and charge
-// (ascending). The text form leaves out type and number.
+// The rows of one sequence in the series' order. The text form leaves out type and number.
 void write_ions(RowWriter& rows, const std::string& sequence, const Peptide& peptide,
-                const FragmentOptions& asked) {
-  std::vector<double> masses;
-  for (IonType type : asked.types) {
-    const PeptideError error = fragment_masses(peptide, type, false, &masses);
-    if (!error.ok()) throw InputError(error.message);
-    const char letter = static_cast<char>(type);
-    std::string ion(1, letter);
-    for (size_t k = 0; k < masses.size(); ++k) {
-      ion.resize(1);
-      ion += std::to_string(k + 1);
-      for (int z : asked.charges) {
-        rows.encoded(sequence);
-        rows.word(ion);
-        rows.word(std::string(1, letter));
-        rows.integer(static_cast<long long>(k + 1));
-        rows.integer(z);
-        rows.fixed(peptide_mz(masses[k], z));
-        rows.end_row();
-      }
-    }
+                const IonChemistry& chemistry, const FragmentOptions& asked, IonSeries* series,
+                IonRowTexts* texts) {
+  const PeptideError error = ion_series(chemistry, peptide, asked.ions, series);
+  if (!error.ok()) throw InputError(error.message);
+  *texts = IonRowTexts();  // a new series: nothing carries over
+  for (const TheoreticalIon& ion : series->ions) {
+    texts->take(*series, ion);
+    rows.encoded(sequence);
+    rows.word(texts->ion);
+    rows.word(texts->type);
+    rows.integer(texts->number);
+    rows.integer(ion.charge);
+    rows.fixed(ion.mz);
+    rows.word(texts->name);
+    rows.end_row();
   }
 }
 
 // Each sequence that passed is read again as it is printed, into the same object: cheaper than
 // keeping them all.
 void write_fragments(const InputSource& input, const std::vector<char>& good,
-                     const FragmentOptions& asked) {
+                     const IonChemistry& chemistry, const FragmentOptions& asked) {
   Output out;
   RowWriter rows(out, asked.format,
-                 {{"sequence"}, {"ion"}, {"type", false}, {"number", false}, {"charge"}, {"mz"}},
+                 {{"sequence"},
+                  {"ion"},
+                  {"type", false},
+                  {"number", false},
+                  {"charge"},
+                  {"mz"},
+                  {"name"}},
                  true);
   const std::vector<Line>& sequences = input.items();
   Peptide peptide;
+  IonSeries series;
+  IonRowTexts texts;
   for (size_t i = 0; i < sequences.size(); ++i) {
     if (!good[i]) continue;
     read_peptide(sequences[i].text, sequences[i].length, &peptide);
-    write_ions(rows, rows.encode_text(sequences[i].text, sequences[i].length), peptide, asked);
+    write_ions(rows, rows.encode_text(sequences[i].text, sequences[i].length), peptide,
+               chemistry, asked, &series, &texts);
   }
   rows.finish();
   out.flush();
@@ -138,6 +157,11 @@ int run_fragments(const std::vector<std::string>& args) {
   const ParsedOptions options =
       parse_options(args, with_selection({{"--ions", OptionKind::kValue},
                                           {"--charge", OptionKind::kValue},
+                                          {"--max-charge", OptionKind::kValue},
+                                          {"--losses", OptionKind::kValue},
+                                          {"--max-losses", OptionKind::kValue},
+                                          {"--immonium", OptionKind::kFlag},
+                                          {"--precursor", OptionKind::kFlag},
                                           {"--json", OptionKind::kFlag},
                                           {"--tsv", OptionKind::kFlag},
                                           {"--keep-going", OptionKind::kFlag},
@@ -149,8 +173,10 @@ int run_fragments(const std::vector<std::string>& args) {
 
   const InputSource input(options, "fragments", InputKind::kSequences);
   const ptx::Plan plan = load_with_selection(selection_from(options));
-  const std::vector<char> good = check_sequences(input, plan, refusals);
-  write_fragments(input, good, asked);
+  const std::shared_ptr<const IonChemistry> chemistry =
+      process_ion_chemistry(plan, asked.ions.losses);
+  const std::vector<char> good = check_sequences(input, plan, refusals, *chemistry, asked.ions);
+  write_fragments(input, good, *chemistry, asked);
   return refusals.exit_status();
 }
 

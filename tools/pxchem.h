@@ -71,6 +71,8 @@ int run_peptide(const std::vector<std::string>& args);
 int run_fragments(const std::vector<std::string>& args);
 int run_mods(const std::vector<std::string>& args);
 int run_isotopes(const std::vector<std::string>& args);
+// Spectrum annotation (tools/annotate_command.cpp).
+int run_annotate(const std::vector<std::string>& args);
 
 // The whole tool: options, subcommand, error reporting. Returns the exit status.
 int run(int argc, char** argv);

@@ -183,6 +183,18 @@ TEST(Lint, EachRuleOnItsFixture) {
        {"labelling-undefined-symbol warning modifications#0 id=15N @isotope one | mod '15N'",
         "labelling-no-symbol warning modifications#1 id=NoElement @element one | mod "
         "'NoElement'"}},
+      {"a site's neutralLoss: read by annotation only, each formula a warning when it cannot "
+       "be weighed (an undefined element, an empty item, a formula read in part); a clean one "
+       "is no unknown attribute",
+       config("", kResidues,
+              R"(<mod id="Losses" formula="O1" type="fixed"><site aa="K" neutralLoss="H2 O1;H3 N1"/><site aa="G" neutralLoss="Zz1;;H2,O1"/></mod>)"),
+       all,
+       {"formula-undefined-element warning modifications#0 id=Losses @neutralLoss one | site 2 "
+        "'G' of mod 'Losses'",
+        "formula-read-in-part warning modifications#0 id=Losses @neutralLoss one | site 2 'G' "
+        "of mod 'Losses'",
+        "formula-read-in-part warning modifications#0 id=Losses @neutralLoss one | site 2 'G' "
+        "of mod 'Losses'"}},
       {"a weighing command's scope: the selected definitions (each one with a selected id), "
        "neither the element table nor the residues",
        config(R"(<element symbol="Pc"><isotope mass="1" abund="99.9"/></element>)",

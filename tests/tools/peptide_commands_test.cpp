@@ -101,17 +101,19 @@ TEST_F(PeptideCommandsTest, FragmentsText) {
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "sequence\tion\tcharge\tmz");
+    EXPECT_EQ(lines[0], "sequence\tion\tcharge\tmz\tname");
     const std::vector<Row> rows = expected_rows(c.sequences, c.types, c.charges);
     ASSERT_EQ(lines.size(), rows.size() + 1);
     for (size_t i = 0; i < rows.size(); ++i) {
       const std::vector<std::string> f = split(lines[i + 1], '\t');
-      ASSERT_EQ(f.size(), 4u) << lines[i + 1];
+      ASSERT_EQ(f.size(), 5u) << lines[i + 1];
       EXPECT_EQ(f[0], rows[i].sequence);
       EXPECT_EQ(f[1], rows[i].ion);
       EXPECT_EQ(f[2], std::to_string(rows[i].charge));
       EXPECT_NEAR(std::strtod(f[3].c_str(), nullptr), rows[i].mz, 5e-11);
       EXPECT_EQ(f[3].size() - f[3].find('.'), 11u);
+      // The mzPAF name: the ion, and its charge above 1.
+      EXPECT_EQ(f[4], rows[i].ion + (rows[i].charge > 1 ? "^" + f[2] : ""));
     }
   }
 }
@@ -130,13 +132,15 @@ TEST_F(PeptideCommandsTest, FragmentsJson) {
     const JsonValue& o = value[i];
     const std::vector<std::string> f = split(lines[i + 1], '\t');
     EXPECT_EQ(o.member_order,
-              (std::vector<std::string>{"sequence", "ion", "type", "number", "charge", "mz"}));
+              (std::vector<std::string>{"sequence", "ion", "type", "number", "charge", "mz",
+                                        "name"}));
     EXPECT_EQ(o["sequence"].text, f[0]);
     EXPECT_EQ(o["ion"].text, f[1]);
     EXPECT_EQ(o["type"].text, f[1].substr(0, 1));
     EXPECT_EQ(o["number"].number, std::atof(f[1].c_str() + 1));
     EXPECT_EQ(o["charge"].number, std::atof(f[2].c_str()));
     EXPECT_NEAR(o["mz"].number, std::strtod(f[3].c_str(), nullptr), 5e-11);
+    EXPECT_EQ(o["name"].text, f[4]);
   }
   const ToolRun none = run({"fragments", "--json", "G"});
   EXPECT_EQ(none.out, "[]\n");

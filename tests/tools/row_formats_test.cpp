@@ -123,13 +123,13 @@ TEST_F(RowFormatsTest, TsvOfTheTables) {
   const std::string text = run({"residues"}).out;
   EXPECT_EQ(text.rfind(run({"residues", "--tsv"}).out + "\n", 0), 0u);
   // fragments: the text form's rows with the ion's type and number after it.
-  std::string fragments = "sequence\tion\ttype\tnumber\tcharge\tmz\n";
+  std::string fragments = "sequence\tion\ttype\tnumber\tcharge\tmz\tname\n";
   const std::vector<std::string> rows = lines_of(run({"fragments", "GAK"}).out);
   ASSERT_EQ(rows.size(), 5u);
   for (size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string> f = split(rows[i], '\t');
     fragments += f[0] + "\t" + f[1] + "\t" + f[1].substr(0, 1) + "\t" + f[1].substr(1) + "\t" +
-                 f[2] + "\t" + f[3] + "\n";
+                 f[2] + "\t" + f[3] + "\t" + f[4] + "\n";
   }
   EXPECT_EQ(run({"fragments", "--tsv", "GAK"}).out, fragments);
 }
