@@ -18,3 +18,6 @@
 #include "peptide/peptide.h"
 #include "platform/xml_document.h"
 #include "residues/amino_acids.h"
+// Digestion, FASTA, candidate peptides; net charge and isoelectric point.
+#include "digestion/digestion.h"
+#include "peptide/charge.h"
