@@ -117,6 +117,10 @@ FastaResult parse_fasta(const char* text, size_t length, FastaPolicy policy);
 // with zlib (fasta_reads_gzip()); a gzip file otherwise, a truncated one, or a file that cannot
 // be read is an error naming the path.
 FastaResult read_fasta(const std::string& path, FastaPolicy policy);
+// A protein sequence given as text (not read from a file), checked as a FASTA sequence is:
+// upper-cased, spaces dropped, a final '*' dropped. False with *problem (kBadLetter or
+// kEmptySequence; its message names the residue's place from 1 and why, not the protein).
+bool read_protein_sequence(const std::string& text, std::string* sequence, FastaProblem* problem);
 // Whether read_fasta reads gzip-compressed files.
 bool fasta_reads_gzip();
 

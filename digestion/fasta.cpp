@@ -208,6 +208,32 @@ class FastaParser {
 
 }  // namespace
 
+bool read_protein_sequence(const std::string& text, std::string* sequence, FastaProblem* problem) {
+  // One line: a line end inside the text is a character that is no residue, not a header.
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\n') c = '\x01';
+  }
+  const std::string fasta = ">-\n" + line;
+  const FastaResult read = parse_fasta(fasta.data(), fasta.size(), FastaPolicy::kRefuse);
+  if (read.ok && read.proteins.size() == 1) {
+    *sequence = read.proteins[0].sequence;
+    return true;
+  }
+  *problem = read.problems.empty() ? FastaProblem() : read.problems[0];
+  problem->accession.clear();
+  problem->line = 0;
+  if (problem->kind == FastaProblemKind::kBadLetter) {
+    const char shown[2] = {problem->letter, '\0'};
+    problem->message = "residue " + std::to_string(problem->position) + " is '" +
+                       printable_text(shown, 1) + "': " + letter_reason(problem->letter);
+  } else {
+    problem->kind = FastaProblemKind::kEmptySequence;
+    problem->message = "no residues";
+  }
+  return false;
+}
+
 FastaResult parse_fasta(const char* text, size_t length, FastaPolicy policy) {
   return FastaParser(policy).run(text, length);
 }

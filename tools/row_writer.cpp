@@ -2,6 +2,8 @@
 #include "tools/row_writer.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -55,6 +57,17 @@ void RowWriter::fixed(double v) {
   char* at = out_.room(kMaxFixedText + 1);
   if (shown_++ > 0) *at++ = '\t';
   out_.commit(put_fixed10(at, v));
+}
+
+void RowWriter::rounded(double v, int places) {
+  if (skipped()) return;
+  char text[kMaxFixedText];
+  const int n = std::snprintf(text, sizeof text, "%.*f", places, v);
+  if (format_ == RowFormat::kJson) {
+    encoded(json_number(std::strtod(text, nullptr)));
+    return;
+  }
+  put(text, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 void RowWriter::scientific(double v) {

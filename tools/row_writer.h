@@ -51,6 +51,9 @@ class RowWriter {
   void fixed(double v);
   void scientific(double v);
   void integer(long long v);
+  // A number known to `places` decimals (an isoelectric point): "%.*f" in the text and --tsv,
+  // the rounded value in JSON.
+  void rounded(double v, int places);
   void end_row();
 
   // Writes the end of a JSON array; nothing for the other forms.
