@@ -1,6 +1,7 @@
 // Digests of proteins over a chemistry: where the rule cuts, which peptides the options take,
 // and their masses (digestion/digestion.h).
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "digestion/digestion.h"
 #include "digestion/digest_internal.h"
 #include "peptide/chemistry.h"
+#include "residues/amino_acids.h"
 
 namespace ptx {
 
@@ -39,8 +41,10 @@ DigestPlan plan_digest(const Chemistry& chemistry, const DigestOptions& options)
       return plan_error("no enzyme '" + printable_text(options.enzyme) +
                         "'; the enzymes are " + enzyme_list());
     }
-    plan.rule = parse_cleavage_rule(enzyme->rule).rule;
     unspecific = enzyme->unspecific;
+    // An enzyme that cuts everywhere takes every peptide up to the maximum length: no site
+    // is a missed one.
+    if (!unspecific) plan.rule = parse_cleavage_rule(enzyme->rule).rule;
     plan.lactone = options.enzyme == kCnbrEnzyme;
   }
   if (options.missed_cleavages < 0) return plan_error("missed cleavages must be 0 or more");
@@ -87,11 +91,13 @@ CutTable::CutTable(const CleavageRule& rule) {
 std::string protein_letters_error(const PeptideChemistry& weights, const Protein& protein) {
   for (size_t i = 0; i < protein.sequence.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(protein.sequence[i]);
-    if (c < 'A' || c > 'Z' || !weights.known[c] || !weights.whole[c]) {
+    // The twenty residues only: B, Z and X would weigh as D, E and L.
+    const bool residue = c >= 'A' && c <= 'Z' && std::strchr(kWeighedResidueLetters, c) != nullptr;
+    if (!residue || !weights.known[c] || !weights.whole[c]) {
       return "protein '" + printable_text(protein.accession) + "': residue " +
              std::to_string(i + 1) + " '" + printable_text(protein.sequence.substr(i, 1)) + "' " +
-             (c >= 'A' && c <= 'Z' && weights.known[c] ? "weighs with a count below 0 under this selection"
-                                                        : "is not a residue this chemistry weighs");
+             (residue && weights.known[c] ? "weighs with a count below 0 under this selection"
+                                                        : "is not one of the twenty residues");
     }
   }
   return "";
