@@ -128,10 +128,11 @@ bool parse_tolerance(const std::string& text, Tolerance* tolerance, std::string*
   }
   std::string unit(end);
   while (!unit.empty() && unit.front() == ' ') unit.erase(0, 1);
+  const std::string written = unit;
   for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (unit != "ppm" && unit != "da") {
     *error = unit.empty() ? "a tolerance needs its unit, ppm or Da (10ppm, 0.02Da)"
-                          : "a tolerance's unit is ppm or Da, not '" + std::string(end) + "'";
+                          : "a tolerance's unit is ppm or Da, not '" + written + "'";
     return false;
   }
   tolerance->value = value;
