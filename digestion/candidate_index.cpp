@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chemistry/chemistry_data.h"
+#include "common/text_conversion.h"
 #include "digestion/digest_internal.h"
 #include "digestion/digestion.h"
 #include "peptide/chemistry.h"
@@ -132,7 +133,7 @@ bool parse_tolerance(const std::string& text, Tolerance* tolerance, std::string*
   for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (unit != "ppm" && unit != "da") {
     *error = unit.empty() ? "a tolerance needs its unit, ppm or Da (10ppm, 0.02Da)"
-                          : "a tolerance's unit is ppm or Da, not '" + written + "'";
+                          : "a tolerance's unit is ppm or Da, not '" + printable_text(written) + "'";
     return false;
   }
   tolerance->value = value;

@@ -123,7 +123,7 @@ int run_candidates(const std::vector<std::string>& args) {
   const std::vector<ptx::Protein> proteins = read_proteins(options, "candidates", false);
   load_with_selection(selection);
   refuse_strict_warnings();
-  const std::shared_ptr<const ptx::Chemistry> chemistry = loaded_chemistry();
+  const std::shared_ptr<const ptx::Chemistry> chemistry = loaded_chemistry(selection);
   const ptx::CandidateIndexResult built =
       ptx::build_candidate_index(*chemistry, proteins, digest, max_mods);
   if (!built.ok()) throw InputError(built.error);

@@ -29,7 +29,7 @@ int run_digest(const std::vector<std::string>& args) {
   const std::vector<ptx::Protein> proteins = read_proteins(options, "digest", true);
   load_with_selection(selection);
   refuse_strict_warnings();
-  const std::shared_ptr<const ptx::Chemistry> chemistry = loaded_chemistry();
+  const std::shared_ptr<const ptx::Chemistry> chemistry = loaded_chemistry(selection);
   const ptx::DigestPlan plan = ptx::plan_digest(*chemistry, digest);
   if (!plan.ok) throw InputError(plan.error);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chemconfig/config_loader.h"
 #include "common/text_conversion.h"
 #include "tools/pxchem.h"
 #include "tools/selection_check.h"
@@ -140,10 +141,18 @@ std::vector<ptx::Protein> read_proteins(const ParsedOptions& options, const char
   return std::move(read.proteins);
 }
 
-std::shared_ptr<const ptx::Chemistry> loaded_chemistry() {
-  std::shared_ptr<const ptx::Chemistry> chemistry = ptx::default_chemistry();
-  if (chemistry == nullptr) throw InputError("the library's chemistry was not built");
-  return chemistry;
+std::shared_ptr<const ptx::Chemistry> loaded_chemistry(const Selection& selection) {
+  const ptx::ConfigurationResult read = ptx::read_configuration(configuration_directory());
+  if (!read.ok()) {
+    throw InputError(read.diagnostics.empty() ? "the configuration cannot be read"
+                                              : read.diagnostics[0].message);
+  }
+  ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, library_selection(selection));
+  if (!built.ok()) {
+    throw InputError(built.diagnostics.empty() ? "the chemistry cannot be built"
+                                               : built.diagnostics[0].message);
+  }
+  return built.chemistry;
 }
 
 }  // namespace pxchem

@@ -31,7 +31,9 @@ long whole_number(const std::string& text, const char* option);
 std::vector<ptx::Protein> read_proteins(const ParsedOptions& options, const char* command,
                                         bool operands_allowed);
 
-// The process chemistry after load_with_selection, as a value.
-std::shared_ptr<const ptx::Chemistry> loaded_chemistry();
+// The chemistry of the selection as a value, built from the configuration the library loaded
+// (after load_with_selection, which refused and warned of what the selection does): its plan
+// holds the variants in full, which the candidate index reads.
+std::shared_ptr<const ptx::Chemistry> loaded_chemistry(const Selection& selection);
 
 }  // namespace pxchem

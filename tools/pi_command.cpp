@@ -50,7 +50,7 @@ int run_pi(const std::vector<std::string>& args) {
 
   const InputSource input(options, "pi", InputKind::kSequences);
   const ptx::Plan plan = load_with_selection(selection);
-  const std::shared_ptr<const ptx::Chemistry> chemistry = loaded_chemistry();
+  const std::shared_ptr<const ptx::Chemistry> chemistry = loaded_chemistry(selection);
 
   // Every sequence read before anything is written.
   const std::vector<Line>& sequences = input.items();
