@@ -240,7 +240,7 @@ CandidateIndexResult build_candidate_index(const Chemistry& chemistry,
   // The distinct peptides, by their letters, and the proteins holding each.
   std::unordered_map<std::string, uint32_t> distinct;
   std::vector<std::pair<uint32_t, uint32_t>> held;  // (peptide, protein)
-  const digest_detail::CutTable table(plan.rule);
+  const digest_detail::CutTable& table = *plan.cuts;
   std::string letters;
   for (size_t i = 0; i < proteins.size(); ++i) {
     const std::string error = digest_detail::protein_letters_error(weights, proteins[i]);

@@ -68,37 +68,48 @@ DigestPlan plan_digest(const Chemistry& chemistry, const DigestOptions& options)
         "CNBr weighs the M at each cut as the homoserine lactone 'o', which this chemistry "
         "lacks: build it with the enzyme setting CNBr (and an aa 'o' in the configuration)");
   }
+  plan.cuts = std::make_shared<DigestCuts>(plan.rule);
   plan.ok = true;
   return plan;
 }
 
-namespace digest_detail {
-
-CutTable::CutTable(const CleavageRule& rule) {
+DigestCuts::DigestCuts(const CleavageRule& rule) {
   for (const CleavageSite& site : rule.sites) {
+    bool cleaves[26] = {}, blocks[26] = {};
+    for (const char c : site.cleave) {
+      for (int a = 0; a < 26; ++a) cleaves[a] = cleaves[a] || c == '*' || c == 'A' + a;
+    }
+    for (const char c : site.block) {
+      if (c >= 'A' && c <= 'Z') blocks[c - 'A'] = true;
+    }
     for (int a = 0; a < 26; ++a) {
       for (int b = 0; b < 26; ++b) {
-        const char before = static_cast<char>('A' + a), after = static_cast<char>('A' + b);
-        const char at = site.side == 'C' ? before : after;
-        const char beside = site.side == 'C' ? after : before;
-        const bool cleaves = site.cleave == "*" || site.cleave.find(at) != std::string::npos;
-        if (cleaves && site.block.find(beside) == std::string::npos) cut[a][b] = true;
+        // C: a cut after a (the residue before) unless b blocks; N: before b unless a blocks.
+        const bool at = site.side == 'C' ? cleaves[a] && !blocks[b] : cleaves[b] && !blocks[a];
+        cut[a][b] = cut[a][b] || at;
       }
     }
   }
 }
 
+namespace digest_detail {
+
 std::string protein_letters_error(const PeptideChemistry& weights, const Protein& protein) {
+  // The twenty residues only: B, Z and X would weigh as D, E and L.
+  static const struct Residues {
+    Residues() {
+      for (const char* p = kWeighedResidueLetters; *p != '\0'; ++p) is[static_cast<unsigned char>(*p)] = true;
+    }
+    bool is[256] = {};
+  } kResidues;
   for (size_t i = 0; i < protein.sequence.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(protein.sequence[i]);
-    // The twenty residues only: B, Z and X would weigh as D, E and L.
-    const bool residue = c >= 'A' && c <= 'Z' && std::strchr(kWeighedResidueLetters, c) != nullptr;
-    if (!residue || !weights.known[c] || !weights.whole[c]) {
-      return "protein '" + printable_text(protein.accession) + "': residue " +
-             std::to_string(i + 1) + " '" + printable_text(protein.sequence.substr(i, 1)) + "' " +
-             (residue && weights.known[c] ? "weighs with a count below 0 under this selection"
-                                                        : "is not one of the twenty residues");
-    }
+    if (kResidues.is[c] && weights.known[c] && weights.whole[c]) continue;
+    const bool residue = kResidues.is[c];
+    return "protein '" + printable_text(protein.accession) + "': residue " +
+           std::to_string(i + 1) + " '" + printable_text(protein.sequence.substr(i, 1)) + "' " +
+           (residue && weights.known[c] ? "weighs with a count below 0 under this selection"
+                                        : "is not one of the twenty residues");
   }
   return "";
 }
@@ -113,8 +124,8 @@ std::string digest_protein(const Chemistry& chemistry, const DigestPlan& plan,
   const PeptideChemistry& weights = chemistry.data().peptide;
   const std::string error = digest_detail::protein_letters_error(weights, protein);
   if (!error.empty()) return error;
-  const CutTable table(plan.rule);
-  digest_detail::digest_with(weights, table, plan, options, protein, index,
+  if (plan.cuts == nullptr) return "the digest plan was not made (plan_digest)";
+  digest_detail::digest_with(weights, *plan.cuts, plan, options, protein, index,
                              [out](const DigestPeptide& p) { out->push_back(p); });
   return "";
 }
@@ -128,7 +139,7 @@ DigestResult digest(const Chemistry& chemistry, const std::vector<Protein>& prot
     return result;
   }
   const PeptideChemistry& weights = chemistry.data().peptide;
-  const CutTable table(plan.rule);
+  const CutTable& table = *plan.cuts;
   for (size_t i = 0; i < proteins.size(); ++i) {
     const std::string error = digest_detail::protein_letters_error(weights, proteins[i]);
     if (!error.empty()) {

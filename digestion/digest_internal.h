@@ -11,13 +11,16 @@
 #include "peptide/chemistry.h"
 
 namespace ptx {
-namespace digest_detail {
 
 // Whether the rule cuts between two upper-case residues: cut[before - 'A'][after - 'A'].
-struct CutTable {
-  explicit CutTable(const CleavageRule& rule);
+struct DigestCuts {
+  explicit DigestCuts(const CleavageRule& rule);
   bool cut[26][26] = {};
 };
+
+namespace digest_detail {
+
+using CutTable = DigestCuts;
 
 // "" when every residue of the protein is an upper-case letter the chemistry weighs with no
 // count below 0; otherwise the message naming the protein and the place.
@@ -52,16 +55,17 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
   const double c_term = weights.c_term_mono;
   const double lactone_mass = weights.mono[static_cast<unsigned char>('o')];
 
-  auto take = [&](size_t b, size_t e, size_t m, std::vector<DigestPeptide>* into) {
+  const double* mono = weights.mono;
+  auto residue = [&](size_t i) { return mono[static_cast<unsigned char>(s[i])]; };
+  // The peptide [b, e) with `head`, the N-terminal group and the residues b..e-2 added in
+  // order: its mass is peptide_mass's for the same letters, to the bit (the last residue, or
+  // the lactone in its place, then the C-terminal group).
+  auto take = [&](size_t b, size_t e, size_t m, double head, std::vector<DigestPeptide>* into) {
     const size_t length = e - b;
     if (length < options.min_length || (max_length != 0 && length > max_length)) return;
     DigestPeptide p;
     p.lactone = plan.lactone && e < n && is_cut[e] && s[e - 1] == 'M';
-    double mass = weights.n_term_mono;
-    const size_t last = p.lactone ? e - 1 : e;
-    for (size_t i = b; i < last; ++i) mass += weights.mono[static_cast<unsigned char>(s[i])];
-    if (p.lactone) mass += lactone_mass;
-    mass += c_term;
+    const double mass = (head + (p.lactone ? lactone_mass : residue(e - 1))) + c_term;
     if (mass < options.min_mass || (options.max_mass != 0.0 && mass > options.max_mass)) return;
     p.protein = index;
     p.start = static_cast<uint32_t>(b + 1);
@@ -76,29 +80,49 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
       emit(p);
     }
   };
+  // The sum from the N-terminal group through residue e - 2, for peptides that start at b:
+  // kept from one end to the next as the ends grow.
+  struct Head {
+    double sum;
+    size_t next;  // the residue the sum adds next
+  };
+  auto head_to = [&](Head* h, size_t e) {
+    while (h->next + 1 < e) h->sum += residue(h->next++);
+    return h->sum;
+  };
+  auto head_of = [&](size_t b, size_t e) {
+    Head h{weights.n_term_mono, b};
+    return head_to(&h, e);
+  };
+
   // The index of the first cut (or the end) after place b.
   auto first_cut_after = [&](size_t b) {
     return static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), b) - cuts.begin());
   };
 
   if (plan.specificity == Specificity::kFull) {
-    for (size_t b = 0; b < n; ++b) {
-      if (!is_start[b]) continue;
-      const size_t k = first_cut_after(b);
+    // The starts in order: the protein's, the initiator methionine's, then every cut's; the
+    // first end after a start is the cut after it (or the protein's end).
+    auto from = [&](size_t b, size_t k) {
+      Head head{weights.n_term_mono, b};
       for (size_t j = 0; j <= missed && k + j < cuts.size(); ++j) {
         const size_t e = cuts[k + j];
         if (max_length != 0 && e - b > max_length) break;
-        take(b, e, j, nullptr);
+        take(b, e, j, head_to(&head, e), nullptr);
       }
-    }
+    };
+    from(0, 0);
+    if (met && !is_cut[1]) from(1, 0);
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) from(cuts[i], i + 1);
     return;
   }
   if (plan.specificity == Specificity::kNone) {
     for (size_t b = 0; b < n; ++b) {
       size_t m = 0;
       const size_t stop = std::min(n, b + max_length);
+      Head head{weights.n_term_mono, b};
       for (size_t e = b + 1; e <= stop; ++e) {
-        take(b, e, m, nullptr);
+        take(b, e, m, head_to(&head, e), nullptr);
         if (e < n && is_cut[e]) ++m;
       }
     }
@@ -112,9 +136,10 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
     const size_t k = first_cut_after(b);
     const size_t limit = cuts[std::min(k + missed, cuts.size() - 1)];
     size_t m = 0;
+    Head head{weights.n_term_mono, b};
     for (size_t e = b + 1; e <= limit; ++e) {
       if (max_length != 0 && e - b > max_length) break;
-      take(b, e, m, &found);
+      take(b, e, m, head_to(&head, e), &found);
       if (e < n && is_cut[e]) ++m;
     }
   }
@@ -125,7 +150,7 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
     if (max_length != 0 && e > max_length) low = std::max(low, e - max_length);
     size_t m = 0;
     for (size_t b = e; b-- > low;) {
-      if (!is_start[b]) take(b, e, m, &found);
+      if (!is_start[b]) take(b, e, m, head_of(b, e), &found);
       if (b > 0 && is_cut[b]) ++m;
     }
   }

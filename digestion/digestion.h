@@ -169,12 +169,15 @@ struct DigestResult {
 // The rule options name: their enzyme's, or their own rule; ok false with the message
 // (unknown enzyme with the list, a rule the grammar refuses with its place, a specificity or
 // enzyme that needs max_length without one, CNBr over a chemistry without 'o').
+struct DigestCuts;  // the library's own: where the rule cuts, as a table
+
 struct DigestPlan {
   bool ok = false;
   std::string error;
   CleavageRule rule;
   Specificity specificity = Specificity::kFull;
   bool lactone = false;  // CNBr
+  std::shared_ptr<const DigestCuts> cuts;  // the rule as a table
 };
 DigestPlan plan_digest(const Chemistry& chemistry, const DigestOptions& options);
 

@@ -58,7 +58,7 @@ std::string letter_reason(char c) {
 
 bool bad_letter(char c) {
   if (c < 'A' || c > 'Z') return true;
-  return std::strchr("BZJXUO", c) != nullptr;
+  return c == 'B' || c == 'Z' || c == 'J' || c == 'X' || c == 'U' || c == 'O';
 }
 
 // The protein being read: its residues and the first bad letter met.
@@ -122,6 +122,13 @@ class FastaParser {
       return;
     }
     std::string& seq = current_.protein.sequence;
+    // A run of upper-case residues, the usual line, is taken whole.
+    size_t run = k;
+    if (!current_.star_pending) {
+      while (run < n && p[run] >= 'A' && p[run] <= 'Z' && !bad_letter(p[run])) ++run;
+    }
+    seq.append(p + k, run - k);
+    k = run;
     for (; k < n; ++k) {
       char c = p[k];
       if (is_space(c)) continue;

@@ -54,14 +54,15 @@ int run_digest(const std::vector<std::string>& args) {
       rows.integer(p.start);
       rows.integer(p.end);
       rows.integer(p.missed);
-      rows.word(std::string(1, p.before));
+      rows.letters(&p.before, 1);
       if (p.lactone) {
         letters = ptx::peptide_sequence(proteins[i], p);
-        rows.text(letters.data(), letters.size());
+        rows.letters(letters.data(), letters.size());
       } else {
-        rows.text(proteins[i].sequence.data() + p.start - 1, p.end - p.start + 1);
+        // Residue letters, as read_fasta and the sequence check leave them.
+        rows.letters(proteins[i].sequence.data() + p.start - 1, p.end - p.start + 1);
       }
-      rows.word(std::string(1, p.after));
+      rows.letters(&p.after, 1);
       rows.fixed(p.mass);
       rows.end_row();
     }

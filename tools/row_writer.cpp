@@ -37,6 +37,20 @@ bool RowWriter::skipped() {
   return true;
 }
 
+void RowWriter::letters(const char* text, size_t length) {
+  if (skipped()) return;
+  if (format_ == RowFormat::kJson) {
+    std::string quoted;
+    quoted.reserve(length + 2);
+    quoted += '"';
+    quoted.append(text, length);
+    quoted += '"';
+    encoded(quoted);
+  } else {
+    put(text, length);
+  }
+}
+
 void RowWriter::word(const std::string& text) {
   if (skipped()) return;
   if (format_ == RowFormat::kJson) {

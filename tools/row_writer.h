@@ -43,6 +43,10 @@ class RowWriter {
   }
   std::string encode_text(const char* text, size_t length) const;
   void encoded(const std::string& field) { put(field.data(), field.size()); }
+  // Bytes that no form escapes (residue letters, an accession of letters and digits, checked
+  // by the caller): as they are, or a JSON string of them, with no copy made for the text
+  // forms.
+  void letters(const char* text, size_t length);
   // A text of pxchem's own making (a formula in the library's form, an ion's name): as it is,
   // or a JSON string.
   void word(const std::string& text);
