@@ -108,15 +108,28 @@ void CandidateIndex::query(double mz, int charge, const Tolerance& tolerance,
   const double low = (low_mz * z - z * kProtonMass) * (1.0 - 1e-12) - 1e-9;
   const double high = (high_mz * z - z * kProtonMass) * (1.0 + 1e-12) + 1e-9;
   const std::vector<double>& masses = data_->masses;
-  auto it = std::lower_bound(masses.begin(), masses.end(), low);
-  for (; it != masses.end() && *it <= high; ++it) {
-    const double theoretical = peptide_mz(*it, charge);
+  const size_t first = static_cast<size_t>(std::lower_bound(masses.begin(), masses.end(), low) -
+                                           masses.begin());
+  size_t last = first;
+  while (last < masses.size() && masses[last] <= high) ++last;
+  // Every entry of the window is written and kept when it lies within the tolerance: no branch
+  // in the loop. Written with a branch per entry (push_back after the check) the queries took
+  // 3.1 times a plain binary search's time (bench/candidate_bench.cpp).
+  out->resize(last - first);
+  Candidate* written = out->data();
+  size_t kept = 0;
+  const double inverse = 1.0 / z;
+  const double* mass = masses.data();
+  for (size_t i = first; i < last; ++i) {
+    // (M + z x proton) / z, as peptide_mz gives it to within an ulp or two.
+    const double theoretical = mass[i] * inverse + kProtonMass;
     const double error = (mz - theoretical) / theoretical * 1e6;
     const bool within = tolerance.ppm ? std::fabs(error) <= tolerance.value
                                       : std::fabs(mz - theoretical) <= tolerance.value;
-    if (!within) continue;
-    out->push_back(Candidate{static_cast<uint32_t>(it - masses.begin()), theoretical, error});
+    written[kept] = Candidate{static_cast<uint32_t>(i), theoretical, error};
+    kept += within ? 1 : 0;
   }
+  out->resize(kept);
 }
 
 bool parse_tolerance(const std::string& text, Tolerance* tolerance, std::string* error) {

@@ -56,6 +56,7 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
   const double lactone_mass = weights.mono[static_cast<unsigned char>('o')];
 
   const double* mono = weights.mono;
+  const unsigned char* residues = reinterpret_cast<const unsigned char*>(s.data());
   auto residue = [&](size_t i) { return mono[static_cast<unsigned char>(s[i])]; };
   // The peptide [b, e) with `head`, the N-terminal group and the residues b..e-2 added in
   // order: its mass is peptide_mass's for the same letters, to the bit (the last residue, or
@@ -87,8 +88,16 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
     size_t next;  // the residue the sum adds next
   };
   auto head_to = [&](Head* h, size_t e) {
-    while (h->next + 1 < e) h->sum += residue(h->next++);
-    return h->sum;
+    // In locals: the sum through h would be stored and loaded again at every residue, since
+    // it might alias the mass table.
+    double sum = h->sum;
+    size_t next = h->next;
+    const unsigned char* text = residues;
+    const double* table = mono;
+    for (; next + 1 < e; ++next) sum += table[text[next]];
+    h->sum = sum;
+    h->next = next;
+    return sum;
   };
   auto head_of = [&](size_t b, size_t e) {
     Head h{weights.n_term_mono, b};

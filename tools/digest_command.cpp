@@ -1,6 +1,8 @@
 // pxchem digest: the peptides of proteins (--fasta, or sequences given) by an enzyme or a rule,
 // one row a peptide, through the library's digestion (digestion/digestion.h) over the
 // chemistry the selection gives.
+#include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,18 +52,45 @@ int run_digest(const std::vector<std::string>& args) {
     const std::string accession =
         rows.encode_text(proteins[i].accession.data(), proteins[i].accession.size());
     for (const ptx::DigestPeptide& p : peptides) {
+      const char* residues = proteins[i].sequence.data() + p.start - 1;
+      const size_t length = p.end - p.start + 1;
+      if (p.lactone) {
+        letters = ptx::peptide_sequence(proteins[i], p);
+        residues = letters.data();
+      }
+      // The text and --tsv rows are the same, written whole in place: a proteome's digest is
+      // millions of rows, and the row writer's field by field cost 45% of the benchmark's
+      // time (bench/digest_bench.sh).
+      const size_t room = accession.size() + length + 3 * 12 + 8 + kMaxFixedText;
+      if (format != RowFormat::kJson && room <= out.capacity()) {
+        char* at = out.room(room);
+        std::memcpy(at, accession.data(), accession.size());
+        at += accession.size();
+        *at++ = '\t';
+        at = std::to_chars(at, at + 12, p.start).ptr;
+        *at++ = '\t';
+        at = std::to_chars(at, at + 12, p.end).ptr;
+        *at++ = '\t';
+        at = std::to_chars(at, at + 12, p.missed).ptr;
+        *at++ = '\t';
+        *at++ = p.before;
+        *at++ = '\t';
+        std::memcpy(at, residues, length);
+        at += length;
+        *at++ = '\t';
+        *at++ = p.after;
+        *at++ = '\t';
+        at = put_fixed10(at, p.mass);
+        *at++ = '\n';
+        out.commit(at);
+        continue;
+      }
       rows.encoded(accession);
       rows.integer(p.start);
       rows.integer(p.end);
       rows.integer(p.missed);
       rows.letters(&p.before, 1);
-      if (p.lactone) {
-        letters = ptx::peptide_sequence(proteins[i], p);
-        rows.letters(letters.data(), letters.size());
-      } else {
-        // Residue letters, as read_fasta and the sequence check leave them.
-        rows.letters(proteins[i].sequence.data() + p.start - 1, p.end - p.start + 1);
-      }
+      rows.letters(residues, length);
       rows.letters(&p.after, 1);
       rows.fixed(p.mass);
       rows.end_row();
