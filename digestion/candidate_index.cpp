@@ -243,6 +243,11 @@ CandidateIndexResult build_candidate_index(const Chemistry& chemistry,
     return result;
   }
   const PeptideChemistry& weights = chemistry.data().peptide;
+  constexpr size_t kMaxCount = 0xFFFFFFF0u;
+  const std::string too_large =
+      "the digest is too large for a candidate index: more than 4,294,967,280 entries, "
+      "residues or modifications (bound the lengths, the missed cleavages or the modifications "
+      "a peptide takes)";
   auto data = std::make_unique<CandidateIndexData>();
   for (const Variant& variant : chemistry.plan().variants) {
     const unsigned char letter = static_cast<unsigned char>(variant.letter);
@@ -265,7 +270,14 @@ CandidateIndexResult build_candidate_index(const Chemistry& chemistry,
     digest_detail::digest_with(
         weights, table, plan, options, proteins[i], static_cast<uint32_t>(i),
         [&](const DigestPeptide& p) {
+          if (!result.error.empty()) return;
           letters.assign(s, p.start - 1, p.end - p.start + 1);
+          // Places are kept in 24 bits, offsets and counts in 32.
+          if (letters.size() >= (1u << 24) || data->residues.size() + letters.size() > kMaxCount ||
+              held.size() >= kMaxCount) {
+            result.error = too_large;
+            return;
+          }
           if (p.lactone) letters.back() = 'o';
           auto found = distinct.emplace(letters, static_cast<uint32_t>(data->peptides.size()));
           if (found.second) {
@@ -276,6 +288,7 @@ CandidateIndexResult build_candidate_index(const Chemistry& chemistry,
           held.emplace_back(found.first->second, static_cast<uint32_t>(i));
         });
   }
+  if (!result.error.empty()) return result;
   distinct.clear();
   std::sort(held.begin(), held.end());
   held.erase(std::unique(held.begin(), held.end()), held.end());
@@ -295,6 +308,10 @@ CandidateIndexResult build_candidate_index(const Chemistry& chemistry,
     const CandidateIndexData::Peptide& p = data->peptides[k];
     walk.walk(data->residues.data() + p.offset, p.length, static_cast<uint32_t>(k), &entries,
               &mods);
+    if (entries.size() > kMaxCount || mods.size() > kMaxCount) {
+      result.error = too_large;
+      return result;
+    }
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.mass != b.mass) return a.mass < b.mass;

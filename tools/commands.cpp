@@ -90,14 +90,14 @@ const std::vector<Command>& commands() {
        run_digest},
       {"candidates",
        {"candidates --fasta PATH --mz MZ... --charge Z [--tolerance T] [--max-mods K] "
-        "[digest options] [SELECTION] [--tsv | --json] [--strict]",
-        "candidates --fasta PATH --file PATH [--tolerance T] [--max-mods K] [digest options] "
-        "[SELECTION] [--tsv | --json] [--strict]  (one 'MZ CHARGE' a line)"},
+        "[--rule RULE] [--missed N] [--semi | --nonspecific] [--min-length N] [--max-length N] "
+        "[--min-mass M] [--max-mass M] [--keep-met] [SELECTION] [--tsv | --json] [--strict]",
+        "candidates --fasta PATH --file PATH [--tolerance T] [--max-mods K] [the same digest "
+        "options] [SELECTION] [--tsv | --json] [--strict]  (one 'MZ CHARGE' a line)"},
        {"the digest's peptides whose m/z at the charge lies within T of an",
         "observed m/z (T: 10ppm by default, or in Da: 0.02Da), with at most K",
         "(default 2) of the selection's variable forms: query, m/z, charge,",
-        "modified sequence, proteins, mass and error in ppm; the digest options",
-        "as for digest"},
+        "modified sequence, proteins, mass and error in ppm"},
        run_candidates},
       {"pi",
        {"pi [SELECTION] [--ph PH] [--tsv | --json] [--strict] SEQUENCE...",
