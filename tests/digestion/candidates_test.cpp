@@ -37,7 +37,9 @@ std::vector<Form> brute_forms(const ptx::Chemistry& chemistry,
   std::vector<std::pair<char, std::string>> mods;  // residue, name
   for (const ptx::Variant& v : chemistry.plan().variants) mods.emplace_back(v.residue, v.modification);
   std::vector<Form> forms;
-  for (const auto& [letters, holders] : distinct) {
+  for (const auto& found : distinct) {
+    const std::string& letters = found.first;
+    const std::set<uint32_t>& holders = found.second;
     const size_t n = letters.size();
     std::vector<std::string> texts = {letters};
     std::vector<std::vector<std::string>> per_place(n);  // the brackets each place may take
