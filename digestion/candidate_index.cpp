@@ -261,13 +261,8 @@ CandidateIndexResult build_candidate_index(const Chemistry& chemistry,
   const digest_detail::CutTable& table = *plan.cuts;
   std::string letters;
   for (size_t i = 0; i < proteins.size(); ++i) {
-    const std::string error = digest_detail::protein_letters_error(weights, proteins[i]);
-    if (!error.empty()) {
-      result.error = error;
-      return result;
-    }
     const std::string& s = proteins[i].sequence;
-    digest_detail::digest_with(
+    const bool read = digest_detail::digest_with(
         weights, table, plan, options, proteins[i], static_cast<uint32_t>(i),
         [&](const DigestPeptide& p) {
           if (!result.error.empty()) return;
@@ -287,6 +282,10 @@ CandidateIndexResult build_candidate_index(const Chemistry& chemistry,
           }
           held.emplace_back(found.first->second, static_cast<uint32_t>(i));
         });
+    if (!read) {
+      result.error = digest_detail::protein_letters_error(weights, proteins[i]);
+      return result;
+    }
   }
   if (!result.error.empty()) return result;
   distinct.clear();

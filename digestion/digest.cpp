@@ -68,12 +68,16 @@ DigestPlan plan_digest(const Chemistry& chemistry, const DigestOptions& options)
         "CNBr weighs the M at each cut as the homoserine lactone 'o', which this chemistry "
         "lacks: build it with the enzyme setting CNBr (and an aa 'o' in the configuration)");
   }
-  plan.cuts = std::make_shared<DigestCuts>(plan.rule);
+  plan.cuts = std::make_shared<DigestCuts>(plan.rule, weights);
   plan.ok = true;
   return plan;
 }
 
-DigestCuts::DigestCuts(const CleavageRule& rule) {
+DigestCuts::DigestCuts(const CleavageRule& rule, const PeptideChemistry& weights) {
+  for (const char* p = kWeighedResidueLetters; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    letter[c] = weights.known[c] && weights.whole[c];
+  }
   for (const CleavageSite& site : rule.sites) {
     bool cleaves[26] = {}, blocks[26] = {};
     for (const char c : site.cleave) {
@@ -122,11 +126,13 @@ std::string digest_protein(const Chemistry& chemistry, const DigestPlan& plan,
                            const DigestOptions& options, const Protein& protein, uint32_t index,
                            std::vector<DigestPeptide>* out) {
   const PeptideChemistry& weights = chemistry.data().peptide;
-  const std::string error = digest_detail::protein_letters_error(weights, protein);
-  if (!error.empty()) return error;
   if (plan.cuts == nullptr) return "the digest plan was not made (plan_digest)";
-  digest_detail::digest_with(weights, *plan.cuts, plan, options, protein, index,
-                             [out](const DigestPeptide& p) { out->push_back(p); });
+  const size_t before = out->size();
+  if (!digest_detail::digest_with(weights, *plan.cuts, plan, options, protein, index,
+                                  [out](const DigestPeptide& p) { out->push_back(p); })) {
+    out->resize(before);
+    return digest_detail::protein_letters_error(weights, protein);
+  }
   return "";
 }
 
@@ -141,15 +147,13 @@ DigestResult digest(const Chemistry& chemistry, const std::vector<Protein>& prot
   const PeptideChemistry& weights = chemistry.data().peptide;
   const CutTable& table = *plan.cuts;
   for (size_t i = 0; i < proteins.size(); ++i) {
-    const std::string error = digest_detail::protein_letters_error(weights, proteins[i]);
-    if (!error.empty()) {
-      result.error = error;
+    if (!digest_detail::digest_with(
+            weights, table, plan, options, proteins[i], static_cast<uint32_t>(i),
+            [&result](const DigestPeptide& p) { result.peptides.push_back(p); })) {
+      result.error = digest_detail::protein_letters_error(weights, proteins[i]);
       result.peptides.clear();
       return result;
     }
-    digest_detail::digest_with(weights, table, plan, options, proteins[i],
-                               static_cast<uint32_t>(i),
-                               [&result](const DigestPeptide& p) { result.peptides.push_back(p); });
   }
   result.ok = true;
   return result;

@@ -13,9 +13,12 @@
 namespace ptx {
 
 // Whether the rule cuts between two upper-case residues: cut[before - 'A'][after - 'A'].
+// And which letters a protein may hold: the twenty residues the chemistry weighs, each with no
+// count below 0.
 struct DigestCuts {
-  explicit DigestCuts(const CleavageRule& rule);
+  DigestCuts(const CleavageRule& rule, const PeptideChemistry& weights);
   bool cut[26][26] = {};
+  bool letter[256] = {};
 };
 
 namespace digest_detail {
@@ -27,18 +30,22 @@ using CutTable = DigestCuts;
 std::string protein_letters_error(const PeptideChemistry& weights, const Protein& protein);
 
 // Calls emit(const DigestPeptide&) for each peptide of the protein the plan and options take,
-// by start, then end. The protein's letters are checked (protein_letters_error).
+// by start, then end. False, before any call, when the protein holds a letter the table does not
+// take (protein_letters_error says which).
 template <class Emit>
-void digest_with(const PeptideChemistry& weights, const CutTable& table, const DigestPlan& plan,
+bool digest_with(const PeptideChemistry& weights, const CutTable& table, const DigestPlan& plan,
                  const DigestOptions& options, const Protein& protein, uint32_t index,
                  Emit&& emit) {
   const std::string& s = protein.sequence;
   const size_t n = s.size();
-  if (n == 0) return;
-  // The places the rule cuts at (between s[p - 1] and s[p]), then the protein's end.
+  if (n == 0) return true;
+  // The places the rule cuts at (between s[p - 1] and s[p]), then the protein's end; each
+  // letter checked before it indexes the table.
   std::vector<uint32_t> cuts;
   std::vector<char> is_cut(n + 1, 0), is_start(n + 1, 0);
+  if (!table.letter[static_cast<unsigned char>(s[0])]) return false;
   for (size_t p = 1; p < n; ++p) {
+    if (!table.letter[static_cast<unsigned char>(s[p])]) return false;
     if (table.cut[s[p - 1] - 'A'][s[p] - 'A']) {
       cuts.push_back(static_cast<uint32_t>(p));
       is_cut[p] = 1;
@@ -123,7 +130,7 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
     from(0, 0);
     if (met && !is_cut[1]) from(1, 0);
     for (size_t i = 0; i + 1 < cuts.size(); ++i) from(cuts[i], i + 1);
-    return;
+    return true;
   }
   if (plan.specificity == Specificity::kNone) {
     for (size_t b = 0; b < n; ++b) {
@@ -135,7 +142,7 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
         if (e < n && is_cut[e]) ++m;
       }
     }
-    return;
+    return true;
   }
   // Semi-specific: a specific start and any end, then a specific end and a start that is not
   // one, sorted by start and end.
@@ -167,6 +174,7 @@ void digest_with(const PeptideChemistry& weights, const CutTable& table, const D
     return x.start != y.start ? x.start < y.start : x.end < y.end;
   });
   for (const DigestPeptide& p : found) emit(p);
+  return true;
 }
 
 }  // namespace digest_detail

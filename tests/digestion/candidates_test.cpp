@@ -168,6 +168,8 @@ TEST(CandidateIndex, PlainPeptidesAndRefusals) {
   ptx::DigestOptions bogus;
   bogus.enzyme = "bogus";
   EXPECT_FALSE(ptx::build_candidate_index(*chemistry, proteins, bogus, 0).ok());
+  EXPECT_EQ(ptx::build_candidate_index(*chemistry, {protein_of("GAXK", "Q9")}, {}, 0).error,
+            "protein 'Q9': residue 3 'X' is not one of the twenty residues");
 }
 
 TEST(CandidateIndex, Tolerances) {
