@@ -3,6 +3,8 @@
 // methionine, CNBr's lactone), the rule grammar and the refusals.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,9 @@ const DigestCase kCases[] = {
      {"1-3:PKA/0", "4-4:K/0"}},
 };
 
+// A case is shown by what it checks.
+void PrintTo(const DigestCase& c, std::ostream* os) { *os << c.what; }
+
 class DigestRules : public ::testing::TestWithParam<DigestCase> {};
 
 TEST_P(DigestRules, GivesThePeptidesByHand) {
@@ -105,7 +110,14 @@ TEST_P(DigestRules, GivesThePeptidesByHand) {
   EXPECT_EQ(peptide_texts(proteins, result.peptides), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DigestRules, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, DigestRules, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DigestCase>& info) {
+                           std::string name = std::to_string(info.index) + "_";
+                           for (const char c : std::string(info.param.what)) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
 
 // The residues beside a peptide ('-' at an end), and masses that are the peptide module's own
 // for the same letters, to the bit.
