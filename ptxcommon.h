@@ -20,3 +20,6 @@
 #include "spectrum/spectrum.h"
 #include "platform/xml_document.h"
 #include "residues/amino_acids.h"
+// Digestion, FASTA, candidate peptides; net charge and isoelectric point.
+#include "digestion/digestion.h"
+#include "peptide/charge.h"

@@ -46,7 +46,7 @@ echo "== ThreadSanitizer build (the library with the tests that use threads)"
 # report ends it with a failure.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPTX_THREAD_SANITIZE=ON \
   -DPTX_TESTS=ON
-tsan_tests=(threads_test chemistry_value_test)
+tsan_tests=(threads_test chemistry_value_test digestion_threads_test)
 cmake --build build/tsan --target "${tsan_tests[@]}"
 for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/bin/$test

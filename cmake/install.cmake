@@ -43,5 +43,11 @@ install(FILES ${CMAKE_BINARY_DIR}/ptxcommonConfig.cmake
 # The pkg-config file finds the prefix from its own place, so that it holds for whatever prefix
 # cmake --install is given.
 file(RELATIVE_PATH PTX_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+# zlib comes along when the library reads gzip-compressed FASTA files with it.
+if(PTX_HAVE_ZLIB)
+  set(PTX_PC_ZLIB ", zlib")
+else()
+  set(PTX_PC_ZLIB "")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ptxcommon.pc.in ${CMAKE_BINARY_DIR}/ptxcommon.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/ptxcommon.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

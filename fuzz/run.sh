@@ -9,7 +9,7 @@ CXX=clang++-14 CC=clang-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=
   -DPTX_FUZZ=ON -DPTX_TESTS=OFF -DPTX_BENCH=OFF
 cmake --build build/fuzz
 
-for target in config_document formula config_build chemistry_diff isotope peptide mgf; do
+for target in config_document formula config_build chemistry_diff isotope peptide mgf digest; do
   fuzzer=build/fuzz/bin/${target}_fuzz
   seeds=fuzz/corpus/$target
   work=build/fuzz/corpus/$target

@@ -16,6 +16,8 @@ fi
 if [ "$profile" = all ]; then
   pkgs+=(clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
          lighttpd chromium wrk pkg-config)
+  # gzip-compressed FASTA files (optional: the library builds without it).
+  pkgs+=(zlib1g-dev)
 fi
 if [ "$profile" = bench ]; then
   pkgs+=(hyperfine libopenms-dev libboost-dev qtbase5-dev)

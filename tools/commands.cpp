@@ -92,6 +92,37 @@ const std::vector<Command>& commands() {
         "the whole (default 1e-6) by nucleon offset from the monoisotopic one;",
         "FORMULA as for mass"},
        run_isotopes},
+      // Digestion, candidate peptides and isoelectric points.
+      {"digest",
+       {"digest [--rule RULE] [--missed N] [--semi | --nonspecific] [--min-length N] "
+        "[--max-length N] [--min-mass M] [--max-mass M] [--keep-met] [SELECTION] "
+        "[--tsv | --json] [--strict] (--fasta PATH | SEQUENCE...)"},
+       {"the peptides of proteins, one a row (protein, start, end, missed",
+        "cleavages, residues before and after, sequence, monoisotopic mass);",
+        "--enzyme NAME (default Trypsin; --enzyme bogus lists them) or --rule",
+        "RULE, SIDE:CLEAVE:BLOCK joined by ';' (C:KR:P is Trypsin, N:K: Lys-N);",
+        "a protein starting with M is also digested without it unless --keep-met;",
+        "--fasta: plain or gzip, a protein with a bad letter left out with a",
+        "warning"},
+       run_digest},
+      {"candidates",
+       {"candidates --fasta PATH --mz MZ... --charge Z [--tolerance T] [--max-mods K] "
+        "[--rule RULE] [--missed N] [--semi | --nonspecific] [--min-length N] [--max-length N] "
+        "[--min-mass M] [--max-mass M] [--keep-met] [SELECTION] [--tsv | --json] [--strict]",
+        "candidates --fasta PATH --file PATH [--tolerance T] [--max-mods K] [the same digest "
+        "options] [SELECTION] [--tsv | --json] [--strict]  (one 'MZ CHARGE' a line)"},
+       {"the digest's peptides whose m/z at the charge lies within T of an",
+        "observed m/z (T: 10ppm by default, or in Da: 0.02Da), with at most K",
+        "(default 2) of the selection's variable forms: query, m/z, charge,",
+        "modified sequence, proteins, mass and error in ppm"},
+       run_candidates},
+      {"pi",
+       {"pi [SELECTION] [--ph PH] [--tsv | --json] [--strict] SEQUENCE...",
+        "pi [SELECTION] [--ph PH] [--tsv | --json] [--strict] [--keep-going] --file PATH"},
+       {"the isoelectric point of each sequence from the configuration's pK",
+        "values, to 0.001; with --ph, the net charge at that pH; SEQUENCE as for",
+        "peptide (a blocked terminus has no terminal pK)"},
+       run_pi},
   };
   return kCommands;
 }

@@ -1,6 +1,8 @@
 // Reading a subcommand's options.
 #include "tools/options.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -8,6 +10,7 @@
 
 #include "chemistry/chemistry.h"
 #include "common/text_conversion.h"
+#include "digestion/digestion.h"
 #include "tools/error_text.h"
 
 namespace pxchem {
@@ -154,6 +157,21 @@ void check_mode(const Selection& selection) {
                    listed + " (with --program, any mode is passed on to the library)");
 }
 
+// --enzyme names one of the library's enzymes, compared exactly as the library compares the
+// setting with "CNBr": a name it does not know would be digested with nothing, and one in
+// another case ("cnbr") would leave out the lactone 'o'.
+void check_enzyme(const Selection& selection) {
+  if (selection.enzyme == nullptr || ptx::find_enzyme(selection.enzyme) != nullptr) return;
+  std::string near;
+  for (const ptx::Enzyme& enzyme : ptx::enzymes()) {
+    if (strcasecmp(enzyme.name, selection.enzyme) == 0) {
+      near = std::string(" (did you mean '") + enzyme.name + "'? names are compared exactly)";
+    }
+  }
+  throw UsageError("--enzyme '" + printable_text(selection.enzyme) + "' is not an enzyme" + near +
+                   ": NAME is one of " + ptx::enzyme_list());
+}
+
 }  // namespace
 
 Selection selection_from(const ParsedOptions& options) {
@@ -171,6 +189,7 @@ Selection selection_from(const ParsedOptions& options) {
   selection.enzyme = text("--enzyme");
   selection.user_aa = text("--user-aa");
   check_mode(selection);
+  check_enzyme(selection);
   return selection;
 }
 

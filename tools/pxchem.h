@@ -73,6 +73,9 @@ int run_mods(const std::vector<std::string>& args);
 int run_isotopes(const std::vector<std::string>& args);
 // Spectrum annotation (tools/annotate_command.cpp).
 int run_annotate(const std::vector<std::string>& args);
+int run_digest(const std::vector<std::string>& args);
+int run_candidates(const std::vector<std::string>& args);
+int run_pi(const std::vector<std::string>& args);
 
 // The whole tool: options, subcommand, error reporting. Returns the exit status.
 int run(int argc, char** argv);

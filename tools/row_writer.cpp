@@ -2,6 +2,8 @@
 #include "tools/row_writer.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -35,6 +37,20 @@ bool RowWriter::skipped() {
   return true;
 }
 
+void RowWriter::letters(const char* text, size_t length) {
+  if (skipped()) return;
+  if (format_ == RowFormat::kJson) {
+    std::string quoted;
+    quoted.reserve(length + 2);
+    quoted += '"';
+    quoted.append(text, length);
+    quoted += '"';
+    encoded(quoted);
+  } else {
+    put(text, length);
+  }
+}
+
 void RowWriter::word(const std::string& text) {
   if (skipped()) return;
   if (format_ == RowFormat::kJson) {
@@ -55,6 +71,17 @@ void RowWriter::fixed(double v) {
   char* at = out_.room(kMaxFixedText + 1);
   if (shown_++ > 0) *at++ = '\t';
   out_.commit(put_fixed10(at, v));
+}
+
+void RowWriter::rounded(double v, int places) {
+  if (skipped()) return;
+  char text[kMaxFixedText];
+  const int n = std::snprintf(text, sizeof text, "%.*f", places, v);
+  if (format_ == RowFormat::kJson) {
+    encoded(json_number(std::strtod(text, nullptr)));
+    return;
+  }
+  put(text, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 void RowWriter::scientific(double v) {

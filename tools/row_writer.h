@@ -43,6 +43,10 @@ class RowWriter {
   }
   std::string encode_text(const char* text, size_t length) const;
   void encoded(const std::string& field) { put(field.data(), field.size()); }
+  // Bytes that no form escapes (residue letters, an accession of letters and digits, checked
+  // by the caller): as they are, or a JSON string of them, with no copy made for the text
+  // forms.
+  void letters(const char* text, size_t length);
   // A text of pxchem's own making (a formula in the library's form, an ion's name): as it is,
   // or a JSON string.
   void word(const std::string& text);
@@ -51,6 +55,9 @@ class RowWriter {
   void fixed(double v);
   void scientific(double v);
   void integer(long long v);
+  // A number known to `places` decimals (an isoelectric point): "%.*f" in the text and --tsv,
+  // the rounded value in JSON.
+  void rounded(double v, int places);
   void end_row();
 
   // Writes the end of a JSON array; nothing for the other forms.
