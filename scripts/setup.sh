@@ -16,6 +16,8 @@ fi
 if [ "$profile" = all ]; then
   pkgs+=(clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
          lighttpd chromium wrk pkg-config)
+  # The Python module and its tests.
+  pkgs+=(pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest)
 fi
 if [ "$profile" = bench ]; then
   pkgs+=(hyperfine libopenms-dev libboost-dev qtbase5-dev)
