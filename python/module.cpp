@@ -333,11 +333,14 @@ py::object masses(const PyChemistry& c, const py::handle& sequences, bool averag
 
 // One row of fragments_batch, laid out as its NumPy dtype (aligned): seq int64, type S1, number
 // int32, charge int32, mz float64.
+// The padding is a field of its own, always 0, so that equal rows are equal bytes.
 struct IonRow {
   int64_t seq;
   char type;
+  char pad1[3];
   int32_t number;
   int32_t charge;
+  int32_t pad2;
   double mz;
 };
 static_assert(offsetof(IonRow, type) == 8 && offsetof(IonRow, number) == 12 &&
@@ -392,7 +395,7 @@ PeptideError ion_rows(const Peptide& peptide, int64_t seq, const std::vector<Ion
     if (!error.ok()) return error;
     for (size_t k = 0; k < masses.size(); ++k) {
       for (int z : charges) {
-        rows.push_back({seq, static_cast<char>(type), static_cast<int32_t>(k + 1), z,
+        rows.push_back({seq, static_cast<char>(type), {0, 0, 0}, static_cast<int32_t>(k + 1), z, 0,
                         peptide_mz(masses[k], z)});
       }
     }
