@@ -1,4 +1,4 @@
-#include "python/batch_texts.h"
+#include "batch_texts.h"
 
 #include <pybind11/numpy.h>
 

@@ -26,8 +26,8 @@
 #include "common/version.h"
 #include "peptide/isotope_pattern.h"
 #include "peptide/peptide.h"
-#include "python/batch_texts.h"
-#include "python/errors.h"
+#include "batch_texts.h"
+#include "errors.h"
 
 namespace ptxpy {
 
@@ -288,8 +288,13 @@ std::vector<int> batch_charges(const py::object& charge, size_t n) {
     charges.assign(1, checked_charge(charge.cast<long long>()));
     return charges;
   }
-  py::array_t<long long, py::array::forcecast> a = py::array_t<long long, py::array::forcecast>::ensure(charge);
-  if (!a || a.ndim() != 1) throw py::type_error("charge takes an int or a one-dimensional array of them");
+  // Whole numbers only: a float array is not cast (2.5 is no charge).
+  py::array given = py::module_::import("numpy").attr("asarray")(charge);
+  const char kind = given.dtype().kind();
+  if (given.ndim() != 1 || (kind != 'i' && kind != 'u')) {
+    throw py::type_error("charge takes an int or a one-dimensional array of ints");
+  }
+  py::array_t<long long, py::array::forcecast> a = py::array_t<long long, py::array::forcecast>::ensure(given);
   if (static_cast<size_t>(a.shape(0)) != n) {
     throw py::value_error("charge has " + std::to_string(a.shape(0)) + " values for " +
                           std::to_string(n) + " sequences");

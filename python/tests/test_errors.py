@@ -103,7 +103,8 @@ def test_bad_arguments_are_value_and_type_errors(chems):
             call()
     for call in [lambda: chem.masses("PEPTIDEK"), lambda: chem.masses([b"PEPK"]),
                  lambda: chem.masses(np.zeros(3)), lambda: chem.isotopes(),
-                 lambda: chem.isotopes("C1", peptide="GK")]:
+                 lambda: chem.isotopes("C1", peptide="GK"),
+                 lambda: chem.mzs(["PEPK"], charge=np.array([2.5]))]:
         with pytest.raises(TypeError):
             call()
 
