@@ -31,9 +31,9 @@ void append_utf8(std::string& out, uint32_t c) {
 
 }  // namespace
 
-void BatchTexts::add(const char* text, size_t length) {
-  bytes_.append(text, length);
-  starts_.push_back(bytes_.size());
+BatchTexts::~BatchTexts() {
+  // Destroyed with the GIL held, as every batch call holds it again before it returns.
+  for (PyObject* o : held_) Py_DECREF(o);
 }
 
 void BatchTexts::add_str(const py::handle& item, size_t index) {
@@ -44,11 +44,12 @@ void BatchTexts::add_str(const py::handle& item, size_t index) {
   Py_ssize_t n = 0;
   const char* s = PyUnicode_AsUTF8AndSize(item.ptr(), &n);
   if (s == nullptr) throw py::error_already_set();
-  add(s, static_cast<size_t>(n));
+  Py_INCREF(item.ptr());
+  held_.push_back(item.ptr());
+  texts_.emplace_back(s, static_cast<size_t>(n));
 }
 
 BatchTexts::BatchTexts(const py::handle& items) {
-  starts_.push_back(0);
   if (PyUnicode_Check(items.ptr()) || PyBytes_Check(items.ptr())) {
     throw py::type_error("a batch takes a sequence of str, not a single text");
   }
@@ -58,6 +59,8 @@ BatchTexts::BatchTexts(const py::handle& items) {
     const char kind = a.dtype().kind();
     const size_t n = static_cast<size_t>(a.shape(0));
     if (kind == 'O') {
+      texts_.reserve(n);
+      held_.reserve(n);
       for (size_t i = 0; i < n; ++i) {
         py::object item = a.attr("__getitem__")(i);
         add_str(item, i);
@@ -71,14 +74,17 @@ BatchTexts::BatchTexts(const py::handle& items) {
     py::array c = py::module_::import("numpy").attr("ascontiguousarray")(a);
     const size_t width = static_cast<size_t>(c.itemsize());
     const char* base = static_cast<const char*>(c.data());
-    starts_.reserve(n + 1);
+    std::vector<size_t> starts;
+    starts.reserve(n + 1);
+    starts.push_back(0);
     if (kind == 'S') {
       bytes_.reserve(n * width);
       for (size_t i = 0; i < n; ++i) {
         const char* item = base + i * width;
         size_t len = width;
         while (len > 0 && item[len - 1] == '\0') --len;
-        add(item, len);
+        bytes_.append(item, len);
+        starts.push_back(bytes_.size());
       }
     } else {
       const size_t chars = width / 4;
@@ -96,18 +102,23 @@ BatchTexts::BatchTexts(const py::handle& items) {
           std::memcpy(&c32, item + k * 4, 4);
           append_utf8(bytes_, c32);
         }
-        starts_.push_back(bytes_.size());
+        starts.push_back(bytes_.size());
       }
     }
+    // bytes_ is complete: it moves no more.
+    texts_.reserve(n);
+    for (size_t i = 0; i < n; ++i) texts_.emplace_back(bytes_.data() + starts[i], starts[i + 1] - starts[i]);
     return;
   }
   PyObject* fast = PySequence_Fast(items.ptr(), "a batch takes a sequence of str");
   if (fast == nullptr) throw py::error_already_set();
-  py::object held = py::reinterpret_steal<py::object>(fast);
+  py::object list = py::reinterpret_steal<py::object>(fast);
   const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast);
-  PyObject** list = PySequence_Fast_ITEMS(fast);
-  starts_.reserve(static_cast<size_t>(n) + 1);
-  for (Py_ssize_t i = 0; i < n; ++i) add_str(py::handle(list[i]), static_cast<size_t>(i));
+  texts_.reserve(static_cast<size_t>(n));
+  held_.reserve(static_cast<size_t>(n));
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    add_str(py::handle(PySequence_Fast_GET_ITEM(fast, i)), static_cast<size_t>(i));
+  }
 }
 
 }  // namespace ptxpy

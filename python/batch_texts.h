@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ptxpy {
@@ -18,16 +19,22 @@ class BatchTexts {
   // Raises TypeError for anything else (a lone str, an item that is not a str), naming the item.
   explicit BatchTexts(const py::handle& items);
 
-  size_t size() const { return starts_.size() - 1; }
-  const char* data(size_t i) const { return bytes_.data() + starts_[i]; }
-  size_t length(size_t i) const { return starts_[i + 1] - starts_[i]; }
+  ~BatchTexts();
+  BatchTexts(const BatchTexts&) = delete;
+  BatchTexts& operator=(const BatchTexts&) = delete;
+
+  size_t size() const { return texts_.size(); }
+  const char* data(size_t i) const { return texts_[i].first; }
+  size_t length(size_t i) const { return texts_[i].second; }
 
  private:
-  void add(const char* text, size_t length);
   void add_str(const py::handle& item, size_t index);
 
-  std::string bytes_;            // every text, UTF-8, one after the other
-  std::vector<size_t> starts_;  // text i is bytes_[starts_[i], starts_[i + 1])
+  // Each text as UTF-8: in a str's own buffer (the str held, so that it outlives the call even
+  // when the caller's list changes meanwhile: a str never changes) or in bytes_.
+  std::vector<std::pair<const char*, size_t>> texts_;
+  std::vector<PyObject*> held_;  // the strs texts_ points into, one reference each (GIL to drop)
+  std::string bytes_;            // the texts of a NumPy str or bytes array, one after the other
 };
 
 }  // namespace ptxpy

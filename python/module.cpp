@@ -446,7 +446,9 @@ py::object fragments_batch(const PyChemistry& c, const py::handle& sequences,
   const std::vector<IonType> kinds = ion_types(ions);
   const std::vector<int> zs = fragment_charges(charges);
   const BatchTexts texts(sequences);
-  std::vector<IonRow> rows;
+  // The rows become the array's own memory, without a copy: the capsule frees them with it.
+  auto owned = std::make_unique<std::vector<IonRow>>();
+  std::vector<IonRow>& rows = *owned;
   std::vector<BatchError> failed;
   {
     py::gil_scoped_release release;
@@ -469,8 +471,12 @@ py::object fragments_batch(const PyChemistry& c, const py::handle& sequences,
   if (dtype.itemsize() != static_cast<py::ssize_t>(sizeof(IonRow))) {
     throw std::runtime_error("the fragments dtype does not match its rows");
   }
-  py::array out(dtype, std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows.size())});
-  if (!rows.empty()) std::memcpy(out.mutable_data(), rows.data(), rows.size() * sizeof(IonRow));
+  const py::ssize_t count = static_cast<py::ssize_t>(rows.size());
+  IonRow* data = rows.data();
+  py::capsule base(owned.get(), [](void* p) { delete static_cast<std::vector<IonRow>*>(p); });
+  owned.release();
+  py::array out(dtype, std::vector<py::ssize_t>{count},
+                std::vector<py::ssize_t>{static_cast<py::ssize_t>(sizeof(IonRow))}, data, base);
   return batch_result(out, failed, texts, going);
 }
 
