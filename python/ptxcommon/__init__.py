@@ -140,6 +140,12 @@ def default_params_dir():
         f"{installed}/pxconfig.xml; give Configuration(params_dir)")
 
 
+def _refuse_nul(what, text):
+    # The library takes these as C strings: a NUL would end the text there, silently.
+    if isinstance(text, str) and "\0" in text:
+        raise ConfigurationError(f"{what} {text[:60]!r} holds a NUL byte")
+
+
 class Configuration(_Configuration):
     """A pxconfig.xml as read, immutable; safe from several threads at once.
 
@@ -149,7 +155,9 @@ class Configuration(_Configuration):
     """
 
     def __init__(self, params_dir=None):
-        super().__init__(default_params_dir() if params_dir is None else _os.fspath(params_dir))
+        params_dir = default_params_dir() if params_dir is None else _os.fspath(params_dir)
+        _refuse_nul("the configuration directory", params_dir)
+        super().__init__(params_dir)
 
     @classmethod
     def from_text(cls, text, name="<text>"):
@@ -177,8 +185,13 @@ class Chemistry(_Chemistry):
             configuration = Configuration()
         if isinstance(fixed, str) or isinstance(variable, str):
             raise TypeError("fixed and variable take a list of names")
+        fixed, variable = list(fixed), list(variable)
+        for what, texts in (("fixed", fixed), ("variable", variable), ("mode", [mode]),
+                            ("program", [program]), ("enzyme", [enzyme]), ("user_aa", [user_aa])):
+            for text in texts:
+                _refuse_nul(what, text)
         self._configuration = configuration
-        super().__init__(configuration, list(fixed), list(variable), mode, program, enzyme, user_aa)
+        super().__init__(configuration, fixed, variable, mode, program, enzyme, user_aa)
 
     @property
     def configuration(self):

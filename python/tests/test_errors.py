@@ -84,6 +84,11 @@ def test_configuration_error_fields(cfg):
     assert isinstance(e, ptx.Error)
     assert [d.code for d in e.diagnostics] == ["file-unreadable"]
     assert "/nonexistent/params/pxconfig.xml" in e.message
+    # A NUL would end the name where the library reads it: "msparams_ptx\0x" is no directory.
+    with pytest.raises(ptx.ConfigurationError):
+        ptx.Configuration(PARAMS + "\0x")
+    with pytest.raises(ptx.ConfigurationError):
+        ptx.Chemistry(cfg, fixed=["Carbamidomethyl\0x"])
     # A refused selection: a name no definition has, a variable one the mode keeps out.
     for kwargs, code in [({"fixed": ["Carbamidomethy"]}, "modification-undefined"),
                          ({"variable": ["Oxidation"]}, "variable-kept-out"),
@@ -170,7 +175,7 @@ CHILD = textwrap.dedent(r'''
     for name, t in texts.items():
         calls.append(("configuration " + name,
                       lambda t=t: ptx.Chemistry(ptx.Configuration.from_text(t, "x"))))
-    for name in ["Xx", "Oxidation\0", "Oxïdation", "O" * MiB]:
+    for name in ["Xx", "Oxidation\0", "Oxïdation", "O" * MiB, "Oxidation\0x"]:
         calls.append(("selection " + repr(name[:12]), lambda n=name: ptx.Chemistry(cfg, fixed=[n])))
     calls.append(("params NUL", lambda: ptx.Configuration("msparams\0ptx")))
     calls.append(("params 1 MiB", lambda: ptx.Configuration("d" * MiB)))
