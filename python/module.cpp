@@ -253,7 +253,9 @@ double mass(const PyChemistry& c, const py::str& sequence, bool average) {
 // and return the list of (index, error).
 bool keep_going(const std::string& errors, const char* going_word) {
   if (errors == "raise") return false;
-  if (errors == going_word) return true;
+  // fragments_batch has no value to make NaN: it leaves the item's rows out, and takes the
+  // word of the other batch calls for that too.
+  if (errors == going_word || errors == "nan") return true;
   throw py::value_error("errors='" + errors + "': takes 'raise' or '" + going_word + "'");
 }
 

@@ -222,8 +222,8 @@ class Chemistry(_Chemistry):
 
     def fragments_batch(self, sequences, ions="by", charges=(1,), average=False, errors="raise"):
         """The fragment ions of a batch as a NumPy structured array (seq: the input index, type,
-        number, charge, mz), in pxchem's order. errors="skip" leaves a bad item's rows out and
-        returns (array, [(index, PeptideError), ...])."""
+        number, charge, mz), in pxchem's order. errors="skip" (or "nan") leaves a bad item's rows
+        out and returns (array, [(index, PeptideError), ...])."""
         return super().fragments_batch(sequences, ions, charges, average, errors)
 
     def isotopes(self, formula=None, *, peptide=None, threshold=DEFAULT_ISOTOPE_THRESHOLD):

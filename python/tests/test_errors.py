@@ -51,8 +51,12 @@ def test_batches_keep_going_when_asked(chems):
     assert values[0] == chem.mass("PEPTIDEK") and values[3] == chem.mass("GK")
     assert [(i, e.status) for i, e in errors] == [
         (1, ptx.PeptideStatus.UNKNOWN_RESIDUE), (2, ptx.PeptideStatus.EMPTY_SEQUENCE)]
-    rows, errors = chem.fragments_batch(seqs, errors="skip")
-    assert sorted(set(rows["seq"].tolist())) == [0, 3] and [i for i, _ in errors] == [1, 2]
+    for word in ("skip", "nan"):
+        rows, errors = chem.fragments_batch(seqs, errors=word)
+        assert sorted(set(rows["seq"].tolist())) == [0, 3] and [i for i, _ in errors] == [1, 2]
+        alone = chem.fragments_batch([seqs[0], seqs[3]])
+        alone["seq"] = np.where(alone["seq"] == 1, 3, 0)
+        assert rows.tobytes() == alone.tobytes()
     with pytest.raises(ValueError):
         chem.masses(seqs, errors="ignore")
 
