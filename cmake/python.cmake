@@ -2,8 +2,8 @@
 # whose NumPy, pytest and headers apt installs) unless Python3_EXECUTABLE says otherwise, its
 # headers, NumPy and pybind11.
 set(PTX_PYTHON_BUILD OFF)
-if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
-  set(Python3_EXECUTABLE /usr/bin/python3)
+if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The Python the module is built for")
 endif()
 if(PTX_PYTHON STREQUAL "ON")
   find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module NumPy)
