@@ -182,3 +182,23 @@ def test_configuration_findings(cfg):
     with pytest.raises(ptx.ConfigurationError) as raised:
         ptx.Chemistry(bad)
     assert "formula-undefined-element" in {d.code for d in raised.value.diagnostics}
+
+
+def test_lint_is_what_pxchem_check_prints(cfg, tmp_path):
+    import subprocess
+    from conftest import PXCHEM
+    import ptxcommon as ptx
+    if not PXCHEM:
+        pytest.skip("PTX_PXCHEM is not set (run the tests through ctest)")
+    text = open(f"{cfg.name}/pxconfig.xml").read()
+    # A residue formula naming an undefined element (it stops the build) and a definition's
+    # formula read in part (a warning).
+    text = text.replace('id="Glycine" formula="C2 H3 N1 O1"', 'id="Glycine" formula="C2 H3 N1 O1 Qq1"', 1)
+    text = text.replace('id="Oxidation" formula="O1"', 'id="Oxidation" formula="O1,H2"', 1)
+    (tmp_path / "pxconfig.xml").write_text(text)
+    printed = subprocess.run([PXCHEM, "--params", str(tmp_path), "check"], capture_output=True,
+                             text=True).stdout.splitlines()
+    found = ptx.Configuration(str(tmp_path)).lint()
+    assert [f"{d.place.text}: {d.message}" for d in found] == printed
+    assert [(d.severity, d.code) for d in found] == [("fatal", "formula-undefined-element"),
+                                                     ("warning", "formula-read-in-part")]
