@@ -18,6 +18,8 @@ if [ "$profile" = all ]; then
          lighttpd chromium wrk pkg-config)
   # gzip-compressed FASTA files (optional: the library builds without it).
   pkgs+=(zlib1g-dev)
+  # The Python module and its tests.
+  pkgs+=(pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest)
 fi
 if [ "$profile" = bench ]; then
   pkgs+=(hyperfine libopenms-dev libboost-dev qtbase5-dev)

@@ -109,4 +109,22 @@ for command in $commands; do
 done
 offered=$(bash -c 'source "$1"; COMP_WORDS=(pxchem --params d mass --k); COMP_CWORD=4; _pxchem; echo "${COMPREPLY[*]}"' _ "$completion")
 [ "$offered" = "--keep-going" ] || { echo "install: the completion of 'mass --k' is '$offered'"; exit 1; }
+# The Python module, where the build has it: the package installs under
+# lib/python3/dist-packages, imports from the prefix alone and finds the installed configuration.
+if [ -d "$build/python/ptxcommon" ]; then
+  echo "-- installed Python module"
+  package=$prefix/lib/python3/dist-packages/ptxcommon
+  for f in __init__.py __init__.pyi py.typed; do
+    [ -e "$package/$f" ] || { echo "install: lib/python3/dist-packages/ptxcommon/$f missing"; exit 1; }
+  done
+  ls "$package"/_ptxcommon*.so > /dev/null 2>&1 || { echo "install: the Python extension is missing"; exit 1; }
+  python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  got=$(cd "$work/elsewhere" && PYTHONPATH=$prefix/lib/python3/dist-packages "${python:-python3}" -c '
+import ptxcommon as ptx, sys
+assert ptx.__file__.startswith(sys.argv[1]), ptx.__file__
+chem = ptx.Chemistry(ptx.Configuration())
+print(ptx.__version__, "%.10f" % chem.formula_mass("C2 H4"), ptx.default_params_dir())' "$prefix")
+  [ "$got" = "$version 28.0313001289 $prefix/share/ptxcommon/msparams_ptx" ] ||
+    { echo "installed Python module printed: $got"; exit 1; }
+fi
 echo "Install test passed."
