@@ -70,8 +70,10 @@ def test_fragments_are_the_c_apis_and_pxchems(chems, reference, pxchem, selectio
     assert [(r.type, r.number, r.charge) for r in rows] == [(e[0], int(e[1]), int(e[2])) for e in expected]
     assert [float.hex(r.mz) for r in rows] == [from_c(e[3]) for e in expected]
     assert all(r.ion == f"{r.type}{r.number}" for r in rows)
-    table = pxchem("fragments", *selection_options(selection), "--ions", "y,b,c", "--charge",
-                   "1,2", "--tsv", sequence).splitlines()[1:]
+    # pxchem's rows end with the ion's mzPAF name, which the module's rows do not carry.
+    table = [line.rsplit("\t", 1)[0] for line in
+             pxchem("fragments", *selection_options(selection), "--ions", "y,b,c", "--charge",
+                    "1,2", "--tsv", sequence).splitlines()[1:]]
     assert [f"{sequence}\t{r.ion}\t{r.type}\t{r.number}\t{r.charge}\t{'%.10f' % r.mz}"
             for r in rows] == table
     # The batch gives the same rows, each with its input's index.
@@ -88,8 +90,9 @@ def test_fragments_batch_dtype_and_order(chems, pxchem):
     batch = chem.fragments_batch(seqs, ions="by", charges=(1, 2))
     assert [batch.dtype[f].str for f in ("seq", "type", "number", "charge", "mz")] == \
         ["<i8", "|S1", "<i4", "<i4", "<f8"]
-    table = pxchem("fragments", *selection_options("cam_ox"), "--ions", "b,y", "--charge", "1,2",
-                   "--tsv", *seqs).splitlines()[1:]
+    table = [line.rsplit("\t", 1)[0] for line in  # less pxchem's mzPAF name column
+             pxchem("fragments", *selection_options("cam_ox"), "--ions", "b,y", "--charge",
+                    "1,2", "--tsv", *seqs).splitlines()[1:]]
     assert [f"{seqs[r['seq']]}\t{r['type'].decode()}{r['number']}\t{r['type'].decode()}\t"
             f"{r['number']}\t{r['charge']}\t{'%.10f' % r['mz']}" for r in batch] == table
 
