@@ -43,21 +43,28 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The ten digits of decimals (below 10^10), leading zeros included: two halves of five digits,
-// each two pairs and a digit from a table, in 32-bit arithmetic, so that the two halves' short
-// chains of divisions overlap. pxchem fragments and isotopes print millions of these
-// (bench/fragments_bench.sh, bench/isotopes_bench.sh).
+// The five digits of x (below 10^5), leading zeros included: x times 2^40 / 10^4 (rounded up)
+// holds the first digit above bit 40 and the other four as a binary fraction, from which each
+// pair comes by a multiplication by 100. What the rounding of the scale adds (below x, in units
+// of 2^-40) stays, times 10^4, below one hundredth of the pairs' unit, so every digit is exact
+// (the tests compare every value of the formats that use it with printf's).
+char* put_five_digits(char* out, uint32_t x) {
+  constexpr uint64_t kScale = ((uint64_t{1} << 40) + 9999) / 10000;
+  constexpr uint64_t kFraction = (uint64_t{1} << 40) - 1;
+  uint64_t y = x * kScale;
+  out[0] = static_cast<char>('0' + (y >> 40));
+  y = (y & kFraction) * 100;
+  std::memcpy(out + 1, kPairs + 2 * (y >> 40), 2);
+  y = (y & kFraction) * 100;
+  std::memcpy(out + 3, kPairs + 2 * (y >> 40), 2);
+  return out + 5;
+}
+
+// The ten digits of decimals (below 10^10), leading zeros included, as two halves of five.
+// pxchem fragments, digest and isotopes print millions of these (bench/).
 char* put_ten_digits(char* out, uint64_t decimals) {
-  const uint32_t halves[2] = {static_cast<uint32_t>(decimals / 100000),
-                              static_cast<uint32_t>(decimals % 100000)};
-  for (uint32_t half : halves) {
-    const uint32_t first = half / 1000, rest = half % 1000;
-    std::memcpy(out, kPairs + 2 * first, 2);
-    std::memcpy(out + 2, kPairs + 2 * (rest / 10), 2);
-    out[4] = static_cast<char>('0' + rest % 10);
-    out += 5;
-  }
-  return out;
+  out = put_five_digits(out, static_cast<uint32_t>(decimals / 100000));
+  return put_five_digits(out, static_cast<uint32_t>(decimals % 100000));
 }
 
 // The digits of whole (below 10^15 here), without leading zeros: those below 10^8, as masses

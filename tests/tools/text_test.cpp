@@ -59,6 +59,12 @@ TEST(Fixed10, MatchesPrintf) {
     const double edge = std::round(v * 1e10) / 1e10 + 0.5e-10;
     ASSERT_EQ(pxchem::fixed10(edge), printf10(edge)) << i;
   }
+  // Every five-digit half of the decimals, first and second, and whole parts of each length.
+  for (int x = 0; x < 100000; ++x) {
+    for (double v : {1.0 + x * 1e-5, 7.0 + x * 1e-10, x + 0.25}) {
+      ASSERT_EQ(pxchem::fixed10(v), printf10(v)) << x;
+    }
+  }
   for (int i = 0; i < 200000; ++i) {
     uint64_t bits = random();
     double v;
