@@ -1,9 +1,6 @@
 // pxchem digest: the peptides of proteins (--fasta, or sequences given) by an enzyme or a rule,
 // one row a peptide, through the library's digestion (digestion/digestion.h) over the
 // chemistry the selection gives.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstring>
@@ -39,16 +36,6 @@ int run_digest(const std::vector<std::string>& args) {
   const ptx::DigestPlan plan = ptx::plan_digest(*chemistry, digest);
   if (!plan.ok) throw InputError(plan.error);
 
-  // A proteome's digest is hundreds of megabytes: a pipe that holds a whole output buffer
-  // (1 MiB, the most an unprivileged process may ask for by default) takes it in one write
-  // instead of sixteen. With it bench/digest_bench.sh's pxchem took 358 ms against 659 ms.
-  // Where the host refuses, the pipe stays as it was.
-#ifdef F_SETPIPE_SZ
-  struct stat info;
-  if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISFIFO(info.st_mode)) {
-    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
-  }
-#endif
   Output out;
   RowWriter rows(out, format,
                  {{"protein"}, {"start"}, {"end"}, {"missed"}, {"before"}, {"sequence"},

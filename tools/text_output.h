@@ -63,9 +63,12 @@ class Output {
   void flush();
 
  private:
-  void drain();
+  // Writes the buffer out; more_to_come when it is drained for room, so that the output is
+  // larger than the buffer.
+  void drain(bool more_to_come = true);
   std::vector<char> buffer_;
   size_t capacity_;
+  bool pipe_widened_ = false;
   size_t used_ = 0;
 };
 
