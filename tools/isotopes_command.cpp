@@ -28,6 +28,7 @@
 #include "tools/input_source.h"
 #include "tools/line_refusals.h"
 #include "tools/options.h"
+#include "tools/page_memory.h"
 #include "tools/pxchem.h"
 #include "tools/row_writer.h"
 #include "tools/selection_check.h"
@@ -142,7 +143,14 @@ class IsotopeInputs {
  public:
   IsotopeInputs(const InputSource& input, bool peptides)
       : input_(input), lines_(input.items()), peptides_(peptides),
-        kept_start_(peptides ? 0 : lines_.size() + 1, 0) {}
+        kept_start_(peptides ? 0 : lines_.size() + 1, 0) {
+    if (!peptides_) {
+      // Room for a peptide's five elements a formula, so that the list is seldom moved; its
+      // pages are taken as it reaches them.
+      kept_.reserve(lines_.size() * 5);
+      advise_large_pages(kept_.data(), kept_.capacity() * sizeof(kept_[0]));
+    }
+  }
 
   // Refuses input i unless it can be read: a formula the library's grammar does not read whole
   // with every symbol defined is read compactly when it has no space, as mass reads it; the
