@@ -75,8 +75,15 @@ void cut_tails(Distribution& a, double budget) {
   a.origin += static_cast<int64_t>(lo);
 }
 
+// Made twice, for processors with AVX2 and for the others, and chosen once at start-up: four
+// products a step instead of two (about a sixth of pxchem isotopes' time). The sums are the same
+// either way, element by element in the same order; neither form contracts them into fused
+// multiply-adds, which AVX2 alone does not offer.
+#define PTX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+
 // out = a * b, then its tails cut within budget. out must be neither a nor b.
-void convolve(const Distribution& a, const Distribution& b, double budget, Distribution& out) {
+PTX_WIDE_VECTORS void convolve(const Distribution& a, const Distribution& b, double budget,
+                               Distribution& out) {
   const size_t na = a.size();
   const size_t nb = b.size();
   const size_t n = na + nb - 1;
@@ -364,8 +371,9 @@ static void list_peak(int64_t peak, double p, double d, double nucleons, Isotope
 // Lists the peaks of a * b whose probability is at least listed: every probability first, then
 // the defects of the listed peaks alone (two thirds of the step's work is the defects, and most
 // peaks are not listed). p is scratch.
-static void list_product(const Distribution& a, const Distribution& b, double listed,
-                         double nucleons, std::vector<double>& p, IsotopePattern& result) {
+PTX_WIDE_VECTORS static void list_product(const Distribution& a, const Distribution& b,
+                                          double listed, double nucleons, std::vector<double>& p,
+                                          IsotopePattern& result) {
   const size_t na = a.size();
   const size_t nb = b.size();
   p.assign(na + nb - 1, 0.0);
