@@ -79,7 +79,21 @@ void cut_tails(Distribution& a, double budget) {
 // products a step instead of two (about a sixth of pxchem isotopes' time). The sums are the same
 // either way, element by element in the same order; neither form contracts them into fused
 // multiply-adds, which AVX2 alone does not offer.
+// The sanitizers' builds keep the plain form alone: the choice runs while the program is being
+// linked at start-up, before ThreadSanitizer's runtime is ready for the code it instruments.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define PTX_PLAIN_VECTORS_ONLY
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define PTX_PLAIN_VECTORS_ONLY
+#endif
+#endif
+#ifdef PTX_PLAIN_VECTORS_ONLY
+#define PTX_WIDE_VECTORS
+#else
 #define PTX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#endif
 
 // out = a * b, then its tails cut within budget. out must be neither a nor b.
 PTX_WIDE_VECTORS void convolve(const Distribution& a, const Distribution& b, double budget,
