@@ -309,15 +309,21 @@ bool CompactFormulaReader::read_terms(const char* text, size_t length, std::vect
   return true;
 }
 
+std::string CompactFormulaReader::form(const std::vector<Term>& terms) const {
+  std::string text;
+  for (const Term& term : terms) {
+    if (!text.empty()) text += ' ';
+    text += symbols_[term.entry];
+    text += std::to_string(term.count);
+  }
+  return text;
+}
+
 CompactFormula CompactFormulaReader::read(const char* text, size_t length) const {
   CompactFormula result;
   std::vector<Term> terms;
   if (!read_terms(text, length, &terms, &result.stop)) return result;
-  for (const Term& term : terms) {
-    if (!result.formula.empty()) result.formula += ' ';
-    result.formula += symbols_[term.entry];
-    result.formula += std::to_string(term.count);
-  }
+  result.formula = form(terms);
   result.ok = true;
   return result;
 }

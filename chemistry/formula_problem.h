@@ -97,6 +97,9 @@ class CompactFormulaReader {
   // The symbol of a term's entry.
   const std::string& symbol(size_t entry) const { return symbols_[entry]; }
 
+  // The library's form of terms read by read_terms: "C6 H12 O6", in their order.
+  std::string form(const std::vector<Term>& terms) const;
+
  private:
   // A symbol that a byte starts: its entry, and where its bytes after the first are in rest_.
   struct Candidate {

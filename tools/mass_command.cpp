@@ -112,7 +112,7 @@ class CompactWeighing {
     if (several_only && !reader_->letter_symbols()) return false;
     if (!reader_->read_terms(text, length, &terms_, &stop, &written)) return false;
     if (several_only && written < 2) return false;
-    if (form != nullptr) *form = write_form();
+    if (form != nullptr) *form = reader_->form(terms_);
     if (direct_) {
       // The counts in table order, sorted in place (a formula has few elements); each element
       // appears once, as the symbols are distinct.
@@ -133,7 +133,7 @@ class CompactWeighing {
         return true;
       }
     }
-    library_form_ = form != nullptr ? *form : write_form();
+    library_form_ = form != nullptr ? *form : reader_->form(terms_);
     const FormulaReading weighed = formula_read_mass(library_form_.c_str(), values_);
     const Line line{const_cast<char*>(library_form_.c_str()), library_form_.size()};
     if (problem_of(weighed, line).kind != FormulaProblem::kNone) return false;
@@ -145,17 +145,6 @@ class CompactWeighing {
   const std::string& last_form() const { return library_form_; }
 
  private:
-  // The library's form of the terms read: each symbol once, in the order first written.
-  std::string write_form() const {
-    std::string form;
-    for (const auto& term : terms_) {
-      if (!form.empty()) form += ' ';
-      form += reader_->symbol(term.entry);
-      form += std::to_string(term.count);
-    }
-    return form;
-  }
-
   const double* values_;
   bool direct_ = true;
   std::vector<int> element_;  // by table entry, the element's position
