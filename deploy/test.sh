@@ -85,7 +85,7 @@ cleanup() {
   set +e
   trap - EXIT INT TERM
   [ -n "$wrk_pid" ] && kill -KILL "$wrk_pid" 2>/dev/null
-  [ -n "$churn_pid" ] && { kill -TERM "$churn_pid" 2>/dev/null; wait "$churn_pid" 2>/dev/null; }
+  [ -n "$churn_pid" ] && { : >"$tmp/churn.stop"; wait "$churn_pid" 2>/dev/null; }
   ptx_server_stop
   local p
   for p in "${sleepers[@]}"; do kill -KILL "$p" 2>/dev/null; done
@@ -160,10 +160,12 @@ echo "== Load test: 1000 requests at concurrency 16 while suite programs start a
 # Churn: every round starts three short-lived stand-ins and one that is killed in the next
 # round, as fast as the shell can fork, so the page's scans meet processes that appear, exit and
 # vanish between its reads. (Its job messages about killed stand-ins go to /dev/null.)
+# It stops when churn.stop appears, then kills its long stand-in and waits for every stand-in it
+# started. (It used to stop on a TERM trap, and under set -e a kill of an already finished job
+# inside that trap ended the subshell before it had waited, leaving a stand-in behind.)
 churn() {
   local rounds=0 k=
-  trap 'kill -KILL $(jobs -p) 2>/dev/null; wait; echo "$rounds" >"$tmp/churn.rounds"; exit 0' TERM
-  while :; do
+  while [ ! -e "$tmp/churn.stop" ]; do
     "$procdir/qxmatch.cgi" 0.05 &
     "$procdir/perl" 0.02 &
     "$procdir/java" 0.1 &
@@ -175,6 +177,9 @@ churn() {
     # Keep the number of stand-ins bounded when the machine is slow to reap them.
     while [ "$(jobs -p | wc -l)" -gt 60 ]; do wait -n 2>/dev/null || true; done
   done
+  [ -z "$k" ] || kill -KILL "$k" 2>/dev/null || true
+  wait || true
+  echo "$rounds" >"$tmp/churn.rounds"
 }
 churn 2>/dev/null &
 churn_pid=$!
@@ -192,7 +197,7 @@ wait "$wrk_pid" || true
 wrk_pid=
 cat "$tmp/wrk.out"
 
-kill -TERM "$churn_pid"
+: >"$tmp/churn.stop"
 wait "$churn_pid" || true
 churn_pid=
 echo "load: $(cat "$tmp/churn.rounds" 2>/dev/null || echo '?') churn rounds (4 stand-ins each) during the run"
