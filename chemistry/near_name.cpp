@@ -41,6 +41,11 @@ std::string near_name(const std::string& name, const std::vector<std::string>& n
   std::string best;
   size_t best_distance = most + 1;
   for (const std::string& candidate : names) {
+    // The lengths' difference is a floor on the edits, so a name far longer or shorter than
+    // every candidate (a pasted line, say) costs no table at all.
+    const size_t gap = name.size() > candidate.size() ? name.size() - candidate.size()
+                                                       : candidate.size() - name.size();
+    if (gap >= best_distance) continue;
     const size_t d = edit_distance(name, candidate);
     if (d < best_distance) {
       best = candidate;
