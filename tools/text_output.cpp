@@ -99,13 +99,31 @@ char* put_fixed10(char* out, double v) {
     return std::to_chars(out, out + kMaxFixedText, v, std::chars_format::fixed, 10).ptr;
   }
   uint64_t whole = 0, decimals = 0;
-  if (magnitude >= 1e-5 && magnitude < 1e9) {
-    // magnitude x 10^10 rounded exactly (halves to even) in one product, below 2^64 here; the
-    // masses and m/z values pxchem prints millions of (bench/fragments_bench.sh).
+  if (magnitude >= 0x1p-11 && magnitude < 1e9) {
+    // magnitude x 10^10 rounded exactly (halves to even), in 64-bit words: magnitude is
+    // mantissa x 2^-shift with shift from 23 to 63, the product with 10^10 is below 2^87 and
+    // its quotient by 2^shift below 2^64. The masses and m/z values pxchem prints millions of
+    // (bench/fragments_bench.sh): 17 instructions fewer a number than in 128 bits.
     uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // 23 to 69 here
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
+    const uint64_t high = static_cast<uint64_t>(product >> 64);
+    const uint64_t low = static_cast<uint64_t>(product);
+    const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
+    const uint64_t remainder = low & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    const uint64_t scaled =
+        quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
+    whole = scaled / 10000000000ull;
+    decimals = scaled % 10000000000ull;
+  } else if (magnitude >= 1e-5 && magnitude < 1e9) {
+    // The same in 128 bits, shift from 64 to 69.
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
     const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
     const unsigned __int128 quotient = product >> shift;
     const unsigned __int128 remainder = product - (quotient << shift);

@@ -50,6 +50,15 @@ TEST(Fixed10, MatchesPrintf) {
     SCOPED_TRACE(printf10(v));
     EXPECT_EQ(pxchem::fixed10(v), printf10(v));
   }
+  // The edges of the ways the text is made: 2^-11 (below it the product needs 128 bits), 1e-5,
+  // 1e9 and 1e15, each with its neighbours.
+  for (double edge : {0x1p-11, 1e-5, 1e9, 1e15}) {
+    for (double v : {std::nextafter(edge, 0.0), edge, std::nextafter(edge, 2 * edge)}) {
+      SCOPED_TRACE(printf10(v));
+      EXPECT_EQ(pxchem::fixed10(v), printf10(v));
+      EXPECT_EQ(pxchem::fixed10(-v), printf10(-v));
+    }
+  }
   std::mt19937_64 random(20261222);
   std::uniform_real_distribution<double> masses(0.0, 10000.0);
   for (int i = 0; i < 200000; ++i) {

@@ -1,0 +1,57 @@
+// The text and --tsv rows of pxchem fragments, made in place in the output buffer. They are
+// the bytes RowWriter makes of the same fields (fragments_command.cpp names the columns and
+// writes the header; --json rows stay RowWriter's): fragments writes millions of rows, and the
+// general writer's work for each field was most of its time (bench/RESULTS.md).
+//
+// A sequence's field is made once and copied into each of its rows; a fragment's ion, type and
+// number once for the rows of its charges and losses; a plain fragment's name is its ion and
+// charge, the others' append_ion_name's; the m/z is put_fixed10's.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "peptide/ion_series.h"
+#include "tools/options.h"
+#include "tools/text_output.h"
+
+namespace pxchem {
+
+class FragmentRows {
+ public:
+  // format kText (sequence, ion, charge, mz, name) or kTsv (type and number after ion).
+  FragmentRows(Output& out, RowFormat format) : out_(out), tsv_(format == RowFormat::kTsv) {}
+  FragmentRows(const FragmentRows&) = delete;
+  FragmentRows& operator=(const FragmentRows&) = delete;
+
+  // The rows of series, in its order; sequence is the field of the sequence it is of (as
+  // RowWriter::encode_text gives it).
+  void write(const std::string& sequence, const IonSeries& series);
+
+ private:
+  // Makes ion_ the ion column of a fragment, and columns_ its fields before the charge: ion,
+  // then type and number in --tsv, each with its tab.
+  void start_fragment(const TheoreticalIon& ion);
+  // The row of an immonium or precursor ion, made whole in row_ (a few a sequence).
+  void write_other(const IonSeries& series, const TheoreticalIon& ion);
+  // Room for a row of at most n bytes: in the output buffer, or in long_ when n is more than
+  // it holds; finish_row takes the row's end.
+  char* start_row(size_t n);
+  void finish_row(char* end);
+
+  Output& out_;
+  bool tsv_;
+  // Texts copied into rows in blocks of 16 bytes: each keeps 16 readable bytes past its end.
+  std::string sequence_;     // the sequence's field and its tab, then the 16
+  size_t sequence_length_ = 0;
+  char ion_[32] = {};        // "b3": a type's letter and up to 11 digits
+  size_t ion_length_ = 0;
+  char columns_[48] = {};    // "b3\t" or "b3\tb\t3\t"
+  size_t columns_length_ = 0;
+  std::string name_;  // the name of a fragment with losses
+  std::string row_;   // the row of an immonium or precursor ion
+  std::string long_;  // a row longer than the output buffer
+  bool in_place_ = true;
+};
+
+}  // namespace pxchem
