@@ -19,8 +19,20 @@ char* put_blocks(char* at, const char* text, size_t length) {
   return at + length;
 }
 
-// The digits of v at at, before end (room for 20 digits and a sign); returns their end.
-char* put_number(char* at, char* end, long long v) { return std::to_chars(at, end, v).ptr; }
+// The digits of v at at, before end (room for 20 digits and a sign); returns their end. Ion
+// numbers and charges are mostly below 100.
+char* put_number(char* at, char* end, long long v) {
+  if (v >= 0 && v < 10) {
+    *at = static_cast<char>('0' + v);
+    return at + 1;
+  }
+  if (v >= 10 && v < 100) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+    return at + 2;
+  }
+  return std::to_chars(at, end, v).ptr;
+}
 
 }  // namespace
 
@@ -30,7 +42,7 @@ void FragmentRows::start_fragment(const TheoreticalIon& ion) {
   ion_[0] = type;
   ion_length_ = static_cast<size_t>(put_number(ion_ + 1, ion_ + 1 + 12, ion.number) - ion_);
   char* at = columns_;
-  std::memcpy(at, ion_, ion_length_);
+  std::memcpy(at, ion_, kBlock);  // the ion's 12 at most
   at += ion_length_;
   *at++ = '\t';
   if (tsv_) {
@@ -127,14 +139,16 @@ void FragmentRows::write(const std::string& sequence, const IonSeries& series) {
     char* at = start_row(sequence_length_ + columns_length_ + charge_length + 1 + kMaxFixedText +
                          1 + name_length + 1 + kBlock);
     at = put_blocks(at, sequence_.data(), sequence_length_);
-    at = put_blocks(at, columns_, columns_length_);
+    std::memcpy(at, columns_, 2 * kBlock);  // 27 bytes at most
+    at += columns_length_;
     std::memcpy(at, charge, kBlock);
     at += charge_length;
     *at++ = '\t';
     at = put_fixed10(at, ion.mz);
     *at++ = '\t';
     if (plain) {
-      at = put_blocks(at, ion_, ion_length_);
+      std::memcpy(at, ion_, kBlock);
+      at += ion_length_;
       if (ion.charge != 1) {
         *at++ = '^';
         std::memcpy(at, charge, kBlock);

@@ -90,36 +90,16 @@ char* put_whole(char* out, uint64_t whole) {
   return out + digits;
 }
 
-}  // namespace
-
-char* put_fixed10(char* out, double v) {
+// put_fixed10 of the values outside [2^-11, 1e9), apart so that the common path stays small.
+[[gnu::noinline]] char* put_fixed10_rest(char* out, double v) {
   const double magnitude = std::fabs(v);
   if (!(magnitude < 1e15)) {  // large, infinite or NaN
     // std::to_chars with a precision rounds the exact binary value as printf does.
     return std::to_chars(out, out + kMaxFixedText, v, std::chars_format::fixed, 10).ptr;
   }
   uint64_t whole = 0, decimals = 0;
-  if (magnitude >= 0x1p-11 && magnitude < 1e9) {
-    // magnitude x 10^10 rounded exactly (halves to even), in 64-bit words: magnitude is
-    // mantissa x 2^-shift with shift from 23 to 63, the product with 10^10 is below 2^87 and
-    // its quotient by 2^shift below 2^64. The masses and m/z values pxchem prints millions of
-    // (bench/fragments_bench.sh): 17 instructions fewer a number than in 128 bits.
-    uint64_t bits;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
-    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
-    const uint64_t high = static_cast<uint64_t>(product >> 64);
-    const uint64_t low = static_cast<uint64_t>(product);
-    const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
-    const uint64_t remainder = low & ((uint64_t{1} << shift) - 1);
-    const uint64_t half = uint64_t{1} << (shift - 1);
-    const uint64_t scaled =
-        quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
-    whole = scaled / 10000000000ull;
-    decimals = scaled % 10000000000ull;
-  } else if (magnitude >= 1e-5 && magnitude < 1e9) {
-    // The same in 128 bits, shift from 64 to 69.
+  if (magnitude >= 1e-5 && magnitude < 1e9) {
+    // As in put_fixed10, in 128 bits: shift from 64 to 69.
     uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
@@ -147,6 +127,33 @@ char* put_fixed10(char* out, double v) {
   out = put_whole(out, whole);
   *out++ = '.';
   return put_ten_digits(out, decimals);
+}
+
+}  // namespace
+
+char* put_fixed10(char* out, double v) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude >= 0x1p-11 && magnitude < 1e9)) return put_fixed10_rest(out, v);
+  // magnitude x 10^10 rounded exactly (halves to even), in 64-bit words: magnitude is
+  // mantissa x 2^-shift with shift from 23 to 63, the product with 10^10 is below 2^87 and its
+  // quotient by 2^shift below 2^64. The masses and m/z values pxchem prints millions of
+  // (bench/fragments_bench.sh).
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
+  const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
+  const uint64_t high = static_cast<uint64_t>(product >> 64);
+  const uint64_t low = static_cast<uint64_t>(product);
+  const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
+  const uint64_t remainder = low & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  const uint64_t scaled =
+      quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
+  if (std::signbit(v)) *out++ = '-';
+  out = put_whole(out, scaled / 10000000000ull);
+  *out++ = '.';
+  return put_ten_digits(out, scaled % 10000000000ull);
 }
 
 namespace {
@@ -282,17 +289,19 @@ std::string text_field(const char* text) {
 }
 
 std::string tsv_field(const char* text, size_t length) {
+  // The runs between the bytes escaped are copied whole (fragments makes one field a sequence).
   std::string out;
   out.reserve(length);
+  size_t run = 0;
   for (size_t i = 0; i < length; ++i) {
-    switch (text[i]) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += text[i];
-    }
+    const char c = text[i];
+    if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
+    out.append(text + run, i - run);
+    out += '\\';
+    out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+    run = i + 1;
   }
+  out.append(text + run, length - run);
   return out;
 }
 

@@ -82,6 +82,26 @@ TEST(Fixed10, MatchesPrintf) {
   }
 }
 
+// An input text as one TSV field: the four bytes that would break a row escaped, every other
+// byte (NUL and other control bytes included) as it is.
+TEST(TsvText, EscapesWhatBreaksARow) {
+  const struct {
+    std::string text, field;
+  } cases[] = {
+      {"", ""},
+      {"PEPTIDEK", "PEPTIDEK"},
+      {"\tGA\tK\t", "\\tGA\\tK\\t"},
+      {"a\\b", "a\\\\b"},
+      {"x\r\n", "x\\r\\n"},
+      {std::string("A\0\x01" "B", 4), std::string("A\0\x01" "B", 4)},
+      {"[+1.0]\t\t", "[+1.0]\\t\\t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pxchem::tsv_field(c.text.data(), c.text.size()), c.field);
+  }
+}
+
 TEST(JsonText, StringsAndNumbers) {
   EXPECT_EQ(pxchem::json_string(nullptr), "null");
   EXPECT_EQ(pxchem::json_string("Free Acid"), "\"Free Acid\"");
