@@ -8,9 +8,13 @@ namespace pxchem {
 
 namespace {
 
-// Bytes that a copy in blocks may write past the end of its text, and that each text it copies
-// keeps readable past its own.
-constexpr size_t kBlock = 16;
+constexpr size_t kBlock = FragmentRows::kBlock;
+
+// The longest fields of a fragment's row but the sequence: an ion ("b" and an int's 11 digits
+// at most), the ion's columns (ion, type and number, with their tabs), a charge.
+constexpr size_t kMostIon = 12;
+constexpr size_t kMostColumns = kMostIon + 1 + 2 + 11 + 1;
+constexpr size_t kMostCharge = 11;
 
 // Copies length bytes of text, readable kBlock bytes past them, to at, which has kBlock bytes
 // of room past them; returns their end.
@@ -19,42 +23,44 @@ char* put_blocks(char* at, const char* text, size_t length) {
   return at + length;
 }
 
-// The digits of v at at, before end (room for 20 digits and a sign); returns their end. Ion
-// numbers and charges are mostly below 100.
-char* put_number(char* at, char* end, long long v) {
-  if (v >= 0 && v < 10) {
-    *at = static_cast<char>('0' + v);
-    return at + 1;
-  }
-  if (v >= 10 && v < 100) {
-    at[0] = static_cast<char>('0' + v / 10);
-    at[1] = static_cast<char>('0' + v % 10);
-    return at + 2;
-  }
-  return std::to_chars(at, end, v).ptr;
+}  // namespace
+
+FragmentRows::FragmentRows(Output& out, RowFormat format)
+    : out_(out), tsv_(format == RowFormat::kTsv) {
+  for (int z = 0; z < kChargesKept; ++z) make_digits(z, &charges_[z]);
 }
 
-}  // namespace
+void FragmentRows::make_digits(long long v, Digits* digits) {
+  digits->length =
+      static_cast<size_t>(std::to_chars(digits->text, digits->text + kBlock, v).ptr - digits->text);
+}
 
 void FragmentRows::start_fragment(const TheoreticalIon& ion) {
   const char type = static_cast<char>(ion.type);
-  // An int's digits: 11 at most, within the 32 and the 48.
-  ion_[0] = type;
-  ion_length_ = static_cast<size_t>(put_number(ion_ + 1, ion_ + 1 + 12, ion.number) - ion_);
+  ion_.text[0] = type;
+  if (ion.number >= 0 && ion.number < kChargesKept) {
+    std::memcpy(ion_.text + 1, charges_[ion.number].text, kMostIon - 1);
+    ion_.length = 1 + charges_[ion.number].length;
+  } else {
+    ion_.length = static_cast<size_t>(
+        std::to_chars(ion_.text + 1, ion_.text + kMostIon, ion.number).ptr - ion_.text);
+  }
   char* at = columns_;
-  std::memcpy(at, ion_, kBlock);  // the ion's 12 at most
-  at += ion_length_;
+  std::memcpy(at, ion_.text, kMostIon);
+  at += ion_.length;
   *at++ = '\t';
   if (tsv_) {
     *at++ = type;
     *at++ = '\t';
-    at = put_number(at, at + 12, ion.number);
+    std::memcpy(at, ion_.text + 1, kMostIon - 1);  // the number
+    at += ion_.length - 1;
     *at++ = '\t';
   }
   columns_length_ = static_cast<size_t>(at - columns_);
 }
 
 char* FragmentRows::start_row(size_t n) {
+  n += kBlock;
   in_place_ = n <= out_.capacity();
   if (in_place_) return out_.room(n);
   long_.resize(n);
@@ -80,14 +86,16 @@ void FragmentRows::write_other(const IonSeries& series, const TheoreticalIon& io
     }
   }
   row_ += '\t';
-  char digits[24];
+  Digits digits;
   if (tsv_) {
     row_ += immonium ? 'I' : 'p';
     row_ += '\t';
-    row_.append(digits, put_number(digits, digits + sizeof digits, immonium ? ion.number : 0));
+    make_digits(immonium ? ion.number : 0, &digits);
+    row_.append(digits.text, digits.length);
     row_ += '\t';
   }
-  row_.append(digits, put_number(digits, digits + sizeof digits, ion.charge));
+  make_digits(ion.charge, &digits);
+  row_.append(digits.text, digits.length);
   row_ += '\t';
   char mz[kMaxFixedText];
   row_.append(mz, put_fixed10(mz, ion.mz));
@@ -104,14 +112,14 @@ void FragmentRows::write(const std::string& sequence, const IonSeries& series) {
   sequence_ += '\t';
   sequence_length_ = sequence_.size();
   sequence_.append(kBlock, '\0');
+  // The most a plain fragment's row takes: its name is its ion, '^' and the charge.
+  const size_t most_plain = sequence_length_ + kMostColumns + kMostCharge + 1 + kMaxFixedText + 1 +
+                            kMostIon + 1 + kMostCharge + 1;
   // Consecutive rows of one fragment (its charges and losses) share its ion columns.
   bool fragment_held = false;
   IonType held_type = IonType::b;
   int held_number = 0;
-  // The charge's digits, made again when it changes: an int's, 11 at most.
-  char charge[kBlock] = {};
-  size_t charge_length = 0;
-  int held_charge = 0;
+  Digits other_charge;  // the digits of a charge from kChargesKept
   for (const TheoreticalIon& ion : series.ions) {
     if (ion.kind != IonKind::kFragment) {
       fragment_held = false;
@@ -124,9 +132,11 @@ void FragmentRows::write(const std::string& sequence, const IonSeries& series) {
       held_type = ion.type;
       held_number = ion.number;
     }
-    if (charge_length == 0 || ion.charge != held_charge) {
-      charge_length = static_cast<size_t>(put_number(charge, charge + 12, ion.charge) - charge);
-      held_charge = ion.charge;
+    const Digits* charge = &other_charge;
+    if (ion.charge >= 0 && ion.charge < kChargesKept) {
+      charge = &charges_[ion.charge];
+    } else {
+      make_digits(ion.charge, &other_charge);
     }
     // A fragment without a loss is named by its ion, and its charge above 1.
     const bool plain = ion.loss[0] < 0;
@@ -134,25 +144,24 @@ void FragmentRows::write(const std::string& sequence, const IonSeries& series) {
       name_.clear();
       append_ion_name(series, ion, &name_);
     }
-    const size_t name_length = plain ? ion_length_ + 1 + charge_length : name_.size();
-    // Each piece may be written a block past its end.
-    char* at = start_row(sequence_length_ + columns_length_ + charge_length + 1 + kMaxFixedText +
-                         1 + name_length + 1 + kBlock);
+    char* at = start_row(plain ? most_plain
+                               : sequence_length_ + kMostColumns + kMostCharge + 1 +
+                                     kMaxFixedText + 1 + name_.size() + 1);
     at = put_blocks(at, sequence_.data(), sequence_length_);
-    std::memcpy(at, columns_, 2 * kBlock);  // 27 bytes at most
+    std::memcpy(at, columns_, kBlock);
     at += columns_length_;
-    std::memcpy(at, charge, kBlock);
-    at += charge_length;
+    std::memcpy(at, charge->text, kBlock);
+    at += charge->length;
     *at++ = '\t';
     at = put_fixed10(at, ion.mz);
     *at++ = '\t';
     if (plain) {
-      std::memcpy(at, ion_, kBlock);
-      at += ion_length_;
+      std::memcpy(at, ion_.text, kBlock);
+      at += ion_.length;
       if (ion.charge != 1) {
         *at++ = '^';
-        std::memcpy(at, charge, kBlock);
-        at += charge_length;
+        std::memcpy(at, charge->text, kBlock);
+        at += charge->length;
       }
     } else {
       std::memcpy(at, name_.data(), name_.size());

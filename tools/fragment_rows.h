@@ -20,7 +20,7 @@ namespace pxchem {
 class FragmentRows {
  public:
   // format kText (sequence, ion, charge, mz, name) or kTsv (type and number after ion).
-  FragmentRows(Output& out, RowFormat format) : out_(out), tsv_(format == RowFormat::kTsv) {}
+  FragmentRows(Output& out, RowFormat format);
   FragmentRows(const FragmentRows&) = delete;
   FragmentRows& operator=(const FragmentRows&) = delete;
 
@@ -28,26 +28,36 @@ class FragmentRows {
   // RowWriter::encode_text gives it).
   void write(const std::string& sequence, const IonSeries& series);
 
+  // Texts are copied into rows in blocks of kBlock bytes: each keeps kBlock readable bytes past
+  // its end, and a row's room kBlock bytes past the row.
+  static constexpr size_t kBlock = 32;
+
  private:
+  // A number's digits (an int's: 11 at most), padded for the copy in a block.
+  struct Digits {
+    char text[kBlock] = {};
+    size_t length = 0;
+  };
+  static void make_digits(long long v, Digits* digits);
   // Makes ion_ the ion column of a fragment, and columns_ its fields before the charge: ion,
   // then type and number in --tsv, each with its tab.
   void start_fragment(const TheoreticalIon& ion);
   // The row of an immonium or precursor ion, made whole in row_ (a few a sequence).
   void write_other(const IonSeries& series, const TheoreticalIon& ion);
-  // Room for a row of at most n bytes: in the output buffer, or in long_ when n is more than
-  // it holds; finish_row takes the row's end.
+  // Room for a row of at most n bytes and the block past it: in the output buffer, or in long_
+  // when that is more than it holds; finish_row takes the row's end.
   char* start_row(size_t n);
   void finish_row(char* end);
 
   Output& out_;
   bool tsv_;
-  // Texts copied into rows in blocks of 16 bytes: each keeps 16 readable bytes past its end.
-  std::string sequence_;     // the sequence's field and its tab, then the 16
+  std::string sequence_;  // the sequence's field and its tab, then a block of padding
   size_t sequence_length_ = 0;
-  char ion_[32] = {};        // "b3": a type's letter and up to 11 digits
-  size_t ion_length_ = 0;
-  char columns_[48] = {};    // "b3\t" or "b3\tb\t3\t"
+  Digits ion_;          // the ion column: a type's letter and the number ("b3")
+  char columns_[2 * kBlock] = {};  // "b3\t" or "b3\tb\t3\t"
   size_t columns_length_ = 0;
+  static constexpr int kChargesKept = 64;
+  Digits charges_[kChargesKept];  // the digits of the charges below kChargesKept
   std::string name_;  // the name of a fragment with losses
   std::string row_;   // the row of an immonium or precursor ion
   std::string long_;  // a row longer than the output buffer
