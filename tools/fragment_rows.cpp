@@ -19,15 +19,24 @@ constexpr size_t kMostCharge = 11;
 // Copies length bytes of text, readable kBlock bytes past them, to at, which has kBlock bytes
 // of room past them; returns their end.
 char* put_blocks(char* at, const char* text, size_t length) {
-  for (size_t i = 0; i < length; i += kBlock) std::memcpy(at + i, text + i, kBlock);
+  std::memcpy(at, text, kBlock);  // most sequences' fields
+  for (size_t i = kBlock; i < length; i += kBlock) std::memcpy(at + i, text + i, kBlock);
   return at + length;
 }
 
 }  // namespace
 
+// The six types in the order of the kept columns.
+constexpr IonType kTypes[] = {IonType::a, IonType::b, IonType::c,
+                              IonType::x, IonType::y, IonType::z};
+
 FragmentRows::FragmentRows(Output& out, RowFormat format)
     : out_(out), tsv_(format == RowFormat::kTsv) {
-  for (int z = 0; z < kChargesKept; ++z) make_digits(z, &charges_[z]);
+  for (int z = 0; z < kKept; ++z) make_digits(z, &charges_[z]);
+  fragments_.resize(6 * kKept);
+  for (int t = 0; t < 6; ++t) {
+    for (int n = 0; n < kKept; ++n) make_columns(kTypes[t], n, &fragments_[t * kKept + n]);
+  }
 }
 
 void FragmentRows::make_digits(long long v, Digits* digits) {
@@ -35,28 +44,35 @@ void FragmentRows::make_digits(long long v, Digits* digits) {
       static_cast<size_t>(std::to_chars(digits->text, digits->text + kBlock, v).ptr - digits->text);
 }
 
-void FragmentRows::start_fragment(const TheoreticalIon& ion) {
-  const char type = static_cast<char>(ion.type);
-  ion_.text[0] = type;
-  if (ion.number >= 0 && ion.number < kChargesKept) {
-    std::memcpy(ion_.text + 1, charges_[ion.number].text, kMostIon - 1);
-    ion_.length = 1 + charges_[ion.number].length;
-  } else {
-    ion_.length = static_cast<size_t>(
-        std::to_chars(ion_.text + 1, ion_.text + kMostIon, ion.number).ptr - ion_.text);
-  }
-  char* at = columns_;
-  std::memcpy(at, ion_.text, kMostIon);
-  at += ion_.length;
+void FragmentRows::make_columns(IonType type, int number, FragmentColumns* columns) const {
+  Digits digits;
+  make_digits(number, &digits);
+  Digits& ion = columns->ion;
+  ion.text[0] = static_cast<char>(type);
+  std::memcpy(ion.text + 1, digits.text, digits.length);  // an int's: 11 at most
+  ion.length = 1 + digits.length;
+  char* at = columns->columns;
+  std::memcpy(at, ion.text, ion.length);
+  at += ion.length;
   *at++ = '\t';
   if (tsv_) {
-    *at++ = type;
+    *at++ = static_cast<char>(type);
     *at++ = '\t';
-    std::memcpy(at, ion_.text + 1, kMostIon - 1);  // the number
-    at += ion_.length - 1;
+    std::memcpy(at, digits.text, digits.length);
+    at += digits.length;
     *at++ = '\t';
   }
-  columns_length_ = static_cast<size_t>(at - columns_);
+  columns->length = static_cast<size_t>(at - columns->columns);
+}
+
+const FragmentRows::FragmentColumns* FragmentRows::columns_of(const TheoreticalIon& ion) {
+  if (ion.number >= 0 && ion.number < kKept) {
+    for (int t = 0; t < 6; ++t) {
+      if (kTypes[t] == ion.type) return &fragments_[t * kKept + ion.number];
+    }
+  }
+  make_columns(ion.type, ion.number, &other_);
+  return &other_;
 }
 
 char* FragmentRows::start_row(size_t n) {
@@ -116,24 +132,23 @@ void FragmentRows::write(const std::string& sequence, const IonSeries& series) {
   const size_t most_plain = sequence_length_ + kMostColumns + kMostCharge + 1 + kMaxFixedText + 1 +
                             kMostIon + 1 + kMostCharge + 1;
   // Consecutive rows of one fragment (its charges and losses) share its ion columns.
-  bool fragment_held = false;
+  const FragmentColumns* fragment = nullptr;
   IonType held_type = IonType::b;
   int held_number = 0;
-  Digits other_charge;  // the digits of a charge from kChargesKept
+  Digits other_charge;  // the digits of a charge from kKept
   for (const TheoreticalIon& ion : series.ions) {
     if (ion.kind != IonKind::kFragment) {
-      fragment_held = false;
+      fragment = nullptr;
       write_other(series, ion);
       continue;
     }
-    if (!fragment_held || ion.type != held_type || ion.number != held_number) {
-      start_fragment(ion);
-      fragment_held = true;
+    if (fragment == nullptr || ion.type != held_type || ion.number != held_number) {
+      fragment = columns_of(ion);
       held_type = ion.type;
       held_number = ion.number;
     }
     const Digits* charge = &other_charge;
-    if (ion.charge >= 0 && ion.charge < kChargesKept) {
+    if (ion.charge >= 0 && ion.charge < kKept) {
       charge = &charges_[ion.charge];
     } else {
       make_digits(ion.charge, &other_charge);
@@ -148,16 +163,16 @@ void FragmentRows::write(const std::string& sequence, const IonSeries& series) {
                                : sequence_length_ + kMostColumns + kMostCharge + 1 +
                                      kMaxFixedText + 1 + name_.size() + 1);
     at = put_blocks(at, sequence_.data(), sequence_length_);
-    std::memcpy(at, columns_, kBlock);
-    at += columns_length_;
+    std::memcpy(at, fragment->columns, kBlock);
+    at += fragment->length;
     std::memcpy(at, charge->text, kBlock);
     at += charge->length;
     *at++ = '\t';
     at = put_fixed10(at, ion.mz);
     *at++ = '\t';
     if (plain) {
-      std::memcpy(at, ion_.text, kBlock);
-      at += ion_.length;
+      std::memcpy(at, fragment->ion.text, kBlock);
+      at += fragment->ion.length;
       if (ion.charge != 1) {
         *at++ = '^';
         std::memcpy(at, charge->text, kBlock);

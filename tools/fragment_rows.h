@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "peptide/ion_series.h"
 #include "tools/options.h"
@@ -39,9 +40,16 @@ class FragmentRows {
     size_t length = 0;
   };
   static void make_digits(long long v, Digits* digits);
-  // Makes ion_ the ion column of a fragment, and columns_ its fields before the charge: ion,
-  // then type and number in --tsv, each with its tab.
-  void start_fragment(const TheoreticalIon& ion);
+  // A fragment's ion column ("b3": a type's letter and the number) and its fields before the
+  // charge ("b3\t", or "b3\tb\t3\t" in --tsv).
+  struct FragmentColumns {
+    Digits ion;
+    char columns[kBlock] = {};
+    size_t length = 0;
+  };
+  void make_columns(IonType type, int number, FragmentColumns* columns) const;
+  // Those of ion: kept for the numbers below kKept, else made in other_.
+  const FragmentColumns* columns_of(const TheoreticalIon& ion);
   // The row of an immonium or precursor ion, made whole in row_ (a few a sequence).
   void write_other(const IonSeries& series, const TheoreticalIon& ion);
   // Room for a row of at most n bytes and the block past it: in the output buffer, or in long_
@@ -53,11 +61,10 @@ class FragmentRows {
   bool tsv_;
   std::string sequence_;  // the sequence's field and its tab, then a block of padding
   size_t sequence_length_ = 0;
-  Digits ion_;          // the ion column: a type's letter and the number ("b3")
-  char columns_[2 * kBlock] = {};  // "b3\t" or "b3\tb\t3\t"
-  size_t columns_length_ = 0;
-  static constexpr int kChargesKept = 64;
-  Digits charges_[kChargesKept];  // the digits of the charges below kChargesKept
+  static constexpr int kKept = 64;
+  std::vector<FragmentColumns> fragments_;  // each type's, by number, below kKept
+  FragmentColumns other_;
+  Digits charges_[kKept];  // the digits of the charges below kKept
   std::string name_;  // the name of a fragment with losses
   std::string row_;   // the row of an immonium or precursor ion
   std::string long_;  // a row longer than the output buffer
