@@ -45,28 +45,25 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The five digits of x (below 10^5), leading zeros included: x times 2^40 / 10^4 (rounded up)
-// holds the first digit above bit 40 and the other four as a binary fraction, from which each
-// pair comes by a multiplication by 100. What the rounding of the scale adds (below x, in units
-// of 2^-40) stays, times 10^4, below one hundredth of the pairs' unit, so every digit is exact
-// (the tests compare every value of the formats that use it with printf's).
-char* put_five_digits(char* out, uint32_t x) {
-  constexpr uint64_t kScale = ((uint64_t{1} << 40) + 9999) / 10000;
-  constexpr uint64_t kFraction = (uint64_t{1} << 40) - 1;
-  uint64_t y = x * kScale;
-  out[0] = static_cast<char>('0' + (y >> 40));
-  y = (y & kFraction) * 100;
-  std::memcpy(out + 1, kPairs + 2 * (y >> 40), 2);
-  y = (y & kFraction) * 100;
-  std::memcpy(out + 3, kPairs + 2 * (y >> 40), 2);
-  return out + 5;
+// The four digits of x (below 10^4), leading zeros included, as two pairs: x x 5243 / 2^19 is
+// x / 100 to within 0.003, so its whole part is the first pair for every such x.
+char* put_four_digits(char* out, uint32_t x) {
+  const uint32_t first = (x * 5243) >> 19;
+  std::memcpy(out, kPairs + 2 * first, 2);
+  std::memcpy(out + 2, kPairs + 2 * (x - first * 100), 2);
+  return out + 4;
 }
 
-// The ten digits of decimals (below 10^10), leading zeros included, as two halves of five.
+// The ten digits of decimals (below 10^10), leading zeros included: a pair, then two fours.
 // pxchem fragments, digest and isotopes print millions of these (bench/).
 char* put_ten_digits(char* out, uint64_t decimals) {
-  out = put_five_digits(out, static_cast<uint32_t>(decimals / 100000));
-  return put_five_digits(out, static_cast<uint32_t>(decimals % 100000));
+  const uint32_t first = static_cast<uint32_t>(decimals / 100000000);
+  const uint32_t rest = static_cast<uint32_t>(decimals - uint64_t{first} * 100000000);
+  const uint32_t middle = rest / 10000;
+  std::memcpy(out, kPairs + 2 * first, 2);
+  put_four_digits(out + 2, middle);
+  put_four_digits(out + 6, rest - middle * 10000);
+  return out + 10;
 }
 
 // The digits of whole (below 10^15 here), without leading zeros: those below 10^8, as masses
@@ -150,10 +147,32 @@ char* put_fixed10(char* out, double v) {
   const uint64_t half = uint64_t{1} << (shift - 1);
   const uint64_t scaled =
       quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
+  const uint64_t whole = scaled / 10000000000ull;
   if (std::signbit(v)) *out++ = '-';
-  out = put_whole(out, scaled / 10000000000ull);
+  if (whole < 10000) {
+    // Below 10^4, as m/z values are: one or two pairs, the first maybe of one digit.
+    uint32_t rest = static_cast<uint32_t>(whole);
+    if (rest >= 100) {
+      const uint32_t first = (rest * 5243) >> 19;
+      if (first >= 10) {
+        std::memcpy(out, kPairs + 2 * first, 2);
+        out += 2;
+      } else {
+        *out++ = static_cast<char>('0' + first);
+      }
+      std::memcpy(out, kPairs + 2 * (rest - first * 100), 2);
+      out += 2;
+    } else if (rest >= 10) {
+      std::memcpy(out, kPairs + 2 * rest, 2);
+      out += 2;
+    } else {
+      *out++ = static_cast<char>('0' + rest);
+    }
+  } else {
+    out = put_whole(out, whole);
+  }
   *out++ = '.';
-  return put_ten_digits(out, scaled % 10000000000ull);
+  return put_ten_digits(out, scaled - whole * 10000000000ull);
 }
 
 namespace {
