@@ -45,7 +45,7 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The four digits of x (below 10^4), leading zeros included, as two pairs: x x 5243 / 2^19 is
+// The four digits of x (below 10^4), leading zeros included, as two pairs: x * 5243 / 2^19 is
 // x / 100 to within 0.003, so its whole part is the first pair for every such x.
 char* put_four_digits(char* out, uint32_t x) {
   const uint32_t first = (x * 5243) >> 19;
@@ -151,7 +151,7 @@ char* put_fixed10(char* out, double v) {
   if (std::signbit(v)) *out++ = '-';
   if (whole < 10000) {
     // Below 10^4, as m/z values are: one or two pairs, the first maybe of one digit.
-    uint32_t rest = static_cast<uint32_t>(whole);
+    const uint32_t rest = static_cast<uint32_t>(whole);
     if (rest >= 100) {
       const uint32_t first = (rest * 5243) >> 19;
       if (first >= 10) {
