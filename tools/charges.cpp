@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "tools/error_text.h"
 #include "tools/pxchem.h"
@@ -39,14 +40,7 @@ long read_charge(const char* option, const std::string& all, const std::string& 
 }  // namespace
 
 std::vector<int> parse_charges(const std::string& text, const char* option) {
-  // Each item marks its charges in a difference array, so that repeated wide ranges cost no
-  // more than one sweep.
-  std::vector<int> marks;
-  auto mark = [&marks](long from, long to) {
-    if (marks.empty()) marks.assign(static_cast<size_t>(kMaxCharge) + 2, 0);
-    ++marks[static_cast<size_t>(from)];
-    --marks[static_cast<size_t>(to) + 1];
-  };
+  std::vector<std::pair<long, long>> ranges;  // each item's, from and to
   if (text.empty()) refuse(option, text, "no charge given");
   size_t start = 0;
   while (true) {
@@ -58,23 +52,28 @@ std::vector<int> parse_charges(const std::string& text, const char* option) {
     const size_t dash = item.find('-', 1);
     if (dash == std::string::npos) {
       const long z = read_charge(option, text, item);
-      mark(z, z);
+      ranges.emplace_back(z, z);
     } else {
       const long from = read_charge(option, text, item.substr(0, dash));
       const long to = read_charge(option, text, item.substr(dash + 1));
       if (to < from) {
         refuse(option, text, "the range '" + printable_text(item) + "' ends below its start");
       }
-      mark(from, to);
+      ranges.emplace_back(from, to);
     }
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
+  // The union of the ranges, ascending: by their starts, each from the first charge not yet
+  // taken, so that repeated or overlapping wide ranges cost no more than their union.
+  std::sort(ranges.begin(), ranges.end());
   std::vector<int> charges;
-  int depth = 0;
-  for (int z = 1; z <= kMaxCharge; ++z) {
-    depth += marks[static_cast<size_t>(z)];
-    if (depth > 0) charges.push_back(z);
+  long next = 1;
+  for (const std::pair<long, long>& range : ranges) {
+    for (long z = std::max(range.first, next); z <= range.second; ++z) {
+      charges.push_back(static_cast<int>(z));
+    }
+    next = std::max(next, range.second + 1);
   }
   return charges;
 }

@@ -9,6 +9,7 @@
 
 #include "peptide/ion_series.h"
 #include "peptide/peptide.h"
+#include "tools/fragment_rows.h"
 #include "tools/ion_options.h"
 #include "tools/charges.h"
 #include "tools/error_text.h"
@@ -103,15 +104,12 @@ std::vector<char> check_sequences(const InputSource& input, const ptx::Plan& pla
   return good;
 }
 
-// The rows of one sequence in the series' order. The text form leaves out type and number.
-void write_ions(RowWriter& rows, const std::string& sequence, const Peptide& peptide,
-                const IonChemistry& chemistry, const FragmentOptions& asked, IonSeries* series,
-                IonRowTexts* texts) {
-  const PeptideError error = ion_series(chemistry, peptide, asked.ions, series);
-  if (!error.ok()) throw InputError(error.message);
+// The JSON rows of one sequence in the series' order.
+void write_json_ions(RowWriter& rows, const std::string& sequence, const IonSeries& series,
+                     IonRowTexts* texts) {
   *texts = IonRowTexts();  // a new series: nothing carries over
-  for (const TheoreticalIon& ion : series->ions) {
-    texts->take(*series, ion);
+  for (const TheoreticalIon& ion : series.ions) {
+    texts->take(series, ion);
     rows.encoded(sequence);
     rows.word(texts->ion);
     rows.word(texts->type);
@@ -124,7 +122,8 @@ void write_ions(RowWriter& rows, const std::string& sequence, const Peptide& pep
 }
 
 // Each sequence that passed is read again as it is printed, into the same object: cheaper than
-// keeping them all.
+// keeping them all. RowWriter writes the header of each form and the JSON rows; the text and
+// --tsv rows are FragmentRows's.
 void write_fragments(const InputSource& input, const std::vector<char>& good,
                      const IonChemistry& chemistry, const FragmentOptions& asked) {
   Output out;
@@ -137,6 +136,8 @@ void write_fragments(const InputSource& input, const std::vector<char>& good,
                   {"mz"},
                   {"name"}},
                  true);
+  const bool json = asked.format == RowFormat::kJson;
+  FragmentRows table(out, asked.format);
   const std::vector<Line>& sequences = input.items();
   Peptide peptide;
   IonSeries series;
@@ -144,8 +145,14 @@ void write_fragments(const InputSource& input, const std::vector<char>& good,
   for (size_t i = 0; i < sequences.size(); ++i) {
     if (!good[i]) continue;
     read_peptide(sequences[i].text, sequences[i].length, &peptide);
-    write_ions(rows, rows.encode_text(sequences[i].text, sequences[i].length), peptide,
-               chemistry, asked, &series, &texts);
+    const PeptideError error = ion_series(chemistry, peptide, asked.ions, &series);
+    if (!error.ok()) throw InputError(error.message);
+    const std::string sequence = rows.encode_text(sequences[i].text, sequences[i].length);
+    if (json) {
+      write_json_ions(rows, sequence, series, &texts);
+    } else {
+      table.write(sequence, series);
+    }
   }
   rows.finish();
   out.flush();

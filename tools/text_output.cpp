@@ -45,28 +45,25 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The five digits of x (below 10^5), leading zeros included: x times 2^40 / 10^4 (rounded up)
-// holds the first digit above bit 40 and the other four as a binary fraction, from which each
-// pair comes by a multiplication by 100. What the rounding of the scale adds (below x, in units
-// of 2^-40) stays, times 10^4, below one hundredth of the pairs' unit, so every digit is exact
-// (the tests compare every value of the formats that use it with printf's).
-char* put_five_digits(char* out, uint32_t x) {
-  constexpr uint64_t kScale = ((uint64_t{1} << 40) + 9999) / 10000;
-  constexpr uint64_t kFraction = (uint64_t{1} << 40) - 1;
-  uint64_t y = x * kScale;
-  out[0] = static_cast<char>('0' + (y >> 40));
-  y = (y & kFraction) * 100;
-  std::memcpy(out + 1, kPairs + 2 * (y >> 40), 2);
-  y = (y & kFraction) * 100;
-  std::memcpy(out + 3, kPairs + 2 * (y >> 40), 2);
-  return out + 5;
+// The four digits of x (below 10^4), leading zeros included, as two pairs: x * 5243 / 2^19 is
+// x / 100 to within 0.003, so its whole part is the first pair for every such x.
+char* put_four_digits(char* out, uint32_t x) {
+  const uint32_t first = (x * 5243) >> 19;
+  std::memcpy(out, kPairs + 2 * first, 2);
+  std::memcpy(out + 2, kPairs + 2 * (x - first * 100), 2);
+  return out + 4;
 }
 
-// The ten digits of decimals (below 10^10), leading zeros included, as two halves of five.
+// The ten digits of decimals (below 10^10), leading zeros included: a pair, then two fours.
 // pxchem fragments, digest and isotopes print millions of these (bench/).
 char* put_ten_digits(char* out, uint64_t decimals) {
-  out = put_five_digits(out, static_cast<uint32_t>(decimals / 100000));
-  return put_five_digits(out, static_cast<uint32_t>(decimals % 100000));
+  const uint32_t first = static_cast<uint32_t>(decimals / 100000000);
+  const uint32_t rest = static_cast<uint32_t>(decimals - uint64_t{first} * 100000000);
+  const uint32_t middle = rest / 10000;
+  std::memcpy(out, kPairs + 2 * first, 2);
+  put_four_digits(out + 2, middle);
+  put_four_digits(out + 6, rest - middle * 10000);
+  return out + 10;
 }
 
 // The digits of whole (below 10^15 here), without leading zeros: those below 10^8, as masses
@@ -90,9 +87,8 @@ char* put_whole(char* out, uint64_t whole) {
   return out + digits;
 }
 
-}  // namespace
-
-char* put_fixed10(char* out, double v) {
+// put_fixed10 of the values outside [2^-11, 1e9), apart so that the common path stays small.
+[[gnu::noinline]] char* put_fixed10_rest(char* out, double v) {
   const double magnitude = std::fabs(v);
   if (!(magnitude < 1e15)) {  // large, infinite or NaN
     // std::to_chars with a precision rounds the exact binary value as printf does.
@@ -100,12 +96,11 @@ char* put_fixed10(char* out, double v) {
   }
   uint64_t whole = 0, decimals = 0;
   if (magnitude >= 1e-5 && magnitude < 1e9) {
-    // magnitude x 10^10 rounded exactly (halves to even) in one product, below 2^64 here; the
-    // masses and m/z values pxchem prints millions of (bench/fragments_bench.sh).
+    // As in put_fixed10, in 128 bits: shift from 64 to 69.
     uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // 23 to 69 here
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
     const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
     const unsigned __int128 quotient = product >> shift;
     const unsigned __int128 remainder = product - (quotient << shift);
@@ -129,6 +124,55 @@ char* put_fixed10(char* out, double v) {
   out = put_whole(out, whole);
   *out++ = '.';
   return put_ten_digits(out, decimals);
+}
+
+}  // namespace
+
+char* put_fixed10(char* out, double v) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude >= 0x1p-11 && magnitude < 1e9)) return put_fixed10_rest(out, v);
+  // magnitude x 10^10 rounded exactly (halves to even), in 64-bit words: magnitude is
+  // mantissa x 2^-shift with shift from 23 to 63, the product with 10^10 is below 2^87 and its
+  // quotient by 2^shift below 2^64. The masses and m/z values pxchem prints millions of
+  // (bench/fragments_bench.sh).
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
+  const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
+  const uint64_t high = static_cast<uint64_t>(product >> 64);
+  const uint64_t low = static_cast<uint64_t>(product);
+  const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
+  const uint64_t remainder = low & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  const uint64_t scaled =
+      quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
+  const uint64_t whole = scaled / 10000000000ull;
+  if (std::signbit(v)) *out++ = '-';
+  if (whole < 10000) {
+    // Below 10^4, as m/z values are: one or two pairs, the first maybe of one digit.
+    const uint32_t rest = static_cast<uint32_t>(whole);
+    if (rest >= 100) {
+      const uint32_t first = (rest * 5243) >> 19;
+      if (first >= 10) {
+        std::memcpy(out, kPairs + 2 * first, 2);
+        out += 2;
+      } else {
+        *out++ = static_cast<char>('0' + first);
+      }
+      std::memcpy(out, kPairs + 2 * (rest - first * 100), 2);
+      out += 2;
+    } else if (rest >= 10) {
+      std::memcpy(out, kPairs + 2 * rest, 2);
+      out += 2;
+    } else {
+      *out++ = static_cast<char>('0' + rest);
+    }
+  } else {
+    out = put_whole(out, whole);
+  }
+  *out++ = '.';
+  return put_ten_digits(out, scaled - whole * 10000000000ull);
 }
 
 namespace {
@@ -264,17 +308,19 @@ std::string text_field(const char* text) {
 }
 
 std::string tsv_field(const char* text, size_t length) {
+  // The runs between the bytes escaped are copied whole (fragments makes one field a sequence).
   std::string out;
   out.reserve(length);
+  size_t run = 0;
   for (size_t i = 0; i < length; ++i) {
-    switch (text[i]) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += text[i];
-    }
+    const char c = text[i];
+    if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
+    out.append(text + run, i - run);
+    out += '\\';
+    out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+    run = i + 1;
   }
+  out.append(text + run, length - run);
   return out;
 }
 

@@ -50,6 +50,15 @@ TEST(Fixed10, MatchesPrintf) {
     SCOPED_TRACE(printf10(v));
     EXPECT_EQ(pxchem::fixed10(v), printf10(v));
   }
+  // The edges of the ways the text is made: 2^-11 (below it the product needs 128 bits), 1e-5,
+  // 1e9 and 1e15, each with its neighbours.
+  for (double edge : {0x1p-11, 1e-5, 1e9, 1e15}) {
+    for (double v : {std::nextafter(edge, 0.0), edge, std::nextafter(edge, 2 * edge)}) {
+      SCOPED_TRACE(printf10(v));
+      EXPECT_EQ(pxchem::fixed10(v), printf10(v));
+      EXPECT_EQ(pxchem::fixed10(-v), printf10(-v));
+    }
+  }
   std::mt19937_64 random(20261222);
   std::uniform_real_distribution<double> masses(0.0, 10000.0);
   for (int i = 0; i < 200000; ++i) {
@@ -70,6 +79,26 @@ TEST(Fixed10, MatchesPrintf) {
     double v;
     std::memcpy(&v, &bits, sizeof v);
     ASSERT_EQ(pxchem::fixed10(v), printf10(v)) << bits;
+  }
+}
+
+// An input text as one TSV field: the four bytes that would break a row escaped, every other
+// byte (NUL and other control bytes included) as it is.
+TEST(TsvText, EscapesWhatBreaksARow) {
+  const struct {
+    std::string text, field;
+  } cases[] = {
+      {"", ""},
+      {"PEPTIDEK", "PEPTIDEK"},
+      {"\tGA\tK\t", "\\tGA\\tK\\t"},
+      {"a\\b", "a\\\\b"},
+      {"x\r\n", "x\\r\\n"},
+      {std::string("A\0\x01" "B", 4), std::string("A\0\x01" "B", 4)},
+      {"[+1.0]\t\t", "[+1.0]\\t\\t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pxchem::tsv_field(c.text.data(), c.text.size()), c.field);
   }
 }
 
