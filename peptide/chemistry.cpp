@@ -102,6 +102,26 @@ void take_checks(PeptideChemistry* chemistry) {
     const unsigned char letter = static_cast<unsigned char>(symbol);
     c.whole[letter] = all_whole(&c.counts[letter * e], e);
   }
+  c.terms_whole = all_whole(c.n_term_counts.data(), e) && all_whole(c.c_term_counts.data(), e);
+  // With every mass at most B in size, m of them add up to at most about m * B: finite while
+  // m * B stays far below a double's range.
+  double most = std::max({std::fabs(c.n_term_mono), std::fabs(c.n_term_average),
+                          std::fabs(c.c_term_mono), std::fabs(c.c_term_average)});
+  for (const char symbol : c.symbols) {
+    const unsigned char letter = static_cast<unsigned char>(symbol);
+    if (!c.whole[letter]) continue;
+    most = std::max({most, std::fabs(c.mono[letter]), std::fabs(c.average[letter])});
+  }
+  bool finite = std::isfinite(most);
+  for (const double m : {c.n_term_mono, c.n_term_average, c.c_term_mono, c.c_term_average}) {
+    finite = finite && std::isfinite(m);
+  }
+  c.finite_length = 0;
+  if (finite) {
+    const double letters = most > 0.0 ? 1e300 / most - 2.0 : 1e300;
+    c.finite_length = letters >= 1e18 ? static_cast<size_t>(1e18)
+                                      : letters >= 1.0 ? static_cast<size_t>(letters) : 0;
+  }
 }
 
 }  // namespace

@@ -142,18 +142,6 @@ void ion_forms(const std::vector<NeutralLoss>& table, const PlaceLosses& places,
   }
 }
 
-// Each form of forms as ion at its charge.
-void add_forms(const std::vector<IonForm>& forms, TheoreticalIon ion,
-               std::vector<TheoreticalIon>* out) {
-  const double z = ion.charge;
-  for (const IonForm& form : forms) {
-    ion.mz = (form.neutral + z * kProtonMass) / z;
-    ion.loss[0] = form.loss[0];
-    ion.loss[1] = form.loss[1];
-    out->push_back(ion);
-  }
-}
-
 void append_delta(double delta, std::string* out) {
   char text[64];
   std::snprintf(text, sizeof text, "[%+.4f]", delta);
@@ -237,6 +225,84 @@ PeptideError ion_series_fits(const IonChemistry& ions, const Peptide& peptide,
   return plan_series(ions, peptide, options, &charges, &places);
 }
 
+namespace {
+
+// One fragment charge: an ion's m/z is (neutral + z * kProtonMass) / z, as peptide_mz weighs
+// it. For a power of two the quotient is the product with the exact inverse, the same double.
+struct ChargeStep {
+  double protons;  // z * kProtonMass
+  double z;
+  double inverse;  // 1 / z for a power of two, else 0
+  int charge;
+};
+
+ChargeStep charge_step(int z) {
+  ChargeStep step;
+  step.charge = z;
+  step.z = z;
+  step.protons = z * kProtonMass;
+  step.inverse = (z & (z - 1)) == 0 ? 1.0 / z : 0.0;
+  return step;
+}
+
+inline double charged(const ChargeStep& step, double neutral) {
+  return step.inverse != 0.0 ? (neutral + step.protons) * step.inverse
+                             : (neutral + step.protons) / step.z;
+}
+
+// The fragments of one type without losses: numbers 1 to n - 1 (n >= 2), each at every charge
+// of steps (kCharges of them, or charges when kCharges is 0), written over out[]. The neutral
+// masses are fragment_masses's, summed in its order: the terminal group less or plus H, the
+// residues from that terminus, then the type's shift and the deltas of the places held
+// (delta null for none). False when one of them is not finite.
+template <int kCharges>
+bool write_plain_type(const Peptide& peptide, IonType type, double shift, double h,
+                      const double* delta, const ChargeStep* steps, size_t charges,
+                      TheoreticalIon* out) {
+  const size_t count = kCharges > 0 ? static_cast<size_t>(kCharges) : charges;
+  const size_t n = peptide.residues.size();
+  const double* r = peptide.mono.data();
+  TheoreticalIon ion;
+  ion.kind = IonKind::kFragment;
+  ion.type = type;
+  bool finite = true;
+  const bool from_n = n_terminal(type);
+  double sum = from_n ? peptide.n_term_mono - h : peptide.c_term_mono + h;
+  double d = delta == nullptr ? 0.0 : delta[from_n ? 0 : n + 1];
+  for (size_t i = 0; i + 1 < n; ++i) {
+    sum += r[from_n ? i : n - 1 - i];
+    if (delta != nullptr) d += delta[from_n ? i + 1 : n - i];
+    const double m = sum + shift + d;
+    finite &= std::isfinite(m);
+    ion.number = static_cast<int>(i + 1);
+    for (size_t c = 0; c < count; ++c) {
+      ion.charge = steps[c].charge;
+      ion.mz = charged(steps[c], m);
+      *out++ = ion;
+    }
+  }
+  return finite;
+}
+
+}  // namespace
+
+void IonList::grow(size_t least) {
+  size_t capacity = std::max<size_t>(least, capacity_ * 2);
+  capacity = std::max<size_t>(capacity, 64);
+  std::unique_ptr<TheoreticalIon[]> ions(new TheoreticalIon[capacity]);
+  std::copy(begin(), end(), ions.get());
+  ions_ = std::move(ions);
+  capacity_ = capacity;
+}
+
+IonList& IonList::operator=(const IonList& other) {
+  if (this == &other) return *this;
+  clear();
+  std::copy(other.begin(), other.end(), room(other.size()));
+  extend(other.size());
+  return *this;
+}
+
 PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
                         const IonOptions& options, IonSeries* series) {
   series->ions.clear();
@@ -246,52 +312,89 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   // Room kept by the thread from one peptide to the next.
   thread_local PlaceLosses places;
   thread_local std::vector<int> charges;
+  thread_local std::vector<ChargeStep> steps;
+  thread_local std::vector<int> counts;
+  thread_local std::vector<IonForm> forms;
   const PeptideError planned = plan_series(ions, peptide, options, &charges, &places);
   if (!planned.ok()) return planned;
   const size_t n = peptide.residues.size();
   const std::vector<NeutralLoss>& table = *ions.losses;
   const size_t k = places.kinds.size();
-  thread_local std::vector<int> counts;
   counts.assign(k, 0);
-  // Room for the ions without losses (a series reused for many peptides keeps its room).
-  series->ions.reserve(options.types.size() * (n > 0 ? n - 1 : 0) * charges.size() * (1 + k) +
-                       (options.immonium ? n : 0) + options.precursor_charges.size() * (1 + k));
-  std::vector<double>& masses = series->scratch;
-  thread_local std::vector<IonForm> forms;
-  for (IonType type : options.types) {
-    const PeptideError error = fragment_masses(peptide, type, false, &masses);
-    if (!error.ok()) {
-      series->ions.clear();
-      return error;
+  steps.clear();
+  for (int z : charges) steps.push_back(charge_step(z));
+  const size_t nc = steps.size();
+
+  // Each place's deltas (0 the N-terminus, n + 1 the C-terminus), as fragment_masses adds them.
+  const double* place_delta = nullptr;
+  if (!peptide.deltas.empty()) {
+    series->scratch.assign(n + 2, 0.0);
+    for (const auto& [position, value] : peptide.deltas) {
+      if (position < series->scratch.size()) series->scratch[position] = value;
     }
-    const bool from_n = n_terminal(type);
-    for (size_t i = 0; i < masses.size(); ++i) {
-      const int number = static_cast<int>(i + 1);
-      const int* held = nullptr;
-      if (k > 0) {
-        // N-terminal ion i holds places 0..i; C-terminal ion i places n + 1 - i..n + 1.
-        const size_t from = from_n ? 0 : n + 1 - (i + 1);
+    place_delta = series->scratch.data();
+  }
+  const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
+  const double h = chemistry.h.mono;
+  for (IonType type : options.types) {
+    double shift = 0.0;
+    const PeptideError unweighable = fragment_shift(chemistry, type, false, &shift);
+    if (!unweighable.ok()) {
+      series->ions.clear();
+      return unweighable;
+    }
+    if (n < 2) continue;
+    bool finite = true;
+    if (k == 0) {
+      // Without losses: one ion a number and charge, written straight into the list's room.
+      const size_t made = (n - 1) * nc;
+      TheoreticalIon* out = series->ions.room(made);
+      if (nc == 1) {
+        finite = write_plain_type<1>(peptide, type, shift, h, place_delta, steps.data(), nc, out);
+      } else if (nc == 2) {
+        finite = write_plain_type<2>(peptide, type, shift, h, place_delta, steps.data(), nc, out);
+      } else {
+        finite = write_plain_type<0>(peptide, type, shift, h, place_delta, steps.data(), nc, out);
+      }
+      series->ions.extend(made);
+    } else {
+      // With losses: the forms of each ion (the counts of the carriers it holds allow them),
+      // made once and written at every charge.
+      const bool from_n = n_terminal(type);
+      TheoreticalIon ion;
+      ion.kind = IonKind::kFragment;
+      ion.type = type;
+      double sum = from_n ? peptide.n_term_mono - h : peptide.c_term_mono + h;
+      double d = place_delta == nullptr ? 0.0 : place_delta[from_n ? 0 : n + 1];
+      for (size_t i = 0; i + 1 < n; ++i) {
+        sum += peptide.mono[from_n ? i : n - 1 - i];
+        if (place_delta != nullptr) d += place_delta[from_n ? i + 1 : n - i];
+        const double m = sum + shift + d;
+        finite &= std::isfinite(m);
+        // N-terminal ion i + 1 holds places 0..i + 1; C-terminal ion i + 1 places n - i..n + 1.
+        const size_t from = from_n ? 0 : n - i;
         const size_t to = from_n ? i + 2 : n + 2;
         for (size_t j = 0; j < k; ++j) {
           counts[j] = places.cumulative[to * k + j] - places.cumulative[from * k + j];
         }
-        held = counts.data();
-      }
-      TheoreticalIon ion;
-      ion.kind = IonKind::kFragment;
-      ion.type = type;
-      ion.number = number;
-      if (held != nullptr) ion_forms(table, places, held, options.max_losses, masses[i], &forms);
-      for (int z : charges) {
-        ion.charge = z;
-        if (held == nullptr) {
-          // Without losses: one ion a charge, weighed as peptide_mz does.
-          ion.mz = (masses[i] + z * kProtonMass) / z;
-          series->ions.push_back(ion);
-        } else {
-          add_forms(forms, ion, &series->ions);
+        ion_forms(table, places, counts.data(), options.max_losses, m, &forms);
+        ion.number = static_cast<int>(i + 1);
+        TheoreticalIon* out = series->ions.room(forms.size() * nc);
+        for (const ChargeStep& step : steps) {
+          ion.charge = step.charge;
+          for (const IonForm& form : forms) {
+            ion.mz = charged(step, form.neutral);
+            ion.loss[0] = form.loss[0];
+            ion.loss[1] = form.loss[1];
+            *out++ = ion;
+          }
         }
+        series->ions.extend(forms.size() * nc);
       }
+    }
+    if (!finite) {
+      series->ions.clear();
+      return fragment_range_error(type);
     }
   }
 
@@ -347,10 +450,16 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
       forms.assign(1, IonForm{mass, {-1, -1}});
     }
     for (int z : options.precursor_charges) {
+      const ChargeStep step = charge_step(z);
       TheoreticalIon ion;
       ion.kind = IonKind::kPrecursor;
       ion.charge = z;
-      add_forms(forms, ion, &series->ions);
+      for (const IonForm& form : forms) {
+        ion.mz = charged(step, form.neutral);
+        ion.loss[0] = form.loss[0];
+        ion.loss[1] = form.loss[1];
+        series->ions.push_back(ion);
+      }
     }
   }
   return PeptideError();
