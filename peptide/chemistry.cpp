@@ -90,6 +90,8 @@ void take_checks(PeptideChemistry* chemistry) {
                         c.h.ok && c.co.ok && c.h2.ok, c.h.ok, c.h.ok && c.nh3.ok};
   for (int t = 0; t < 6; ++t) {
     c.ion_made[t] = made[t];
+    c.ion_shift[t] = 0.0;
+    if (made[t]) fragment_shift(c, kIonOrder[t], false, &c.ion_shift[t]);
     c.ion_adjust[t].assign(e, 0);
     for (size_t i = 0; i < e; ++i) {
       c.ion_adjust[t][i] = signs[t][0] * h[i] + signs[t][1] * co[i] + signs[t][2] * nh3[i] +

@@ -43,6 +43,7 @@ struct PeptideChemistry {
   std::vector<int> n_term_counts, c_term_counts;
   std::vector<int> ion_adjust[6];
   bool ion_made[6] = {};
+  double ion_shift[6] = {};  // what each type adds to b or y, monoisotopic, where made
   std::vector<std::vector<int>> kin;
   // Per letter, for sums taken straight from the table: its counts are all 0 or more.
   bool whole[256] = {};

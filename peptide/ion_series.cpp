@@ -6,10 +6,15 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "peptide/chemistry.h"
 #include "peptide/ion_chemistry.h"
@@ -250,38 +255,159 @@ inline double charged(const ChargeStep& step, double neutral) {
                              : (neutral + step.protons) / step.z;
 }
 
-// The fragments of one type without losses: numbers 1 to n - 1 (n >= 2), each at every charge
-// of steps (kCharges of them, or charges when kCharges is 0), written over out[]. The neutral
-// masses are fragment_masses's, summed in its order: the terminal group less or plus H, the
-// residues from that terminus, then the type's shift and the deltas of the places held
-// (delta null for none). False when one of them is not finite.
-template <int kCharges>
-bool write_plain_type(const Peptide& peptide, IonType type, double shift, double h,
-                      const double* delta, const ChargeStep* steps, size_t charges,
-                      TheoreticalIon* out) {
-  const size_t count = kCharges > 0 ? static_cast<size_t>(kCharges) : charges;
-  const size_t n = peptide.residues.size();
-  const double* r = peptide.mono.data();
-  TheoreticalIon ion;
-  ion.kind = IonKind::kFragment;
-  ion.type = type;
-  bool finite = true;
-  const bool from_n = n_terminal(type);
-  double sum = from_n ? peptide.n_term_mono - h : peptide.c_term_mono + h;
-  double d = delta == nullptr ? 0.0 : delta[from_n ? 0 : n + 1];
-  for (size_t i = 0; i + 1 < n; ++i) {
-    sum += r[from_n ? i : n - 1 - i];
-    if (delta != nullptr) d += delta[from_n ? i + 1 : n - i];
-    const double m = sum + shift + d;
-    finite &= std::isfinite(m);
-    ion.number = static_cast<int>(i + 1);
+// The bytes of an ion from its kind to its number (kind, type, losses and padding): one word
+// that the ions of one type and set of losses share, written at once.
+constexpr size_t kHeaderAt = offsetof(TheoreticalIon, kind);
+constexpr size_t kHeaderSize = offsetof(TheoreticalIon, number) - kHeaderAt;
+static_assert(kHeaderSize == 8, "an ion's kind, type and losses fill one word");
+
+struct IonHeader {
+  unsigned char bytes[kHeaderSize];
+};
+
+IonHeader header_of(const TheoreticalIon& ion) {
+  IonHeader header;
+  std::memcpy(header.bytes, reinterpret_cast<const unsigned char*>(&ion) + kHeaderAt,
+              kHeaderSize);
+  return header;
+}
+
+inline void write_ion(TheoreticalIon* out, double mz, const IonHeader& header, int number,
+                      int charge) {
+  out->mz = mz;
+  std::memcpy(reinterpret_cast<unsigned char*>(out) + kHeaderAt, header.bytes, kHeaderSize);
+  out->number = number;
+  out->charge = charge;
+}
+
+// What a plain type's ions are written from: for ion i (from 0), the partial sum of its
+// terminal group (less H for N-terminal ions, plus H for C-terminal ones) and residues from
+// that terminus, and of the deltas of the places it holds (deltas null for none).
+struct PlainType {
+  const double* sums;
+  const double* deltas;
+  size_t ions;    // n - 1
+  double shift;   // what the type adds to b or y
+  const ChargeStep* steps;
+  size_t charges;
+  IonHeader header;
+};
+
+// The fragments of one type without losses: numbers 1 to n - 1, each at every charge (kCharges
+// of them, or t.charges when kCharges is 0; all powers of two when kExact), written over out[].
+// The neutral masses are fragment_masses's: the partial sum, then the type's shift, then the
+// deltas. False when one of them is not finite.
+template <bool kDelta, int kCharges, bool kExact>
+bool write_plain_type(const PlainType& t, TheoreticalIon* out) {
+  const size_t count = kCharges > 0 ? static_cast<size_t>(kCharges) : t.charges;
+  // 0 while every mass is finite, NaN from the first that is not on (a sum of m * 0).
+  double check = 0.0;
+  for (size_t i = 0; i < t.ions; ++i) {
+    const double m = t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
+    check += m * 0.0;
+    const int number = static_cast<int>(i + 1);
     for (size_t c = 0; c < count; ++c) {
-      ion.charge = steps[c].charge;
-      ion.mz = charged(steps[c], m);
-      *out++ = ion;
+      const ChargeStep& step = t.steps[c];
+      const double mz = kExact ? (m + step.protons) * step.inverse : charged(step, m);
+      write_ion(out++, mz, t.header, number, step.charge);
     }
   }
-  return finite;
+  return check == 0.0;
+}
+
+#if defined(__SSE2__)
+// The same for one or two charges that are powers of two, with SSE2: both charges' m/z in one
+// pair of lanes (each lane the scalar sum and product), and the ions written as 16-byte words
+// (x86 is little-endian: an ion's number and charge are one 64-bit word, number in its low
+// half, so that adding 1 to it numbers the next ion).
+static_assert(sizeof(TheoreticalIon) == 24 && offsetof(TheoreticalIon, mz) == 0 &&
+                  offsetof(TheoreticalIon, number) == 16 &&
+                  offsetof(TheoreticalIon, charge) == 20,
+              "an ion is its m/z, one word of kind, type and losses, then number and charge");
+
+inline int64_t charge_word(int charge) {  // number 0 at charge
+  const uint64_t word = static_cast<uint64_t>(static_cast<uint32_t>(charge)) << 32;
+  return static_cast<int64_t>(word);
+}
+
+template <bool kDelta, int kCharges>
+bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
+  const ChargeStep& first = t.steps[0];
+  const ChargeStep& second = t.steps[kCharges - 1];
+  const __m128d protons = _mm_set_pd(second.protons, first.protons);
+  const __m128d inverse = _mm_set_pd(second.inverse, first.inverse);
+  int64_t header_word;
+  std::memcpy(&header_word, t.header.bytes, sizeof header_word);
+  const __m128d header = _mm_castsi128_pd(_mm_set1_epi64x(header_word));
+  __m128i words = _mm_set_epi64x(charge_word(second.charge), charge_word(first.charge));
+  const __m128i one = _mm_set1_epi64x(1);
+  double check = 0.0;  // as in write_plain_type
+  unsigned char* o = reinterpret_cast<unsigned char*>(out);
+  for (size_t i = 0; i < t.ions; ++i) {
+    const double m = t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
+    check += m * 0.0;
+    words = _mm_add_epi64(words, one);
+    const __m128d mz = _mm_mul_pd(_mm_add_pd(_mm_set1_pd(m), protons), inverse);
+    const __m128d w = _mm_castsi128_pd(words);
+    if (kCharges == 2) {
+      _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
+      _mm_storeu_pd(reinterpret_cast<double*>(o + 16), _mm_move_sd(mz, w));
+      _mm_storeu_pd(reinterpret_cast<double*>(o + 32), _mm_move_sd(w, header));
+      o += 48;
+    } else {
+      _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), words);
+      o += 24;
+    }
+  }
+  return check == 0.0;
+}
+#endif
+
+template <bool kDelta>
+bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
+  if (exact) {
+#if defined(__SSE2__)
+    if (t.charges == 1) return write_exact_sse2<kDelta, 1>(t, out);
+    if (t.charges == 2) return write_exact_sse2<kDelta, 2>(t, out);
+#else
+    if (t.charges == 1) return write_plain_type<kDelta, 1, true>(t, out);
+    if (t.charges == 2) return write_plain_type<kDelta, 2, true>(t, out);
+#endif
+    return write_plain_type<kDelta, 0, true>(t, out);
+  }
+  return write_plain_type<kDelta, 0, false>(t, out);
+}
+
+bool write_plain(const PlainType& t, bool exact, TheoreticalIon* out) {
+  return t.deltas != nullptr ? write_plain_charges<true>(t, exact, out)
+                             : write_plain_charges<false>(t, exact, out);
+}
+
+// Room the ion series keeps on each thread from one peptide to the next.
+struct SeriesRoom {
+  PlaceLosses places;
+  std::vector<int> charges;
+  std::vector<int> step_charges;  // the charges steps were made for
+  std::vector<ChargeStep> steps;
+  bool exact = true;              // every charge of steps a power of two
+  std::vector<int> counts;
+  std::vector<IonForm> forms;
+  // For ion i (from 0) from each terminus: the partial sums of masses and of deltas.
+  std::vector<double> n_sums, c_sums, n_deltas, c_deltas;
+};
+
+// The index of type in kIonOrder (and PeptideChemistry::ion_made).
+int ion_order(IonType type) {
+  switch (type) {
+    case IonType::a: return 0;
+    case IonType::b: return 1;
+    case IonType::c: return 2;
+    case IonType::x: return 3;
+    case IonType::y: return 4;
+    case IonType::z: return 5;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -308,68 +434,108 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   series->ions.clear();
   series->immonium.clear();
   series->immonium_numbers.clear();
-  series->losses = ions.losses;
-  // Room kept by the thread from one peptide to the next.
-  thread_local PlaceLosses places;
-  thread_local std::vector<int> charges;
-  thread_local std::vector<ChargeStep> steps;
-  thread_local std::vector<int> counts;
-  thread_local std::vector<IonForm> forms;
-  const PeptideError planned = plan_series(ions, peptide, options, &charges, &places);
+  if (series->losses != ions.losses) series->losses = ions.losses;
+  thread_local SeriesRoom room;
+  PlaceLosses& places = room.places;
+  const PeptideError planned = plan_series(ions, peptide, options, &room.charges, &places);
   if (!planned.ok()) return planned;
   const size_t n = peptide.residues.size();
   const std::vector<NeutralLoss>& table = *ions.losses;
   const size_t k = places.kinds.size();
+  std::vector<int>& counts = room.counts;
+  std::vector<IonForm>& forms = room.forms;
   counts.assign(k, 0);
-  steps.clear();
-  for (int z : charges) steps.push_back(charge_step(z));
+  if (room.step_charges != room.charges) {
+    room.step_charges = room.charges;
+    room.steps.clear();
+    room.exact = true;
+    for (int z : room.charges) {
+      room.steps.push_back(charge_step(z));
+      room.exact = room.exact && room.steps.back().inverse != 0.0;
+    }
+  }
+  const std::vector<ChargeStep>& steps = room.steps;
   const size_t nc = steps.size();
 
-  // Each place's deltas (0 the N-terminus, n + 1 the C-terminus), as fragment_masses adds them.
-  const double* place_delta = nullptr;
-  if (!peptide.deltas.empty()) {
-    series->scratch.assign(n + 2, 0.0);
-    for (const auto& [position, value] : peptide.deltas) {
-      if (position < series->scratch.size()) series->scratch[position] = value;
-    }
-    place_delta = series->scratch.data();
-  }
+  // The partial sums of each terminus, as fragment_masses adds them: the terminal group less
+  // (N) or plus (C) H, then the residues one by one from that end; and of the places' deltas
+  // (0 the N-terminus, n + 1 the C-terminus) in the same order. The two run side by side.
   const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
   const double h = chemistry.h.mono;
+  const bool deltas = !peptide.deltas.empty();
+  if (n >= 2) {
+    room.n_sums.resize(n - 1);
+    room.c_sums.resize(n - 1);
+    double* ns = room.n_sums.data();
+    double* cs = room.c_sums.data();
+    const double* r = peptide.mono.data();
+    double sn = peptide.n_term_mono - h;
+    double sc = peptide.c_term_mono + h;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      sn += r[i];
+      sc += r[n - 1 - i];
+      ns[i] = sn;
+      cs[i] = sc;
+    }
+    if (deltas) {
+      std::vector<double>& place = series->scratch;
+      place.assign(n + 2, 0.0);
+      for (const auto& [position, value] : peptide.deltas) {
+        if (position < place.size()) place[position] = value;
+      }
+      room.n_deltas.resize(n - 1);
+      room.c_deltas.resize(n - 1);
+      double dn = place[0];
+      double dc = place[n + 1];
+      for (size_t i = 0; i + 1 < n; ++i) {
+        dn += place[i + 1];
+        dc += place[n - i];
+        room.n_deltas[i] = dn;
+        room.c_deltas[i] = dc;
+      }
+    }
+  }
   for (IonType type : options.types) {
-    double shift = 0.0;
-    const PeptideError unweighable = fragment_shift(chemistry, type, false, &shift);
-    if (!unweighable.ok()) {
-      series->ions.clear();
-      return unweighable;
+    const int order = ion_order(type);
+    double shift = chemistry.ion_shift[order];
+    if (!chemistry.ion_made[order]) {
+      // The group the element table cannot weigh.
+      const PeptideError unweighable = fragment_shift(chemistry, type, false, &shift);
+      if (!unweighable.ok()) {
+        series->ions.clear();
+        return unweighable;
+      }
     }
     if (n < 2) continue;
+    const bool from_n = n_terminal(type);
+    const double* sums = from_n ? room.n_sums.data() : room.c_sums.data();
+    const double* held_deltas =
+        !deltas ? nullptr : from_n ? room.n_deltas.data() : room.c_deltas.data();
     bool finite = true;
     if (k == 0) {
       // Without losses: one ion a number and charge, written straight into the list's room.
       const size_t made = (n - 1) * nc;
-      TheoreticalIon* out = series->ions.room(made);
-      if (nc == 1) {
-        finite = write_plain_type<1>(peptide, type, shift, h, place_delta, steps.data(), nc, out);
-      } else if (nc == 2) {
-        finite = write_plain_type<2>(peptide, type, shift, h, place_delta, steps.data(), nc, out);
-      } else {
-        finite = write_plain_type<0>(peptide, type, shift, h, place_delta, steps.data(), nc, out);
-      }
+      TheoreticalIon ion;
+      ion.kind = IonKind::kFragment;
+      ion.type = type;
+      PlainType plain;
+      plain.sums = sums;
+      plain.deltas = held_deltas;
+      plain.ions = n - 1;
+      plain.shift = shift;
+      plain.steps = steps.data();
+      plain.charges = nc;
+      plain.header = header_of(ion);
+      finite = write_plain(plain, room.exact, series->ions.room(made));
       series->ions.extend(made);
     } else {
       // With losses: the forms of each ion (the counts of the carriers it holds allow them),
       // made once and written at every charge.
-      const bool from_n = n_terminal(type);
       TheoreticalIon ion;
       ion.kind = IonKind::kFragment;
       ion.type = type;
-      double sum = from_n ? peptide.n_term_mono - h : peptide.c_term_mono + h;
-      double d = place_delta == nullptr ? 0.0 : place_delta[from_n ? 0 : n + 1];
       for (size_t i = 0; i + 1 < n; ++i) {
-        sum += peptide.mono[from_n ? i : n - 1 - i];
-        if (place_delta != nullptr) d += place_delta[from_n ? i + 1 : n - i];
-        const double m = sum + shift + d;
+        const double m = sums[i] + shift + (deltas ? held_deltas[i] : 0.0);
         finite &= std::isfinite(m);
         // N-terminal ion i + 1 holds places 0..i + 1; C-terminal ion i + 1 places n - i..n + 1.
         const size_t from = from_n ? 0 : n - i;
