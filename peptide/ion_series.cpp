@@ -156,8 +156,8 @@ void append_delta(double delta, std::string* out) {
 // What a series of peptide under options takes: the options checked, the fragment charges,
 // the losses of its places; refuses a series that could not be held.
 PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
-                         const IonOptions& options, std::vector<int>* charges,
-                         PlaceLosses* places) {
+                         const IonOptions& options, std::vector<int>* room,
+                         const std::vector<int>** fragment_charges, PlaceLosses* places) {
   // The residues' losses and names are those of one chemistry: a peptide read over another
   // would be named and weighed with the wrong ones.
   const ptx::Chemistry* read_over =
@@ -185,19 +185,22 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
                    "at most " + std::to_string(options.max_losses) +
                        " losses an ion (1 or 2 are generated)");
   }
-  *charges = options.charges;
-  for (int z : *charges) {
+  for (int z : options.charges) {
     if (z < 1 || z > kMostCharges) {
       return refusal(PeptideStatus::kCountOutOfRange, 0,
                      "a fragment charge of " + std::to_string(z) + " (charges run from 1 to " +
                          std::to_string(kMostCharges) + ")");
     }
   }
+  const std::vector<int>* charges = &options.charges;
   if (charges->empty()) {
     const int max_charge =
         options.max_charge > 0 ? options.max_charge : std::max(1, highest - 1);
-    for (int z = 1; z <= max_charge; ++z) charges->push_back(z);
+    room->clear();
+    for (int z = 1; z <= max_charge; ++z) room->push_back(z);
+    charges = room;
   }
+  *fragment_charges = charges;
   const size_t n = peptide.residues.size();
   collect_losses(ions, peptide, options.losses, places);
   const size_t k = places->kinds.size();
@@ -226,8 +229,9 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
 PeptideError ion_series_fits(const IonChemistry& ions, const Peptide& peptide,
                              const IonOptions& options) {
   thread_local PlaceLosses places;
-  thread_local std::vector<int> charges;
-  return plan_series(ions, peptide, options, &charges, &places);
+  thread_local std::vector<int> room;
+  const std::vector<int>* charges = nullptr;
+  return plan_series(ions, peptide, options, &room, &charges, &places);
 }
 
 namespace {
@@ -280,6 +284,20 @@ inline void write_ion(TheoreticalIon* out, double mz, const IonHeader& header, i
   out->charge = charge;
 }
 
+// The bits of m * 0: a zero (of either sign) for a finite m, a NaN for any other. Or-ed over
+// many masses, they tell whether all were finite without a chain of additions.
+inline uint64_t finite_check(double m) {
+  const double zero = m * 0.0;
+  uint64_t bits;
+  std::memcpy(&bits, &zero, sizeof bits);
+  return bits;
+}
+
+inline bool finite_checked(uint64_t check) {
+  constexpr uint64_t kExponent = 0x7FF0000000000000ull;
+  return (check & kExponent) == 0;
+}
+
 // What a plain type's ions are written from: for ion i (from 0), the partial sum of its
 // terminal group (less H for N-terminal ions, plus H for C-terminal ones) and residues from
 // that terminus, and of the deltas of the places it holds (deltas null for none).
@@ -300,11 +318,10 @@ struct PlainType {
 template <bool kDelta, int kCharges, bool kExact>
 bool write_plain_type(const PlainType& t, TheoreticalIon* out) {
   const size_t count = kCharges > 0 ? static_cast<size_t>(kCharges) : t.charges;
-  // 0 while every mass is finite, NaN from the first that is not on (a sum of m * 0).
-  double check = 0.0;
+  uint64_t check = 0;
   for (size_t i = 0; i < t.ions; ++i) {
     const double m = t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
-    check += m * 0.0;
+    check |= finite_check(m);
     const int number = static_cast<int>(i + 1);
     for (size_t c = 0; c < count; ++c) {
       const ChargeStep& step = t.steps[c];
@@ -312,7 +329,7 @@ bool write_plain_type(const PlainType& t, TheoreticalIon* out) {
       write_ion(out++, mz, t.header, number, step.charge);
     }
   }
-  return check == 0.0;
+  return finite_checked(check);
 }
 
 #if defined(__SSE2__)
@@ -341,13 +358,15 @@ bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   const __m128d header = _mm_castsi128_pd(_mm_set1_epi64x(header_word));
   __m128i words = _mm_set_epi64x(charge_word(second.charge), charge_word(first.charge));
   const __m128i one = _mm_set1_epi64x(1);
-  double check = 0.0;  // as in write_plain_type
+  __m128d check = _mm_setzero_pd();  // as in write_plain_type
+  const __m128d zero = _mm_setzero_pd();
   unsigned char* o = reinterpret_cast<unsigned char*>(out);
   for (size_t i = 0; i < t.ions; ++i) {
     const double m = t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
-    check += m * 0.0;
+    const __m128d mv = _mm_set1_pd(m);
+    check = _mm_or_pd(check, _mm_mul_pd(mv, zero));
     words = _mm_add_epi64(words, one);
-    const __m128d mz = _mm_mul_pd(_mm_add_pd(_mm_set1_pd(m), protons), inverse);
+    const __m128d mz = _mm_mul_pd(_mm_add_pd(mv, protons), inverse);
     const __m128d w = _mm_castsi128_pd(words);
     if (kCharges == 2) {
       _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
@@ -360,7 +379,9 @@ bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
       o += 24;
     }
   }
-  return check == 0.0;
+  uint64_t bits;
+  std::memcpy(&bits, &check, sizeof bits);
+  return finite_checked(bits);
 }
 #endif
 
@@ -387,9 +408,8 @@ bool write_plain(const PlainType& t, bool exact, TheoreticalIon* out) {
 // Room the ion series keeps on each thread from one peptide to the next.
 struct SeriesRoom {
   PlaceLosses places;
-  std::vector<int> charges;
-  std::vector<int> step_charges;  // the charges steps were made for
-  std::vector<ChargeStep> steps;
+  std::vector<int> charges;       // the fragment charges when the options name none
+  std::vector<ChargeStep> steps;  // of the last charges
   bool exact = true;              // every charge of steps a power of two
   std::vector<int> counts;
   std::vector<IonForm> forms;
@@ -437,19 +457,23 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   if (series->losses != ions.losses) series->losses = ions.losses;
   thread_local SeriesRoom room;
   PlaceLosses& places = room.places;
-  const PeptideError planned = plan_series(ions, peptide, options, &room.charges, &places);
+  const std::vector<int>* fragment_charges = nullptr;
+  const PeptideError planned =
+      plan_series(ions, peptide, options, &room.charges, &fragment_charges, &places);
   if (!planned.ok()) return planned;
+  const std::vector<int>& charges = *fragment_charges;
   const size_t n = peptide.residues.size();
   const std::vector<NeutralLoss>& table = *ions.losses;
   const size_t k = places.kinds.size();
   std::vector<int>& counts = room.counts;
   std::vector<IonForm>& forms = room.forms;
   counts.assign(k, 0);
-  if (room.step_charges != room.charges) {
-    room.step_charges = room.charges;
+  bool same = room.steps.size() == charges.size();
+  for (size_t c = 0; same && c < charges.size(); ++c) same = room.steps[c].charge == charges[c];
+  if (!same) {
     room.steps.clear();
     room.exact = true;
-    for (int z : room.charges) {
+    for (int z : charges) {
       room.steps.push_back(charge_step(z));
       room.exact = room.exact && room.steps.back().inverse != 0.0;
     }
@@ -464,8 +488,11 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   const double h = chemistry.h.mono;
   const bool deltas = !peptide.deltas.empty();
   if (n >= 2) {
-    room.n_sums.resize(n - 1);
-    room.c_sums.resize(n - 1);
+    // Room only grows: what is past n - 1 is not read.
+    if (room.n_sums.size() < n - 1) {
+      room.n_sums.resize(n - 1);
+      room.c_sums.resize(n - 1);
+    }
     double* ns = room.n_sums.data();
     double* cs = room.c_sums.data();
     const double* r = peptide.mono.data();
@@ -483,8 +510,10 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
       for (const auto& [position, value] : peptide.deltas) {
         if (position < place.size()) place[position] = value;
       }
-      room.n_deltas.resize(n - 1);
-      room.c_deltas.resize(n - 1);
+      if (room.n_deltas.size() < n - 1) {
+        room.n_deltas.resize(n - 1);
+        room.c_deltas.resize(n - 1);
+      }
       double dn = place[0];
       double dc = place[n + 1];
       for (size_t i = 0; i + 1 < n; ++i) {
