@@ -347,7 +347,10 @@ inline int64_t charge_word(int charge) {  // number 0 at charge
   return static_cast<int64_t>(word);
 }
 
-template <bool kDelta, int kCharges>
+//
+// kBare: no shift (b, y) and no deltas, so the mass is the partial sum itself. Adding the 0s
+// would only turn a -0 into +0, which weighs the same at every charge and passes the check.
+template <bool kDelta, int kCharges, bool kBare>
 bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   const ChargeStep& first = t.steps[0];
   const ChargeStep& second = t.steps[kCharges - 1];
@@ -362,7 +365,7 @@ bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   const __m128d zero = _mm_setzero_pd();
   unsigned char* o = reinterpret_cast<unsigned char*>(out);
   for (size_t i = 0; i < t.ions; ++i) {
-    const double m = t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
+    const double m = kBare ? t.sums[i] : t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
     const __m128d mv = _mm_set1_pd(m);
     check = _mm_or_pd(check, _mm_mul_pd(mv, zero));
     words = _mm_add_epi64(words, one);
@@ -389,8 +392,15 @@ template <bool kDelta>
 bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
   if (exact) {
 #if defined(__SSE2__)
-    if (t.charges == 1) return write_exact_sse2<kDelta, 1>(t, out);
-    if (t.charges == 2) return write_exact_sse2<kDelta, 2>(t, out);
+    const bool bare = !kDelta && t.shift == 0.0;
+    if (t.charges == 1) {
+      return bare ? write_exact_sse2<kDelta, 1, true>(t, out)
+                  : write_exact_sse2<kDelta, 1, false>(t, out);
+    }
+    if (t.charges == 2) {
+      return bare ? write_exact_sse2<kDelta, 2, true>(t, out)
+                  : write_exact_sse2<kDelta, 2, false>(t, out);
+    }
 #else
     if (t.charges == 1) return write_plain_type<kDelta, 1, true>(t, out);
     if (t.charges == 2) return write_plain_type<kDelta, 2, true>(t, out);

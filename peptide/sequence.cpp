@@ -446,10 +446,6 @@ bool read_plain(const PeptideChemistry& chemistry, const char* text, size_t leng
                 Peptide* peptide) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   if (length == 0 || !chemistry.terms_whole) return false;
-  // whole[] is set for the table's letters only.
-  bool plain = true;
-  for (size_t k = 0; k < length; ++k) plain &= chemistry.whole[p[k]];
-  if (!plain) return false;
   peptide->bracket_formulas.clear();
   peptide->bracket_names.clear();
   peptide->bracket_places.clear();
@@ -466,10 +462,15 @@ bool read_plain(const PeptideChemistry& chemistry, const char* text, size_t leng
   peptide->average.resize(length);
   double* mono = peptide->mono.data();
   double* average = peptide->average.data();
+  // whole[] is set for the table's letters only.
+  bool plain = true;
   for (size_t k = 0; k < length; ++k) {
-    mono[k] = chemistry.mono[p[k]];
-    average[k] = chemistry.average[p[k]];
+    const unsigned char letter = p[k];
+    plain &= chemistry.whole[letter];
+    mono[k] = chemistry.mono[letter];
+    average[k] = chemistry.average[letter];
   }
+  if (!plain) return false;
   if (length <= chemistry.finite_length) return true;
   return std::isfinite(peptide_mass(*peptide, false)) &&
          std::isfinite(peptide_mass(*peptide, true));
