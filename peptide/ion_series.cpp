@@ -202,7 +202,9 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
   }
   *fragment_charges = charges;
   const size_t n = peptide.residues.size();
-  collect_losses(ions, peptide, options.losses, places);
+  if (options.losses != LossChoice::kNone || !places->kinds.empty()) {
+    collect_losses(ions, peptide, options.losses, places);
+  }
   const size_t k = places->kinds.size();
 
   // A series is held whole: one past any sensible use (a million charges of a long peptide) is
@@ -477,7 +479,7 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   const size_t k = places.kinds.size();
   std::vector<int>& counts = room.counts;
   std::vector<IonForm>& forms = room.forms;
-  counts.assign(k, 0);
+  if (k > 0) counts.assign(k, 0);
   bool same = room.steps.size() == charges.size();
   for (size_t c = 0; same && c < charges.size(); ++c) same = room.steps[c].charge == charges[c];
   if (!same) {
