@@ -56,6 +56,7 @@ struct PlaceLosses {
   std::vector<std::pair<size_t, int16_t>> carried;  // place, loss
   std::vector<char> named;
   std::vector<int> per_place;
+  std::vector<int> column;  // per loss index: its place in kinds, -1 for none
 };
 
 void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice choice,
@@ -86,7 +87,9 @@ void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice
     const char terminus = place == 0 ? 'n' : (place == n + 1 ? 'c' : '\0');
     const SiteLosses* site = bracket_site(ions, name, residue, terminus);
     if (site == nullptr) continue;
-    for (int16_t loss : site->losses) carried.emplace_back(place, loss);
+    for (int16_t loss : site->losses) {
+      if (loss >= 0) carried.emplace_back(place, loss);
+    }
   }
   if (!named[0]) take(0, ions.n_term);
   for (size_t i = 0; i < n; ++i) {
@@ -100,16 +103,22 @@ void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice
     if (standard && ions.c_term_water >= 0) carried.emplace_back(n + 1, ions.c_term_water);
   }
   if (carried.empty()) return;
-  for (const auto& entry : carried) out->kinds.push_back(entry.second);
-  std::sort(out->kinds.begin(), out->kinds.end());
-  out->kinds.erase(std::unique(out->kinds.begin(), out->kinds.end()), out->kinds.end());
+  // The losses met, ascending, and the column of each: marked by loss index, then numbered.
+  int16_t highest = 0;
+  for (const auto& entry : carried) highest = std::max(highest, entry.second);
+  std::vector<int>& column = out->column;
+  column.assign(static_cast<size_t>(highest) + 1, -1);
+  for (const auto& entry : carried) column[static_cast<size_t>(entry.second)] = 0;
+  for (size_t loss = 0; loss < column.size(); ++loss) {
+    if (column[loss] < 0) continue;
+    column[loss] = static_cast<int>(out->kinds.size());
+    out->kinds.push_back(static_cast<int16_t>(loss));
+  }
   const size_t k = out->kinds.size();
   std::vector<int>& per_place = out->per_place;
   per_place.assign((n + 2) * k, 0);
   for (const auto& [place, loss] : carried) {
-    const size_t j = static_cast<size_t>(
-        std::lower_bound(out->kinds.begin(), out->kinds.end(), loss) - out->kinds.begin());
-    ++per_place[place * k + j];
+    ++per_place[place * k + static_cast<size_t>(column[static_cast<size_t>(loss)])];
   }
   out->cumulative.assign((n + 3) * k, 0);
   for (size_t p = 0; p < n + 2; ++p) {
@@ -125,26 +134,38 @@ struct IonForm {
   int16_t loss[2];
 };
 
+// The most forms an ion can take with k losses met, up to max_losses of them.
+size_t most_forms(size_t k, int max_losses) {
+  return 1 + k + (max_losses >= 2 ? k * (k + 1) / 2 : 0);
+}
+
+inline void set_form(IonForm* form, double neutral, int16_t first, int16_t second) {
+  form->neutral = neutral;
+  form->loss[0] = first;
+  form->loss[1] = second;
+}
+
 // The ion of neutral mass without losses, then its forms with one or two of the losses counts
-// allows, into *forms (replacing what it held).
-void ion_forms(const std::vector<NeutralLoss>& table, const PlaceLosses& places,
-               const int* counts, int max_losses, double neutral, std::vector<IonForm>* forms) {
-  forms->clear();
-  forms->push_back(IonForm{neutral, {-1, -1}});
+// allows, written from forms[0] on (room for most_forms of them): their number.
+size_t ion_forms(const std::vector<NeutralLoss>& table, const PlaceLosses& places,
+                 const int* counts, int max_losses, double neutral, IonForm* forms) {
+  size_t made = 0;
+  set_form(&forms[made++], neutral, -1, -1);
   const size_t k = places.kinds.size();
   for (size_t j = 0; j < k; ++j) {
     if (counts[j] < 1) continue;
     const int16_t first = places.kinds[j];
     const double one = neutral - table[static_cast<size_t>(first)].mono;
-    if (one > 0.0) forms->push_back(IonForm{one, {first, -1}});
+    if (one > 0.0) set_form(&forms[made++], one, first, -1);
     if (max_losses < 2) continue;
     for (size_t m = j; m < k; ++m) {
       if (counts[m] < (m == j ? 2 : 1)) continue;
       const int16_t second = places.kinds[m];
       const double two = one - table[static_cast<size_t>(second)].mono;
-      if (two > 0.0) forms->push_back(IonForm{two, {first, second}});
+      if (two > 0.0) set_form(&forms[made++], two, first, second);
     }
   }
+  return made;
 }
 
 void append_delta(double delta, std::string* out) {
@@ -479,7 +500,10 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   const size_t k = places.kinds.size();
   std::vector<int>& counts = room.counts;
   std::vector<IonForm>& forms = room.forms;
-  if (k > 0) counts.assign(k, 0);
+  if (k > 0) {
+    counts.assign(k, 0);
+    forms.resize(most_forms(k, options.max_losses));
+  }
   bool same = room.steps.size() == charges.size();
   for (size_t c = 0; same && c < charges.size(); ++c) same = room.steps[c].charge == charges[c];
   if (!same) {
@@ -572,9 +596,6 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
     } else {
       // With losses: the forms of each ion (the counts of the carriers it holds allow them),
       // made once and written at every charge.
-      TheoreticalIon ion;
-      ion.kind = IonKind::kFragment;
-      ion.type = type;
       for (size_t i = 0; i + 1 < n; ++i) {
         const double m = sums[i] + shift + (deltas ? held_deltas[i] : 0.0);
         finite &= std::isfinite(m);
@@ -584,19 +605,25 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
         for (size_t j = 0; j < k; ++j) {
           counts[j] = places.cumulative[to * k + j] - places.cumulative[from * k + j];
         }
-        ion_forms(table, places, counts.data(), options.max_losses, m, &forms);
-        ion.number = static_cast<int>(i + 1);
-        TheoreticalIon* out = series->ions.room(forms.size() * nc);
+        const size_t made =
+            ion_forms(table, places, counts.data(), options.max_losses, m, forms.data());
+        const int number = static_cast<int>(i + 1);
+        TheoreticalIon* out = series->ions.room(made * nc);
+        // Field by field: an ion copied whole from one just written field by field would be
+        // read back before its parts reached memory.
         for (const ChargeStep& step : steps) {
-          ion.charge = step.charge;
-          for (const IonForm& form : forms) {
-            ion.mz = charged(step, form.neutral);
-            ion.loss[0] = form.loss[0];
-            ion.loss[1] = form.loss[1];
-            *out++ = ion;
+          for (size_t f = 0; f < made; ++f) {
+            out->mz = charged(step, forms[f].neutral);
+            out->kind = IonKind::kFragment;
+            out->type = type;
+            out->loss[0] = forms[f].loss[0];
+            out->loss[1] = forms[f].loss[1];
+            out->number = number;
+            out->charge = step.charge;
+            ++out;
           }
         }
-        series->ions.extend(forms.size() * nc);
+        series->ions.extend(made * nc);
       }
     }
     if (!finite) {
@@ -652,7 +679,8 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
       for (size_t j = 0; j < k; ++j) counts[j] = places.cumulative[(n + 2) * k + j];
     }
     if (k > 0) {
-      ion_forms(table, places, counts.data(), options.max_losses, mass, &forms);
+      forms.resize(ion_forms(table, places, counts.data(), options.max_losses, mass,
+                             forms.data()));
     } else {
       forms.assign(1, IonForm{mass, {-1, -1}});
     }
