@@ -83,19 +83,27 @@ int main(int argc, char** argv) {
   plain.charges = {1, 2};
   IonOptions losses = plain;
   losses.losses = LossChoice::kStandard;
+  // Every ion's m/z is summed, as on the OpenMS side; into four running sums, so that the sum
+  // is not one chain of additions each waiting for the last (the harness's time, not the
+  // library's).
   auto series_of = [&](const IonOptions& options, size_t* count) {
     return [&, count]() {
       Peptide peptide;
       IonSeries series;
-      double sum = 0.0;
+      double sums[4] = {0.0, 0.0, 0.0, 0.0};
       *count = 0;
       for (const std::string& s : peptides) {
         if (!read_peptide(*built.chemistry, s.data(), s.size(), &peptide).ok()) std::exit(3);
         if (!ion_series(*ions, peptide, options, &series).ok()) std::exit(4);
-        for (const TheoreticalIon& ion : series.ions) sum += ion.mz;
-        *count += series.ions.size();
+        const size_t made = series.ions.size();
+        size_t i = 0;
+        for (; i + 4 <= made; i += 4) {
+          for (int j = 0; j < 4; ++j) sums[j] += series.ions[i + j].mz;
+        }
+        for (; i < made; ++i) sums[0] += series.ions[i].mz;
+        *count += made;
       }
-      return sum;
+      return (sums[0] + sums[1]) + (sums[2] + sums[3]);
     };
   };
   double checksum = 0.0;

@@ -90,6 +90,8 @@ void take_checks(PeptideChemistry* chemistry) {
                         c.h.ok && c.co.ok && c.h2.ok, c.h.ok, c.h.ok && c.nh3.ok};
   for (int t = 0; t < 6; ++t) {
     c.ion_made[t] = made[t];
+    c.ion_shift[t] = 0.0;
+    if (made[t]) fragment_shift(c, kIonOrder[t], false, &c.ion_shift[t]);
     c.ion_adjust[t].assign(e, 0);
     for (size_t i = 0; i < e; ++i) {
       c.ion_adjust[t][i] = signs[t][0] * h[i] + signs[t][1] * co[i] + signs[t][2] * nh3[i] +
@@ -101,6 +103,26 @@ void take_checks(PeptideChemistry* chemistry) {
   for (const char symbol : c.symbols) {
     const unsigned char letter = static_cast<unsigned char>(symbol);
     c.whole[letter] = all_whole(&c.counts[letter * e], e);
+  }
+  c.terms_whole = all_whole(c.n_term_counts.data(), e) && all_whole(c.c_term_counts.data(), e);
+  // With every mass at most B in size, m of them add up to at most about m * B: finite while
+  // m * B stays far below a double's range.
+  double most = std::max({std::fabs(c.n_term_mono), std::fabs(c.n_term_average),
+                          std::fabs(c.c_term_mono), std::fabs(c.c_term_average)});
+  for (const char symbol : c.symbols) {
+    const unsigned char letter = static_cast<unsigned char>(symbol);
+    if (!c.whole[letter]) continue;
+    most = std::max({most, std::fabs(c.mono[letter]), std::fabs(c.average[letter])});
+  }
+  bool finite = std::isfinite(most);
+  for (const double m : {c.n_term_mono, c.n_term_average, c.c_term_mono, c.c_term_average}) {
+    finite = finite && std::isfinite(m);
+  }
+  c.finite_length = 0;
+  if (finite) {
+    const double letters = most > 0.0 ? 1e300 / most - 2.0 : 1e300;
+    c.finite_length = letters >= 1e18 ? static_cast<size_t>(1e18)
+                                      : letters >= 1.0 ? static_cast<size_t>(letters) : 0;
   }
 }
 

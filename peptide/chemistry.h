@@ -43,9 +43,15 @@ struct PeptideChemistry {
   std::vector<int> n_term_counts, c_term_counts;
   std::vector<int> ion_adjust[6];
   bool ion_made[6] = {};
+  double ion_shift[6] = {};  // what each type adds to b or y, monoisotopic, where made
   std::vector<std::vector<int>> kin;
   // Per letter, for sums taken straight from the table: its counts are all 0 or more.
   bool whole[256] = {};
+  // For sequences of such letters alone: whether neither terminal group has a count below 0,
+  // and the longest sequence whose masses, added up with the terminal groups, are certainly
+  // finite (0 where a mass is not: such a sequence is summed to tell).
+  bool terms_whole = false;
+  size_t finite_length = 0;
 };
 
 // The ion types in the order of PeptideChemistry::ion_adjust: N-terminal ones first.
@@ -94,3 +100,17 @@ PeptideError add_named_bracket(const char* name, size_t name_length, char residu
 // The base formula a named bracket on residue starts from: the configured residue's formula as
 // written, or the current one for a SILAC residue.
 PeptideError bracket_base_formula(char residue, size_t offset, std::string* formula);
+
+// ---- Fragment ions, shared by fragment_masses and the ion series ----------------------------
+
+// What ions of type add to b (a, b, c) or to y (x, y, z), monoisotopic or average, into *shift;
+// the fault of the first group the type needs that the element table cannot weigh.
+PeptideError fragment_shift(const PeptideChemistry& chemistry, IonType type, bool average,
+                            double* shift);
+// The refusal of an ion of type whose mass is not finite.
+PeptideError fragment_range_error(IonType type);
+
+// read_peptide over a built chemistry without its reading of plain letters straight from the
+// tables: every sequence takes the full reading (for the tests that compare the two).
+PeptideError read_peptide_in_full(const ptx::Chemistry& chemistry, const char* text,
+                                  size_t length, Peptide* peptide);

@@ -15,10 +15,8 @@ bool ion_type_from_letter(char letter, IonType* type) {
   }
 }
 
-PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
-                             std::vector<double>* masses) {
-  masses->clear();
-  const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
+PeptideError fragment_shift(const PeptideChemistry& chemistry, IonType type, bool average,
+                            double* shift) {
   using Group = PeptideChemistry::Group;
   // The groups this type needs; the first one the table cannot weigh is the error.
   const Group* needed[3] = {&chemistry.h, nullptr, nullptr};
@@ -32,15 +30,31 @@ PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
     if (group != nullptr && !group->ok) return group->error;
   }
   auto mass = [average](const Group& group) { return average ? group.average : group.mono; };
-  double shift = 0.0;  // what the type adds to b (N-terminal ions) or to y (C-terminal ions)
+  *shift = 0.0;
   switch (type) {
-    case IonType::a: shift = -mass(chemistry.co); break;
-    case IonType::c: shift = mass(chemistry.nh3); break;
-    case IonType::x: shift = mass(chemistry.co) - mass(chemistry.h2); break;
-    case IonType::z: shift = -mass(chemistry.nh3); break;
+    case IonType::a: *shift = -mass(chemistry.co); break;
+    case IonType::c: *shift = mass(chemistry.nh3); break;
+    case IonType::x: *shift = mass(chemistry.co) - mass(chemistry.h2); break;
+    case IonType::z: *shift = -mass(chemistry.nh3); break;
     case IonType::b:
     case IonType::y: break;
   }
+  return PeptideError();
+}
+
+PeptideError fragment_range_error(IonType type) {
+  return refusal(PeptideStatus::kMassOutOfRange, 0,
+                 std::string("a ") + static_cast<char>(type) +
+                     " ion's mass is past a double's range");
+}
+
+PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
+                             std::vector<double>* masses) {
+  masses->clear();
+  const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
+  double shift = 0.0;  // what the type adds to b (N-terminal ions) or to y (C-terminal ions)
+  const PeptideError unweighable = fragment_shift(chemistry, type, average, &shift);
+  if (!unweighable.ok()) return unweighable;
   const std::vector<double>& residues = average ? peptide.average : peptide.mono;
   const size_t n = residues.size();
   if (n < 2) return PeptideError();
@@ -51,7 +65,7 @@ PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
   for (const auto& [position, value] : peptide.deltas) {
     if (position < delta.size()) delta[position] = value;
   }
-  const double h = mass(chemistry.h);
+  const double h = average ? chemistry.h.average : chemistry.h.mono;
   const bool n_terminal = type == IonType::a || type == IonType::b || type == IonType::c;
   bool finite = true;
   if (n_terminal) {
@@ -75,9 +89,7 @@ PeptideError fragment_masses(const Peptide& peptide, IonType type, bool average,
   }
   if (!finite) {
     masses->clear();
-    return refusal(PeptideStatus::kMassOutOfRange, 0,
-                   std::string("a ") + static_cast<char>(type) +
-                       " ion's mass is past a double's range");
+    return fragment_range_error(type);
   }
   return PeptideError();
 }

@@ -6,10 +6,15 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "peptide/chemistry.h"
 #include "peptide/ion_chemistry.h"
@@ -51,6 +56,7 @@ struct PlaceLosses {
   std::vector<std::pair<size_t, int16_t>> carried;  // place, loss
   std::vector<char> named;
   std::vector<int> per_place;
+  std::vector<int> column;  // per loss index: its place in kinds, -1 for none
 };
 
 void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice choice,
@@ -81,7 +87,9 @@ void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice
     const char terminus = place == 0 ? 'n' : (place == n + 1 ? 'c' : '\0');
     const SiteLosses* site = bracket_site(ions, name, residue, terminus);
     if (site == nullptr) continue;
-    for (int16_t loss : site->losses) carried.emplace_back(place, loss);
+    for (int16_t loss : site->losses) {
+      if (loss >= 0) carried.emplace_back(place, loss);
+    }
   }
   if (!named[0]) take(0, ions.n_term);
   for (size_t i = 0; i < n; ++i) {
@@ -95,16 +103,22 @@ void collect_losses(const IonChemistry& ions, const Peptide& peptide, LossChoice
     if (standard && ions.c_term_water >= 0) carried.emplace_back(n + 1, ions.c_term_water);
   }
   if (carried.empty()) return;
-  for (const auto& entry : carried) out->kinds.push_back(entry.second);
-  std::sort(out->kinds.begin(), out->kinds.end());
-  out->kinds.erase(std::unique(out->kinds.begin(), out->kinds.end()), out->kinds.end());
+  // The losses met, ascending, and the column of each: marked by loss index, then numbered.
+  int16_t highest = 0;
+  for (const auto& entry : carried) highest = std::max(highest, entry.second);
+  std::vector<int>& column = out->column;
+  column.assign(static_cast<size_t>(highest) + 1, -1);
+  for (const auto& entry : carried) column[static_cast<size_t>(entry.second)] = 0;
+  for (size_t loss = 0; loss < column.size(); ++loss) {
+    if (column[loss] < 0) continue;
+    column[loss] = static_cast<int>(out->kinds.size());
+    out->kinds.push_back(static_cast<int16_t>(loss));
+  }
   const size_t k = out->kinds.size();
   std::vector<int>& per_place = out->per_place;
   per_place.assign((n + 2) * k, 0);
   for (const auto& [place, loss] : carried) {
-    const size_t j = static_cast<size_t>(
-        std::lower_bound(out->kinds.begin(), out->kinds.end(), loss) - out->kinds.begin());
-    ++per_place[place * k + j];
+    ++per_place[place * k + static_cast<size_t>(column[static_cast<size_t>(loss)])];
   }
   out->cumulative.assign((n + 3) * k, 0);
   for (size_t p = 0; p < n + 2; ++p) {
@@ -120,38 +134,38 @@ struct IonForm {
   int16_t loss[2];
 };
 
+// The most forms an ion can take with k losses met, up to max_losses of them.
+size_t most_forms(size_t k, int max_losses) {
+  return 1 + k + (max_losses >= 2 ? k * (k + 1) / 2 : 0);
+}
+
+inline void set_form(IonForm* form, double neutral, int16_t first, int16_t second) {
+  form->neutral = neutral;
+  form->loss[0] = first;
+  form->loss[1] = second;
+}
+
 // The ion of neutral mass without losses, then its forms with one or two of the losses counts
-// allows, into *forms (replacing what it held).
-void ion_forms(const std::vector<NeutralLoss>& table, const PlaceLosses& places,
-               const int* counts, int max_losses, double neutral, std::vector<IonForm>* forms) {
-  forms->clear();
-  forms->push_back(IonForm{neutral, {-1, -1}});
+// allows, written from forms[0] on (room for most_forms of them): their number.
+size_t ion_forms(const std::vector<NeutralLoss>& table, const PlaceLosses& places,
+                 const int* counts, int max_losses, double neutral, IonForm* forms) {
+  size_t made = 0;
+  set_form(&forms[made++], neutral, -1, -1);
   const size_t k = places.kinds.size();
   for (size_t j = 0; j < k; ++j) {
     if (counts[j] < 1) continue;
     const int16_t first = places.kinds[j];
     const double one = neutral - table[static_cast<size_t>(first)].mono;
-    if (one > 0.0) forms->push_back(IonForm{one, {first, -1}});
+    if (one > 0.0) set_form(&forms[made++], one, first, -1);
     if (max_losses < 2) continue;
     for (size_t m = j; m < k; ++m) {
       if (counts[m] < (m == j ? 2 : 1)) continue;
       const int16_t second = places.kinds[m];
       const double two = one - table[static_cast<size_t>(second)].mono;
-      if (two > 0.0) forms->push_back(IonForm{two, {first, second}});
+      if (two > 0.0) set_form(&forms[made++], two, first, second);
     }
   }
-}
-
-// Each form of forms as ion at its charge.
-void add_forms(const std::vector<IonForm>& forms, TheoreticalIon ion,
-               std::vector<TheoreticalIon>* out) {
-  const double z = ion.charge;
-  for (const IonForm& form : forms) {
-    ion.mz = (form.neutral + z * kProtonMass) / z;
-    ion.loss[0] = form.loss[0];
-    ion.loss[1] = form.loss[1];
-    out->push_back(ion);
-  }
+  return made;
 }
 
 void append_delta(double delta, std::string* out) {
@@ -163,8 +177,8 @@ void append_delta(double delta, std::string* out) {
 // What a series of peptide under options takes: the options checked, the fragment charges,
 // the losses of its places; refuses a series that could not be held.
 PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
-                         const IonOptions& options, std::vector<int>* charges,
-                         PlaceLosses* places) {
+                         const IonOptions& options, std::vector<int>* room,
+                         const std::vector<int>** fragment_charges, PlaceLosses* places) {
   // The residues' losses and names are those of one chemistry: a peptide read over another
   // would be named and weighed with the wrong ones.
   const ptx::Chemistry* read_over =
@@ -192,21 +206,26 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
                    "at most " + std::to_string(options.max_losses) +
                        " losses an ion (1 or 2 are generated)");
   }
-  *charges = options.charges;
-  for (int z : *charges) {
+  for (int z : options.charges) {
     if (z < 1 || z > kMostCharges) {
       return refusal(PeptideStatus::kCountOutOfRange, 0,
                      "a fragment charge of " + std::to_string(z) + " (charges run from 1 to " +
                          std::to_string(kMostCharges) + ")");
     }
   }
+  const std::vector<int>* charges = &options.charges;
   if (charges->empty()) {
     const int max_charge =
         options.max_charge > 0 ? options.max_charge : std::max(1, highest - 1);
-    for (int z = 1; z <= max_charge; ++z) charges->push_back(z);
+    room->clear();
+    for (int z = 1; z <= max_charge; ++z) room->push_back(z);
+    charges = room;
   }
+  *fragment_charges = charges;
   const size_t n = peptide.residues.size();
-  collect_losses(ions, peptide, options.losses, places);
+  if (options.losses != LossChoice::kNone || !places->kinds.empty()) {
+    collect_losses(ions, peptide, options.losses, places);
+  }
   const size_t k = places->kinds.size();
 
   // A series is held whole: one past any sensible use (a million charges of a long peptide) is
@@ -233,8 +252,234 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
 PeptideError ion_series_fits(const IonChemistry& ions, const Peptide& peptide,
                              const IonOptions& options) {
   thread_local PlaceLosses places;
-  thread_local std::vector<int> charges;
-  return plan_series(ions, peptide, options, &charges, &places);
+  thread_local std::vector<int> room;
+  const std::vector<int>* charges = nullptr;
+  return plan_series(ions, peptide, options, &room, &charges, &places);
+}
+
+namespace {
+
+// One fragment charge: an ion's m/z is (neutral + z * kProtonMass) / z, as peptide_mz weighs
+// it. For a power of two the quotient is the product with the exact inverse, the same double.
+struct ChargeStep {
+  double protons;  // z * kProtonMass
+  double z;
+  double inverse;  // 1 / z for a power of two, else 0
+  int charge;
+};
+
+ChargeStep charge_step(int z) {
+  ChargeStep step;
+  step.charge = z;
+  step.z = z;
+  step.protons = z * kProtonMass;
+  step.inverse = (z & (z - 1)) == 0 ? 1.0 / z : 0.0;
+  return step;
+}
+
+inline double charged(const ChargeStep& step, double neutral) {
+  return step.inverse != 0.0 ? (neutral + step.protons) * step.inverse
+                             : (neutral + step.protons) / step.z;
+}
+
+// The bytes of an ion from its kind to its number (kind, type, losses and padding): one word
+// that the ions of one type and set of losses share, written at once.
+constexpr size_t kHeaderAt = offsetof(TheoreticalIon, kind);
+constexpr size_t kHeaderSize = offsetof(TheoreticalIon, number) - kHeaderAt;
+static_assert(kHeaderSize == 8, "an ion's kind, type and losses fill one word");
+
+struct IonHeader {
+  unsigned char bytes[kHeaderSize];
+};
+
+IonHeader header_of(const TheoreticalIon& ion) {
+  IonHeader header;
+  std::memcpy(header.bytes, reinterpret_cast<const unsigned char*>(&ion) + kHeaderAt,
+              kHeaderSize);
+  return header;
+}
+
+inline void write_ion(TheoreticalIon* out, double mz, const IonHeader& header, int number,
+                      int charge) {
+  out->mz = mz;
+  std::memcpy(reinterpret_cast<unsigned char*>(out) + kHeaderAt, header.bytes, kHeaderSize);
+  out->number = number;
+  out->charge = charge;
+}
+
+// The bits of m * 0: a zero (of either sign) for a finite m, a NaN for any other. Or-ed over
+// many masses, they tell whether all were finite without a chain of additions.
+inline uint64_t finite_check(double m) {
+  const double zero = m * 0.0;
+  uint64_t bits;
+  std::memcpy(&bits, &zero, sizeof bits);
+  return bits;
+}
+
+inline bool finite_checked(uint64_t check) {
+  constexpr uint64_t kExponent = 0x7FF0000000000000ull;
+  return (check & kExponent) == 0;
+}
+
+// What a plain type's ions are written from: for ion i (from 0), the partial sum of its
+// terminal group (less H for N-terminal ions, plus H for C-terminal ones) and residues from
+// that terminus, and of the deltas of the places it holds (deltas null for none).
+struct PlainType {
+  const double* sums;
+  const double* deltas;
+  size_t ions;    // n - 1
+  double shift;   // what the type adds to b or y
+  const ChargeStep* steps;
+  size_t charges;
+  IonHeader header;
+};
+
+// The fragments of one type without losses: numbers 1 to n - 1, each at every charge (kCharges
+// of them, or t.charges when kCharges is 0; all powers of two when kExact), written over out[].
+// The neutral masses are fragment_masses's: the partial sum, then the type's shift, then the
+// deltas. False when one of them is not finite.
+template <bool kDelta, int kCharges, bool kExact>
+bool write_plain_type(const PlainType& t, TheoreticalIon* out) {
+  const size_t count = kCharges > 0 ? static_cast<size_t>(kCharges) : t.charges;
+  uint64_t check = 0;
+  for (size_t i = 0; i < t.ions; ++i) {
+    const double m = t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
+    check |= finite_check(m);
+    const int number = static_cast<int>(i + 1);
+    for (size_t c = 0; c < count; ++c) {
+      const ChargeStep& step = t.steps[c];
+      const double mz = kExact ? (m + step.protons) * step.inverse : charged(step, m);
+      write_ion(out++, mz, t.header, number, step.charge);
+    }
+  }
+  return finite_checked(check);
+}
+
+#if defined(__SSE2__)
+// The same for one or two charges that are powers of two, with SSE2: both charges' m/z in one
+// pair of lanes (each lane the scalar sum and product), and the ions written as 16-byte words
+// (x86 is little-endian: an ion's number and charge are one 64-bit word, number in its low
+// half, so that adding 1 to it numbers the next ion).
+static_assert(sizeof(TheoreticalIon) == 24 && offsetof(TheoreticalIon, mz) == 0 &&
+                  offsetof(TheoreticalIon, number) == 16 &&
+                  offsetof(TheoreticalIon, charge) == 20,
+              "an ion is its m/z, one word of kind, type and losses, then number and charge");
+
+inline int64_t charge_word(int charge) {  // number 0 at charge
+  const uint64_t word = static_cast<uint64_t>(static_cast<uint32_t>(charge)) << 32;
+  return static_cast<int64_t>(word);
+}
+
+//
+// kBare: no shift (b, y) and no deltas, so the mass is the partial sum itself. Adding the 0s
+// would only turn a -0 into +0, which weighs the same at every charge and passes the check.
+template <bool kDelta, int kCharges, bool kBare>
+bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
+  const ChargeStep& first = t.steps[0];
+  const ChargeStep& second = t.steps[kCharges - 1];
+  const __m128d protons = _mm_set_pd(second.protons, first.protons);
+  const __m128d inverse = _mm_set_pd(second.inverse, first.inverse);
+  int64_t header_word;
+  std::memcpy(&header_word, t.header.bytes, sizeof header_word);
+  const __m128d header = _mm_castsi128_pd(_mm_set1_epi64x(header_word));
+  __m128i words = _mm_set_epi64x(charge_word(second.charge), charge_word(first.charge));
+  const __m128i one = _mm_set1_epi64x(1);
+  __m128d check = _mm_setzero_pd();  // as in write_plain_type
+  const __m128d zero = _mm_setzero_pd();
+  unsigned char* o = reinterpret_cast<unsigned char*>(out);
+  for (size_t i = 0; i < t.ions; ++i) {
+    const double m = kBare ? t.sums[i] : t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
+    const __m128d mv = _mm_set1_pd(m);
+    check = _mm_or_pd(check, _mm_mul_pd(mv, zero));
+    words = _mm_add_epi64(words, one);
+    const __m128d mz = _mm_mul_pd(_mm_add_pd(mv, protons), inverse);
+    const __m128d w = _mm_castsi128_pd(words);
+    if (kCharges == 2) {
+      _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
+      _mm_storeu_pd(reinterpret_cast<double*>(o + 16), _mm_move_sd(mz, w));
+      _mm_storeu_pd(reinterpret_cast<double*>(o + 32), _mm_move_sd(w, header));
+      o += 48;
+    } else {
+      _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), words);
+      o += 24;
+    }
+  }
+  uint64_t bits;
+  std::memcpy(&bits, &check, sizeof bits);
+  return finite_checked(bits);
+}
+#endif
+
+template <bool kDelta>
+bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
+  if (exact) {
+#if defined(__SSE2__)
+    const bool bare = !kDelta && t.shift == 0.0;
+    if (t.charges == 1) {
+      return bare ? write_exact_sse2<kDelta, 1, true>(t, out)
+                  : write_exact_sse2<kDelta, 1, false>(t, out);
+    }
+    if (t.charges == 2) {
+      return bare ? write_exact_sse2<kDelta, 2, true>(t, out)
+                  : write_exact_sse2<kDelta, 2, false>(t, out);
+    }
+#else
+    if (t.charges == 1) return write_plain_type<kDelta, 1, true>(t, out);
+    if (t.charges == 2) return write_plain_type<kDelta, 2, true>(t, out);
+#endif
+    return write_plain_type<kDelta, 0, true>(t, out);
+  }
+  return write_plain_type<kDelta, 0, false>(t, out);
+}
+
+bool write_plain(const PlainType& t, bool exact, TheoreticalIon* out) {
+  return t.deltas != nullptr ? write_plain_charges<true>(t, exact, out)
+                             : write_plain_charges<false>(t, exact, out);
+}
+
+// Room the ion series keeps on each thread from one peptide to the next.
+struct SeriesRoom {
+  PlaceLosses places;
+  std::vector<int> charges;       // the fragment charges when the options name none
+  std::vector<ChargeStep> steps;  // of the last charges
+  bool exact = true;              // every charge of steps a power of two
+  std::vector<int> counts;
+  std::vector<IonForm> forms;
+  // For ion i (from 0) from each terminus: the partial sums of masses and of deltas.
+  std::vector<double> n_sums, c_sums, n_deltas, c_deltas;
+};
+
+// The index of type in kIonOrder (and PeptideChemistry::ion_made).
+int ion_order(IonType type) {
+  switch (type) {
+    case IonType::a: return 0;
+    case IonType::b: return 1;
+    case IonType::c: return 2;
+    case IonType::x: return 3;
+    case IonType::y: return 4;
+    case IonType::z: return 5;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void IonList::grow(size_t least) {
+  size_t capacity = std::max<size_t>(least, capacity_ * 2);
+  capacity = std::max<size_t>(capacity, 64);
+  std::unique_ptr<TheoreticalIon[]> ions(new TheoreticalIon[capacity]);
+  std::copy(begin(), end(), ions.get());
+  ions_ = std::move(ions);
+  capacity_ = capacity;
+}
+
+IonList& IonList::operator=(const IonList& other) {
+  if (this == &other) return *this;
+  clear();
+  std::copy(other.begin(), other.end(), room(other.size()));
+  extend(other.size());
+  return *this;
 }
 
 PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
@@ -242,56 +487,148 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   series->ions.clear();
   series->immonium.clear();
   series->immonium_numbers.clear();
-  series->losses = ions.losses;
-  // Room kept by the thread from one peptide to the next.
-  thread_local PlaceLosses places;
-  thread_local std::vector<int> charges;
-  const PeptideError planned = plan_series(ions, peptide, options, &charges, &places);
+  if (series->losses != ions.losses) series->losses = ions.losses;
+  thread_local SeriesRoom room;
+  PlaceLosses& places = room.places;
+  const std::vector<int>* fragment_charges = nullptr;
+  const PeptideError planned =
+      plan_series(ions, peptide, options, &room.charges, &fragment_charges, &places);
   if (!planned.ok()) return planned;
+  const std::vector<int>& charges = *fragment_charges;
   const size_t n = peptide.residues.size();
   const std::vector<NeutralLoss>& table = *ions.losses;
   const size_t k = places.kinds.size();
-  thread_local std::vector<int> counts;
-  counts.assign(k, 0);
-  // Room for the ions without losses (a series reused for many peptides keeps its room).
-  series->ions.reserve(options.types.size() * (n > 0 ? n - 1 : 0) * charges.size() * (1 + k) +
-                       (options.immonium ? n : 0) + options.precursor_charges.size() * (1 + k));
-  std::vector<double>& masses = series->scratch;
-  thread_local std::vector<IonForm> forms;
-  for (IonType type : options.types) {
-    const PeptideError error = fragment_masses(peptide, type, false, &masses);
-    if (!error.ok()) {
-      series->ions.clear();
-      return error;
+  std::vector<int>& counts = room.counts;
+  std::vector<IonForm>& forms = room.forms;
+  if (k > 0) {
+    counts.assign(k, 0);
+    forms.resize(most_forms(k, options.max_losses));
+  }
+  bool same = room.steps.size() == charges.size();
+  for (size_t c = 0; same && c < charges.size(); ++c) same = room.steps[c].charge == charges[c];
+  if (!same) {
+    room.steps.clear();
+    room.exact = true;
+    for (int z : charges) {
+      room.steps.push_back(charge_step(z));
+      room.exact = room.exact && room.steps.back().inverse != 0.0;
     }
+  }
+  const std::vector<ChargeStep>& steps = room.steps;
+  const size_t nc = steps.size();
+
+  // The partial sums of each terminus, as fragment_masses adds them: the terminal group less
+  // (N) or plus (C) H, then the residues one by one from that end; and of the places' deltas
+  // (0 the N-terminus, n + 1 the C-terminus) in the same order. The two run side by side.
+  const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
+  const double h = chemistry.h.mono;
+  const bool deltas = !peptide.deltas.empty();
+  if (n >= 2) {
+    // Room only grows: what is past n - 1 is not read.
+    if (room.n_sums.size() < n - 1) {
+      room.n_sums.resize(n - 1);
+      room.c_sums.resize(n - 1);
+    }
+    double* ns = room.n_sums.data();
+    double* cs = room.c_sums.data();
+    const double* r = peptide.mono.data();
+    double sn = peptide.n_term_mono - h;
+    double sc = peptide.c_term_mono + h;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      sn += r[i];
+      sc += r[n - 1 - i];
+      ns[i] = sn;
+      cs[i] = sc;
+    }
+    if (deltas) {
+      std::vector<double>& place = series->scratch;
+      place.assign(n + 2, 0.0);
+      for (const auto& [position, value] : peptide.deltas) {
+        if (position < place.size()) place[position] = value;
+      }
+      if (room.n_deltas.size() < n - 1) {
+        room.n_deltas.resize(n - 1);
+        room.c_deltas.resize(n - 1);
+      }
+      double dn = place[0];
+      double dc = place[n + 1];
+      for (size_t i = 0; i + 1 < n; ++i) {
+        dn += place[i + 1];
+        dc += place[n - i];
+        room.n_deltas[i] = dn;
+        room.c_deltas[i] = dc;
+      }
+    }
+  }
+  for (IonType type : options.types) {
+    const int order = ion_order(type);
+    double shift = chemistry.ion_shift[order];
+    if (!chemistry.ion_made[order]) {
+      // The group the element table cannot weigh.
+      const PeptideError unweighable = fragment_shift(chemistry, type, false, &shift);
+      if (!unweighable.ok()) {
+        series->ions.clear();
+        return unweighable;
+      }
+    }
+    if (n < 2) continue;
     const bool from_n = n_terminal(type);
-    for (size_t i = 0; i < masses.size(); ++i) {
-      const int number = static_cast<int>(i + 1);
-      const int* held = nullptr;
-      if (k > 0) {
-        // N-terminal ion i holds places 0..i; C-terminal ion i places n + 1 - i..n + 1.
-        const size_t from = from_n ? 0 : n + 1 - (i + 1);
+    const double* sums = from_n ? room.n_sums.data() : room.c_sums.data();
+    const double* held_deltas =
+        !deltas ? nullptr : from_n ? room.n_deltas.data() : room.c_deltas.data();
+    bool finite = true;
+    if (k == 0) {
+      // Without losses: one ion a number and charge, written straight into the list's room.
+      const size_t made = (n - 1) * nc;
+      TheoreticalIon ion;
+      ion.kind = IonKind::kFragment;
+      ion.type = type;
+      PlainType plain;
+      plain.sums = sums;
+      plain.deltas = held_deltas;
+      plain.ions = n - 1;
+      plain.shift = shift;
+      plain.steps = steps.data();
+      plain.charges = nc;
+      plain.header = header_of(ion);
+      finite = write_plain(plain, room.exact, series->ions.room(made));
+      series->ions.extend(made);
+    } else {
+      // With losses: the forms of each ion (the counts of the carriers it holds allow them),
+      // made once and written at every charge.
+      for (size_t i = 0; i + 1 < n; ++i) {
+        const double m = sums[i] + shift + (deltas ? held_deltas[i] : 0.0);
+        finite &= std::isfinite(m);
+        // N-terminal ion i + 1 holds places 0..i + 1; C-terminal ion i + 1 places n - i..n + 1.
+        const size_t from = from_n ? 0 : n - i;
         const size_t to = from_n ? i + 2 : n + 2;
         for (size_t j = 0; j < k; ++j) {
           counts[j] = places.cumulative[to * k + j] - places.cumulative[from * k + j];
         }
-        held = counts.data();
-      }
-      TheoreticalIon ion;
-      ion.kind = IonKind::kFragment;
-      ion.type = type;
-      ion.number = number;
-      if (held != nullptr) ion_forms(table, places, held, options.max_losses, masses[i], &forms);
-      for (int z : charges) {
-        ion.charge = z;
-        if (held == nullptr) {
-          // Without losses: one ion a charge, weighed as peptide_mz does.
-          ion.mz = (masses[i] + z * kProtonMass) / z;
-          series->ions.push_back(ion);
-        } else {
-          add_forms(forms, ion, &series->ions);
+        const size_t made =
+            ion_forms(table, places, counts.data(), options.max_losses, m, forms.data());
+        const int number = static_cast<int>(i + 1);
+        TheoreticalIon* out = series->ions.room(made * nc);
+        // Field by field: an ion copied whole from one just written field by field would be
+        // read back before its parts reached memory.
+        for (const ChargeStep& step : steps) {
+          for (size_t f = 0; f < made; ++f) {
+            out->mz = charged(step, forms[f].neutral);
+            out->kind = IonKind::kFragment;
+            out->type = type;
+            out->loss[0] = forms[f].loss[0];
+            out->loss[1] = forms[f].loss[1];
+            out->number = number;
+            out->charge = step.charge;
+            ++out;
+          }
         }
+        series->ions.extend(made * nc);
       }
+    }
+    if (!finite) {
+      series->ions.clear();
+      return fragment_range_error(type);
     }
   }
 
@@ -342,15 +679,22 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
       for (size_t j = 0; j < k; ++j) counts[j] = places.cumulative[(n + 2) * k + j];
     }
     if (k > 0) {
-      ion_forms(table, places, counts.data(), options.max_losses, mass, &forms);
+      forms.resize(ion_forms(table, places, counts.data(), options.max_losses, mass,
+                             forms.data()));
     } else {
       forms.assign(1, IonForm{mass, {-1, -1}});
     }
     for (int z : options.precursor_charges) {
+      const ChargeStep step = charge_step(z);
       TheoreticalIon ion;
       ion.kind = IonKind::kPrecursor;
       ion.charge = z;
-      add_forms(forms, ion, &series->ions);
+      for (const IonForm& form : forms) {
+        ion.mz = charged(step, form.neutral);
+        ion.loss[0] = form.loss[0];
+        ion.loss[1] = form.loss[1];
+        series->ions.push_back(ion);
+      }
     }
   }
   return PeptideError();

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chemistry/chemistry.h"
@@ -67,15 +68,81 @@ struct TheoreticalIon {
   int charge = 1;
 };
 
+// The ions of a series, read as a std::vector's are (size, indexing, iteration). Its room is
+// kept from one series to the next and every ion in it stays an ion (the default one or one
+// written earlier): the series writes over that room instead of constructing each ion afresh,
+// and clear() keeps it.
+class IonList {
+ public:
+  using value_type = TheoreticalIon;
+  using size_type = size_t;
+  using iterator = TheoreticalIon*;
+  using const_iterator = const TheoreticalIon*;
+
+  IonList() = default;
+  IonList(const IonList& other) { *this = other; }
+  IonList& operator=(const IonList& other);
+  IonList(IonList&& other) noexcept { swap(other); }
+  IonList& operator=(IonList&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_t capacity() const { return capacity_; }
+  TheoreticalIon* data() { return ions_.get(); }
+  const TheoreticalIon* data() const { return ions_.get(); }
+  TheoreticalIon* begin() { return ions_.get(); }
+  TheoreticalIon* end() { return ions_.get() + size_; }
+  const TheoreticalIon* begin() const { return ions_.get(); }
+  const TheoreticalIon* end() const { return ions_.get() + size_; }
+  TheoreticalIon& operator[](size_t i) { return ions_[i]; }
+  const TheoreticalIon& operator[](size_t i) const { return ions_[i]; }
+  TheoreticalIon& front() { return ions_[0]; }
+  const TheoreticalIon& front() const { return ions_[0]; }
+  TheoreticalIon& back() { return ions_[size_ - 1]; }
+  const TheoreticalIon& back() const { return ions_[size_ - 1]; }
+
+  void clear() { size_ = 0; }
+  void reserve(size_t n) {
+    if (n > capacity_) grow(n);
+  }
+  void push_back(const TheoreticalIon& ion) {
+    if (size_ == capacity_) grow(size_ + 1);
+    ions_[size_++] = ion;
+  }
+  // Room for more ions past the end, to be written over and then added with extend(); the
+  // pointer holds until the next call that changes the list.
+  TheoreticalIon* room(size_t more) {
+    if (more > capacity_ - size_) grow(size_ + more);
+    return ions_.get() + size_;
+  }
+  // Adds the next count ions of the room to the list.
+  void extend(size_t count) { size_ += count; }
+  void swap(IonList& other) noexcept {
+    ions_.swap(other.ions_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  void grow(size_t least);  // capacity at least least (and at least twice what it was)
+
+  std::unique_ptr<TheoreticalIon[]> ions_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // The ions of one peptide: fragments by type (options order), number, charge and losses;
 // then immonium ions in residue order (one for each distinct residue form); then the precursor
 // by charge, each without and then with its losses.
 struct IonSeries {
-  std::vector<TheoreticalIon> ions;
+  IonList ions;
   std::shared_ptr<const std::vector<NeutralLoss>> losses;  // every loss of the chemistry
   std::vector<std::string> immonium;  // each immonium ion's residue: "Y[Phospho]", by number
   std::vector<int> immonium_numbers;  // the number of each entry of immonium
-  std::vector<double> scratch;        // the fragment masses of one type, kept for its room
+  std::vector<double> scratch;        // each place's mass deltas, kept for its room
 };
 
 // What the ions of a chemistry's peptides lose and how its residues are named: the residues'

@@ -437,36 +437,48 @@ PeptideError check_whole(const Reading& r, const Peptide& p) {
   return PeptideError();
 }
 
-// read_peptide over the per-letter tables given, under the calling thread's chemistry state.
-// A sequence of plain letters, each whole (no count below 0), read straight from the tables: the
-// reading below would give the same peptide and refuse nothing in it, since without a bracket no
-// part is checked but the masses, and a finite total means every partial sum is finite. False
+// A sequence of plain letters, each whole (no count below 0), read straight from the tables
+// when neither terminal group has a count below 0: the full reading would give the same
+// peptide and refuse nothing in it, since without a bracket no part is checked but the masses,
+// and a finite total means every partial sum is finite. It needs no chemistry state. False
 // (the peptide unspecified) where the full reading must judge.
 bool read_plain(const PeptideChemistry& chemistry, const char* text, size_t length,
                 Peptide* peptide) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  if (length == 0) return false;
+  if (length == 0 || !chemistry.terms_whole) return false;
+  peptide->bracket_formulas.clear();
+  peptide->bracket_names.clear();
+  peptide->bracket_places.clear();
+  peptide->deltas.clear();
+  peptide->n_term_mono = chemistry.n_term_mono;
+  peptide->n_term_average = chemistry.n_term_average;
+  peptide->c_term_mono = chemistry.c_term_mono;
+  peptide->c_term_average = chemistry.c_term_average;
+  peptide->delta_mono = 0.0;
+  peptide->delta_average = 0.0;
+  peptide->residues.assign(text, length);
+  // The room of the last peptide is written over; only what it lacked is made.
+  peptide->mono.resize(length);
+  peptide->average.resize(length);
+  double* mono = peptide->mono.data();
+  double* average = peptide->average.data();
+  // whole[] is set for the table's letters only.
+  bool plain = true;
   for (size_t k = 0; k < length; ++k) {
-    if (!chemistry.known[p[k]] || !chemistry.whole[p[k]]) return false;
+    const unsigned char letter = p[k];
+    plain &= chemistry.whole[letter];
+    mono[k] = chemistry.mono[letter];
+    average[k] = chemistry.average[letter];
   }
-  const size_t e = static_cast<size_t>(chemistry.element_count);
-  if (!negative_count(chemistry.n_term_counts.data(), e).empty() ||
-      !negative_count(chemistry.c_term_counts.data(), e).empty()) {
-    return false;
-  }
-  start_peptide(chemistry, length, peptide);
-  for (size_t k = 0; k < length; ++k) {
-    peptide->residues.push_back(text[k]);
-    peptide->mono.push_back(chemistry.mono[p[k]]);
-    peptide->average.push_back(chemistry.average[p[k]]);
-  }
+  if (!plain) return false;
+  if (length <= chemistry.finite_length) return true;
   return std::isfinite(peptide_mass(*peptide, false)) &&
          std::isfinite(peptide_mass(*peptide, true));
 }
 
-PeptideError read_over(const PeptideChemistry& chemistry, const char* text, size_t length,
+// The full reading: brackets, refusals and the checks of the whole.
+PeptideError read_full(const PeptideChemistry& chemistry, const char* text, size_t length,
                        Peptide* peptide) {
-  if (read_plain(chemistry, text, length, peptide)) return PeptideError();
   start_peptide(chemistry, length, peptide);
   Reading reading(chemistry);
   size_t at = 0;
@@ -497,6 +509,12 @@ PeptideError read_over(const PeptideChemistry& chemistry, const char* text, size
     if (!error.ok()) return error;
   }
   return check_whole(reading, *peptide);
+}
+
+PeptideError read_over(const PeptideChemistry& chemistry, const char* text, size_t length,
+                       Peptide* peptide) {
+  if (read_plain(chemistry, text, length, peptide)) return PeptideError();
+  return read_full(chemistry, text, length, peptide);
 }
 
 // Plain letters summed straight from the table, in the order peptide_mass adds them: true with
@@ -531,16 +549,33 @@ PeptideError read_peptide(const char* text, size_t length, Peptide* peptide) {
   return read_over(current_peptide_chemistry(), text, length, peptide);
 }
 
-PeptideError read_peptide(const ptx::Chemistry& chemistry, const char* text, size_t length,
-                          Peptide* peptide) {
+namespace {
+
+PeptideError read_over_chemistry(const ptx::Chemistry& chemistry, const char* text,
+                                 size_t length, bool plain_first, Peptide* peptide) {
   if (!chemistry.data().peptide_error.empty()) return unusable_chemistry(chemistry);
+  // A peptide read again over the same chemistry keeps its pointer (no count to change).
+  if (peptide->chemistry.get() != &chemistry) peptide->chemistry = chemistry.shared_from_this();
+  const PeptideChemistry& tables = chemistry.data().peptide;
+  if (plain_first && read_plain(tables, text, length, peptide)) return PeptideError();
   const ptx::ChemistryReading reading(chemistry);
-  peptide->chemistry = chemistry.shared_from_this();
   try {
-    return read_over(chemistry.data().peptide, text, length, peptide);
+    return read_full(tables, text, length, peptide);
   } catch (const chemistry_state::BuildStop& stop) {
     return refusal(PeptideStatus::kUnknownElement, 0, ptx::plain_message(stop.text.c_str()));
   }
+}
+
+}  // namespace
+
+PeptideError read_peptide(const ptx::Chemistry& chemistry, const char* text, size_t length,
+                          Peptide* peptide) {
+  return read_over_chemistry(chemistry, text, length, true, peptide);
+}
+
+PeptideError read_peptide_in_full(const ptx::Chemistry& chemistry, const char* text,
+                                  size_t length, Peptide* peptide) {
+  return read_over_chemistry(chemistry, text, length, false, peptide);
 }
 
 double peptide_mass(const Peptide& peptide, bool average) {

@@ -75,7 +75,7 @@ PeptideError match_spectrum(const IonChemistry& chemistry, const Peptide& peptid
   std::vector<double> mz(peaks.size());
   for (size_t i = 0; i < order.size(); ++i) mz[i] = peaks[order[i]].mz;
 
-  const std::vector<TheoreticalIon>& ions = match->series.ions;
+  const IonList& ions = match->series.ions;
   for (size_t k = 0; k < ions.size(); ++k) {
     const double theoretical = ions[k].mz;
     const double width = tolerance.ppm ? theoretical * tolerance.value * 1e-6 : tolerance.value;

@@ -1,0 +1,186 @@
+// Sequences of plain letters are read straight from a chemistry's letter tables and their plain
+// fragments written by kernels of their own. Over a table of chemistries (fixed, variable and
+// labelling modifications, other terminal groups, one whose C-terminal group has a negative
+// count) and sequences (one residue, every letter, brackets, deltas, refusals), the reading must
+// give what the full reading gives, field by field and refusal by refusal; and every fragment
+// ion of every type, at charges powers of two or not, one series reused for all, must be
+// peptide_mz of fragment_masses, to the bit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chemistry/chemistry.h"
+#include "modification_fixture.h"
+#include "peptide/chemistry.h"
+#include "peptide/ion_series.h"
+#include "peptide/peptide.h"
+#include "peptide_mods.h"
+
+namespace ptxtest {
+namespace {
+
+struct ChemistryCase {
+  const char* name;
+  ptx::Selection selection;
+};
+
+std::vector<ChemistryCase> chemistry_cases() {
+  std::vector<ChemistryCase> cases;
+  cases.push_back({"plain", ptx::Selection()});
+  ptx::Selection fixed;
+  fixed.fixed = {"Carbamidomethyl", "Heavy tag"};
+  cases.push_back({"fixed Carbamidomethyl and a heavy K", fixed});
+  ptx::Selection variable;
+  variable.mode = "variable";
+  variable.variable = {"Oxidation", "Phospho"};
+  cases.push_back({"variable Oxidation and Phospho", variable});
+  ptx::Selection labelled;
+  labelled.fixed = {"Label:15N"};
+  cases.push_back({"15N labelling", labelled});
+  ptx::Selection terms;
+  terms.n_term_name = "Acetyl";
+  terms.n_term_formula = "C2 H3 O1";
+  terms.c_term_name = "Amide";
+  terms.c_term_formula = "N1 H2";
+  cases.push_back({"acetylated and amidated termini", terms});
+  // A C-terminal group with a count below 0: no sequence is read from the tables alone.
+  ptx::Selection short_term;
+  short_term.c_term_name = "Short";
+  short_term.c_term_formula = "H1 O-1";
+  cases.push_back({"a C-terminal group short of O", short_term});
+  return cases;
+}
+
+// The sequences of the table over a chemistry with letters (every letter it may use).
+std::vector<std::string> sequences(const std::string& letters) {
+  std::vector<std::string> all = {"K",
+                                  "GK",
+                                  "PEPTIDE",
+                                  "SAMPLERSTEDRKNQ",
+                                  "LQEHEDGEGLYKAHLITVQLSQSTK",
+                                  "PEPM[Oxidation]K",
+                                  "PEPC[Carbamidomethyl]K",
+                                  "[Acetyl]-PEPTIDEK",
+                                  "PEPTIDEK-[Amidated]",
+                                  "PEPS[+79.966331]TK",
+                                  "[+42.010565]-PEPK-[-0.984016]",
+                                  "PEPJK",
+                                  "PEP K",
+                                  "PEPTIDE[",
+                                  "BZX",
+                                  "PEPBK",
+                                  "pepk",
+                                  "",
+                                  "K[+1e308][+1e308]"};
+  all.push_back(letters);
+  for (char letter : letters) all.push_back(std::string(1, letter) + "GK" + letter);
+  all.push_back(std::string(400, 'W') + "K");
+  return all;
+}
+
+void expect_same_peptide(const Peptide& fast, const Peptide& full) {
+  EXPECT_EQ(fast.residues, full.residues);
+  EXPECT_EQ(fast.mono, full.mono);
+  EXPECT_EQ(fast.average, full.average);
+  EXPECT_EQ(fast.n_term_mono, full.n_term_mono);
+  EXPECT_EQ(fast.n_term_average, full.n_term_average);
+  EXPECT_EQ(fast.c_term_mono, full.c_term_mono);
+  EXPECT_EQ(fast.c_term_average, full.c_term_average);
+  EXPECT_EQ(fast.bracket_formulas, full.bracket_formulas);
+  EXPECT_EQ(fast.bracket_names, full.bracket_names);
+  EXPECT_EQ(fast.bracket_places, full.bracket_places);
+  EXPECT_EQ(fast.deltas, full.deltas);
+  EXPECT_EQ(fast.delta_mono, full.delta_mono);
+  EXPECT_EQ(fast.delta_average, full.delta_average);
+  EXPECT_EQ(fast.chemistry, full.chemistry);
+}
+
+class PlainReadingTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<const ptx::Chemistry> build(const ptx::Selection& selection) {
+    const ptx::ConfigurationResult read =
+        ptx::parse_configuration(modification_config(kPeptideMods), "plain reading");
+    EXPECT_TRUE(read.ok());
+    const ptx::ChemistryResult built = ptx::build_chemistry(*read.configuration, selection);
+    EXPECT_TRUE(built.ok()) << (built.diagnostics.empty() ? "" : built.diagnostics[0].message);
+    return built.chemistry;
+  }
+};
+
+// The reading from the tables against the full reading. One Peptide is read into over and over
+// (long and short sequences, refusals between them), as a program reading a file does.
+TEST_F(PlainReadingTest, SameAsTheFullReading) {
+  for (const ChemistryCase& c : chemistry_cases()) {
+    SCOPED_TRACE(c.name);
+    const auto chemistry = build(c.selection);
+    ASSERT_NE(chemistry, nullptr);
+    std::string letters;
+    for (const PeptideLetter& letter : peptide_letters(*chemistry)) letters += letter.symbol;
+    Peptide fast;
+    for (const std::string& s : sequences(letters)) {
+      SCOPED_TRACE("'" + s.substr(0, 40) + "'");
+      Peptide full;
+      const PeptideError a = read_peptide(*chemistry, s.data(), s.size(), &fast);
+      const PeptideError b = read_peptide_in_full(*chemistry, s.data(), s.size(), &full);
+      EXPECT_EQ(a.status, b.status);
+      EXPECT_EQ(a.offset, b.offset);
+      EXPECT_EQ(a.message, b.message);
+      if (a.ok() && b.ok()) expect_same_peptide(fast, full);
+    }
+  }
+}
+
+// Every fragment of every type at every charge, without losses: m/z peptide_mz(fragment_masses
+// [number - 1], charge), to the bit, in type, number and charge order. One series takes every
+// peptide in turn, so that what a longer one left in its room never shows in a shorter one's.
+TEST_F(PlainReadingTest, FragmentsAsFragmentMassesWeighThem) {
+  const std::vector<std::vector<int>> charge_sets = {{1}, {1, 2}, {2, 4}, {1, 2, 3}, {3}};
+  const std::vector<IonType> types = {IonType::a, IonType::b, IonType::c,
+                                      IonType::x, IonType::y, IonType::z};
+  for (const ChemistryCase& c : chemistry_cases()) {
+    SCOPED_TRACE(c.name);
+    const auto chemistry = build(c.selection);
+    ASSERT_NE(chemistry, nullptr);
+    const auto ions = ion_chemistry(chemistry);
+    std::string letters;
+    for (const PeptideLetter& letter : peptide_letters(*chemistry)) letters += letter.symbol;
+    IonSeries series;
+    Peptide peptide;
+    std::vector<double> masses;
+    for (const std::string& s : sequences(letters)) {
+      if (!read_peptide(*chemistry, s.data(), s.size(), &peptide).ok()) continue;
+      for (const std::vector<int>& charges : charge_sets) {
+        SCOPED_TRACE("'" + s.substr(0, 40) + "' at " + std::to_string(charges.size()) +
+                     " charges from " + std::to_string(charges[0]));
+        IonOptions options;
+        options.types = types;
+        options.charges = charges;
+        ASSERT_TRUE(ion_series(*ions, peptide, options, &series).ok());
+        size_t at = 0;
+        for (IonType type : types) {
+          ASSERT_TRUE(fragment_masses(peptide, type, false, &masses).ok());
+          for (size_t i = 0; i < masses.size(); ++i) {
+            for (int z : charges) {
+              ASSERT_LT(at, series.ions.size());
+              const TheoreticalIon& ion = series.ions[at++];
+              EXPECT_EQ(ion.kind, IonKind::kFragment);
+              EXPECT_EQ(ion.type, type);
+              EXPECT_EQ(ion.number, static_cast<int>(i + 1));
+              EXPECT_EQ(ion.charge, z);
+              EXPECT_EQ(ion.loss[0], -1);
+              EXPECT_EQ(ion.loss[1], -1);
+              EXPECT_EQ(ion.mz, peptide_mz(masses[i], z)) << ion_name(series, ion);
+            }
+          }
+        }
+        EXPECT_EQ(at, series.ions.size());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ptxtest
