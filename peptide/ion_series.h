@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -81,6 +82,13 @@ class IonList {
 
   IonList() = default;
   IonList(const IonList& other) { *this = other; }
+  IonList(std::initializer_list<TheoreticalIon> ions) { *this = ions; }
+  IonList& operator=(std::initializer_list<TheoreticalIon> ions) {
+    clear();
+    reserve(ions.size());
+    for (const TheoreticalIon& ion : ions) push_back(ion);
+    return *this;
+  }
   IonList& operator=(const IonList& other);
   IonList(IonList&& other) noexcept { swap(other); }
   IonList& operator=(IonList&& other) noexcept {
