@@ -289,6 +289,10 @@ int run_annotate(const std::vector<std::string>& args) {
   std::vector<Peptide> peptides(pairs.size());
   std::vector<char> good(pairs.size(), 1);
   std::vector<std::string> charge_notes;
+  // The notes of named brackets and ambiguous letters, as the other commands that read
+  // sequences print them.
+  BracketWarnings brackets(plan);
+  LetterWarnings letters;
   for (size_t i = 0; i < pairs.size(); ++i) {
     PeptideError error =
         read_peptide(pairs[i].sequence.data(), pairs[i].sequence.size(), &peptides[i]);
@@ -299,8 +303,12 @@ int run_annotate(const std::vector<std::string>& args) {
       error = ion_series_fits(*chemistry, peptides[i], ions);
     }
     if (!error.ok()) {
-      const std::string message = pairs[i].where + ": sequence '" +
-                                  printable_text(pairs[i].sequence) + "': " +
+      // A sequence given as the operand is named by its text already.
+      const std::string named =
+          pairs_path == nullptr
+              ? pairs[i].where
+              : pairs[i].where + ": sequence '" + printable_text(pairs[i].sequence) + "'";
+      const std::string message = named + ": " +
                                   (error.status == PeptideStatus::kEmptySequence
                                        ? error.message
                                        : "position " + std::to_string(error.offset + 1) + ": " +
@@ -311,11 +319,15 @@ int run_annotate(const std::vector<std::string>& args) {
       good[i] = 0;
       continue;
     }
+    brackets.look_at(peptides[i], pairs[i].where);
+    letters.look_at(peptides[i], pairs[i].where);
     if (pairs[i].spectrum->charges.empty()) {
       charge_notes.push_back("spectrum '" + printable_text(pairs[i].spectrum->title) +
                              "' has no CHARGE: its precursor is taken as 2+");
     }
   }
+  brackets.print();
+  letters.print();
   print_warnings(charge_notes);
   refuse_strict_warnings();
 

@@ -26,11 +26,15 @@ LetterWarnings::LetterWarnings() {
 }
 
 void LetterWarnings::look_at(const Peptide& peptide, const InputPlace& where) {
+  look_at(peptide, where.name());
+}
+
+void LetterWarnings::look_at(const Peptide& peptide, const std::string& where) {
   for (size_t i = 0; i < peptide.residues.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(peptide.residues[i]);
     if (c >= 128 || source_[c] == '\0' || warned_[c]) continue;
     warned_[c] = true;
-    warnings_.push_back(where.name() + ": " + std::string(1, static_cast<char>(c)) + " at residue " +
+    warnings_.push_back(where + ": " + std::string(1, static_cast<char>(c)) + " at residue " +
                         std::to_string(i + 1) + " is an ambiguous letter, weighed as " +
                         std::string(1, source_[c]));
   }

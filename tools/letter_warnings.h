@@ -20,6 +20,8 @@ class LetterWarnings {
   // Takes the ambiguous letters of peptide, read from the sequence where names
   // ("sequence 'PEPBK'", "line 3").
   void look_at(const Peptide& peptide, const InputPlace& where);
+  // The same, the sequence named by where as it stands ("pairs.txt line 3").
+  void look_at(const Peptide& peptide, const std::string& where);
   // Reads the sequence for its letters, unless none of its bytes is an ambiguous letter.
   void look_at(const char* text, size_t length, const InputPlace& where);
   void print() const;

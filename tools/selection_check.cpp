@@ -81,13 +81,17 @@ void refuse_strict_warnings() {
 }
 
 void BracketWarnings::look_at(const Peptide& peptide, const InputPlace& where) {
+  look_at(peptide, where.name());
+}
+
+void BracketWarnings::look_at(const Peptide& peptide, const std::string& where) {
   for (const std::string& name : peptide.bracket_names) {
     if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
   }
   for (const ptx::Diagnostic& note : peptide_notes(plan_, peptide)) {
     if (std::find(residues_.begin(), residues_.end(), note.place.id) != residues_.end()) continue;
     residues_.push_back(note.place.id);
-    warnings_.push_back(where.name() + ": " + note.message);
+    warnings_.push_back(where + ": " + note.message);
   }
 }
 

@@ -45,6 +45,8 @@ class BracketWarnings {
   // Takes the notes of peptide, read from the sequence where names ("sequence 'PEPK[GG]'",
   // "line 3").
   void look_at(const Peptide& peptide, const InputPlace& where);
+  // The same, the sequence named by where as it stands ("pairs.txt line 3").
+  void look_at(const Peptide& peptide, const std::string& where);
   // Reads the sequence for its notes, unless it has no bracket.
   void look_at(const char* text, size_t length, const InputPlace& where);
   // The notes, then the configuration's findings on the definitions the brackets name that

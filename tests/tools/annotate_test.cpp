@@ -155,6 +155,51 @@ TEST_F(AnnotateTest, UsageErrors) {
   }
 }
 
+// annotate says what the other commands that read sequences say before its output: the note of
+// a named bracket that loses a fixed change and an ambiguous letter's, naming the sequence (or
+// the pairs file's line); a refused operand is named once.
+TEST(ShippedAnnotate, SequenceNotesAndRefusals) {
+  const std::string mgf = "annotate_notes.mgf";
+  const std::string pairs = "annotate_notes_pairs.txt";
+  std::ofstream(mgf, std::ios::binary) << "BEGIN IONS\nTITLE=t\nCHARGE=2+\n100 5\nEND IONS\n";
+  std::ofstream(pairs, std::ios::binary) << "t\tC[Carboxymethyl]BK\nt\tGS[Nothing]K\n";
+  const std::string bracket =
+      "the named bracket on C at residue 1 weighs C as configured, without fixed modification "
+      "'Carbamidomethyl' (only the residues of a DEQType=\"SILAC\" definition carry a fixed "
+      "change into their variants)\n";
+  const std::string letter = "B at residue 2 is an ambiguous letter, weighed as D\n";
+  const std::string nothing = "position 3: no modification 'Nothing' in the configuration\n";
+  const struct {
+    std::vector<std::string> args;
+    int exit_status;
+    std::string err;
+  } cases[] = {
+      {{"C[Carboxymethyl]BK"}, 0,
+       "pxchem: warning: sequence 'C[Carboxymethyl]BK': " + bracket +
+           "pxchem: warning: sequence 'C[Carboxymethyl]BK': " + letter},
+      {{"--pairs", pairs, "--keep-going"}, 1,
+       "pxchem: " + pairs + " line 2: sequence 'GS[Nothing]K': " + nothing +
+           "pxchem: warning: " + pairs + " line 1: " + bracket + "pxchem: warning: " + pairs +
+           " line 1: " + letter},
+      {{"GS[Nothing]K"}, 1, "pxchem: sequence 'GS[Nothing]K': " + nothing},
+      {{"--strict", "GBK"}, 1,
+       "pxchem: --strict: sequence 'GBK': " + letter +
+           "pxchem: --strict: 1 warning is a refusal; nothing is printed\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--params", PTX_SHIPPED_PARAMS, "annotate",
+                                     "--fixed", "Carbamidomethyl", "--mgf", mgf};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args.back());
+    const ToolRun r = run_pxchem(args);
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.empty(), c.exit_status != 0 && c.args[0] != "--pairs") << r.out;
+  }
+  std::remove(mgf.c_str());
+  std::remove(pairs.c_str());
+}
+
 // A spectrum made from GSK's b and y ions at 1+ (y1 off by +0.001 Th), with a noise peak; a
 // second spectrum; a malformed block between them, reported with its line on standard error.
 class AnnotateSpectraTest : public AnnotateTest {
