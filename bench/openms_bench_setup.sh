@@ -10,13 +10,13 @@ bench_setup() {
 
   scripts/setup.sh bench
 
-  build=$repo/build/bench
+  build=$repo/build/bench-pxchem
   work=$build/$1
   mkdir -p "$work"
 
   echo "== Building pxchem (Release), the generator and the OpenMS program"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF > /dev/null
-  cmake --build "$build" --target pxchem -j 4 > /dev/null
+  cmake --build "$build" --target pxchem -j "$(nproc)" > /dev/null
   pxchem=$build/bin/pxchem
 }
 

@@ -27,7 +27,7 @@ PXCHEM_PARAMS=${PXCHEM_PARAMS:-$repo/bench/pxchem_params}
 
 scripts/setup.sh bench
 
-build=$repo/build/bench
+build=$repo/build/bench-pxchem
 work=$build/pxchem
 mkdir -p "$work"
 
