@@ -33,7 +33,7 @@ mkdir -p "$work"
 
 echo "== Building pxchem (Release), the generators, the floor and the OpenMS programs"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPTX_TESTS=OFF -DPTX_BENCH=OFF > /dev/null
-cmake --build "$build" --target pxchem -j 4 > /dev/null
+cmake --build "$build" --target pxchem -j "$(nproc)" > /dev/null
 pxchem=$build/bin/pxchem
 c++ -O2 -std=c++17 -o "$work/make_formulas" bench/make_formulas.cpp
 c++ -O2 -std=c++17 -o "$work/make_peptides" bench/make_peptides.cpp
