@@ -17,6 +17,12 @@ namespace ptx {
 
 namespace {
 
+// The cut table indexes by letter - 'A'.
+constexpr bool upper_case_letters(const char* p) {
+  return *p == '\0' || (*p >= 'A' && *p <= 'Z' && upper_case_letters(p + 1));
+}
+static_assert(upper_case_letters(kWeighedResidueLetters), "the weighed residues are A to Z");
+
 DigestPlan plan_error(const std::string& message) {
   DigestPlan plan;
   plan.error = message;
@@ -74,9 +80,11 @@ DigestPlan plan_digest(const Chemistry& chemistry, const DigestOptions& options)
 }
 
 DigestCuts::DigestCuts(const CleavageRule& rule, const PeptideChemistry& weights) {
+  std::memset(code, kNotTaken, sizeof code);
   for (const char* p = kWeighedResidueLetters; *p != '\0'; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     letter[c] = weights.known[c] && weights.whole[c];
+    if (letter[c]) code[c] = static_cast<unsigned char>(c - 'A');  // the twenty are A to Z
   }
   for (const CleavageSite& site : rule.sites) {
     bool cleaves[26] = {}, blocks[26] = {};

@@ -56,10 +56,21 @@ std::string letter_reason(char c) {
   }
 }
 
-bool bad_letter(char c) {
+constexpr bool bad_letter(char c) {
   if (c < 'A' || c > 'Z') return true;
   return c == 'B' || c == 'Z' || c == 'J' || c == 'X' || c == 'U' || c == 'O';
 }
+
+// The bytes bad_letter takes as residues, for the scan over a line's run of them.
+struct ResidueBytes {
+  bool is[256];
+};
+constexpr ResidueBytes residue_bytes() {
+  ResidueBytes table{};
+  for (int c = 'A'; c <= 'Z'; ++c) table.is[c] = !bad_letter(static_cast<char>(c));
+  return table;
+}
+constexpr ResidueBytes kResidueBytes = residue_bytes();
 
 // The protein being read: its residues and the first bad letter met.
 struct Reading {
@@ -125,7 +136,8 @@ class FastaParser {
     // A run of upper-case residues, the usual line, is taken whole.
     size_t run = k;
     if (!current_.star_pending) {
-      while (run < n && p[run] >= 'A' && p[run] <= 'Z' && !bad_letter(p[run])) ++run;
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+      while (run < n && kResidueBytes.is[bytes[run]]) ++run;
     }
     seq.append(p + k, run - k);
     k = run;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/file_io.h"
+#include "tools/decimal_digits.h"
 
 namespace pxchem {
 
@@ -45,50 +46,20 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The five digits of x (below 10^5), leading zeros included: x times 2^40 / 10^4 (rounded up)
-// holds the first digit above bit 40 and the other four as a binary fraction, from which each
-// pair comes by a multiplication by 100. What the rounding of the scale adds (below x, in units
-// of 2^-40) stays, times 10^4, below one hundredth of the pairs' unit, so every digit is exact
-// (the tests compare every value of the formats that use it with printf's).
-char* put_five_digits(char* out, uint32_t x) {
-  constexpr uint64_t kScale = ((uint64_t{1} << 40) + 9999) / 10000;
-  constexpr uint64_t kFraction = (uint64_t{1} << 40) - 1;
-  uint64_t y = x * kScale;
-  out[0] = static_cast<char>('0' + (y >> 40));
-  y = (y & kFraction) * 100;
-  std::memcpy(out + 1, kPairs + 2 * (y >> 40), 2);
-  y = (y & kFraction) * 100;
-  std::memcpy(out + 3, kPairs + 2 * (y >> 40), 2);
-  return out + 5;
-}
-
-// The ten digits of decimals (below 10^10), leading zeros included, as two halves of five.
-// pxchem fragments, digest and isotopes print millions of these (bench/).
+// The ten digits of decimals (below 10^10), leading zeros included: the first two from the
+// table, the other eight split in the lanes of one word (tools/decimal_digits.h). pxchem
+// fragments, digest and isotopes print millions of these (bench/).
 char* put_ten_digits(char* out, uint64_t decimals) {
-  out = put_five_digits(out, static_cast<uint32_t>(decimals / 100000));
-  return put_five_digits(out, static_cast<uint32_t>(decimals % 100000));
+  std::memcpy(out, kPairs + 2 * (decimals / 100000000), 2);
+  int leading;
+  const uint64_t rest = eight_digits(static_cast<uint32_t>(decimals % 100000000), &leading);
+  std::memcpy(out + 2, &rest, sizeof rest);
+  return out + 10;
 }
 
 // The digits of whole (below 10^15 here), without leading zeros: those below 10^8, as masses
-// and m/z values are, in pairs from a table; larger ones by std::to_chars.
-char* put_whole(char* out, uint64_t whole) {
-  if (whole >= 100000000) return std::to_chars(out, out + 20, whole).ptr;
-  uint32_t value = static_cast<uint32_t>(whole);
-  const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4
-                   : value < 100000 ? 5 : value < 1000000 ? 6 : value < 10000000 ? 7 : 8;
-  char* p = out + digits;
-  while (value >= 100) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * (value % 100), 2);
-    value /= 100;
-  }
-  if (value >= 10) {
-    std::memcpy(p - 2, kPairs + 2 * value, 2);
-  } else {
-    p[-1] = static_cast<char>('0' + value);
-  }
-  return out + digits;
-}
+// and m/z values are, without a branch on their length (tools/decimal_digits.h).
+char* put_whole(char* out, uint64_t whole) { return put_unsigned(out, whole); }
 
 }  // namespace
 
@@ -99,7 +70,23 @@ char* put_fixed10(char* out, double v) {
     return std::to_chars(out, out + kMaxFixedText, v, std::chars_format::fixed, 10).ptr;
   }
   uint64_t whole = 0, decimals = 0;
-  if (magnitude >= 1e-5 && magnitude < 1e9) {
+  if (magnitude >= 0x1p-11 && magnitude < 1e9) {
+    // As below, where the shift is below 64 (23 to 63): the quotient and the rest are words.
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
+    const uint64_t low = static_cast<uint64_t>(product);
+    const uint64_t high = static_cast<uint64_t>(product >> 64);
+    const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
+    const uint64_t rest = low & ((uint64_t{1} << shift) - 1);
+    // Up when the rest is above a half, or a half and the quotient odd.
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    const uint64_t scaled = quotient + ((rest + (quotient & 1)) > half ? 1 : 0);
+    whole = scaled / 10000000000ull;
+    decimals = scaled % 10000000000ull;
+  } else if (magnitude >= 1e-5 && magnitude < 1e9) {
     // magnitude x 10^10 rounded exactly (halves to even) in one product, below 2^64 here; the
     // masses and m/z values pxchem prints millions of (bench/fragments_bench.sh).
     uint64_t bits;
