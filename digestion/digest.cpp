@@ -137,7 +137,7 @@ std::string digest_protein(const Chemistry& chemistry, const DigestPlan& plan,
   if (plan.cuts == nullptr) return "the digest plan was not made (plan_digest)";
   const size_t before = out->size();
   if (!digest_detail::digest_with(weights, *plan.cuts, plan, options, protein, index,
-                                  [out](const DigestPeptide& p) { out->push_back(p); })) {
+                                  digest_detail::AppendPeptides{out})) {
     out->resize(before);
     return digest_detail::protein_letters_error(weights, protein);
   }
@@ -155,9 +155,9 @@ DigestResult digest(const Chemistry& chemistry, const std::vector<Protein>& prot
   const PeptideChemistry& weights = chemistry.data().peptide;
   const CutTable& table = *plan.cuts;
   for (size_t i = 0; i < proteins.size(); ++i) {
-    if (!digest_detail::digest_with(
-            weights, table, plan, options, proteins[i], static_cast<uint32_t>(i),
-            [&result](const DigestPeptide& p) { result.peptides.push_back(p); })) {
+    if (!digest_detail::digest_with(weights, table, plan, options, proteins[i],
+                                    static_cast<uint32_t>(i),
+                                    digest_detail::AppendPeptides{&result.peptides})) {
       result.error = digest_detail::protein_letters_error(weights, proteins[i]);
       result.peptides.clear();
       return result;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "digestion/digestion.h"
@@ -69,9 +70,17 @@ inline void add_residues_to(double* sums, size_t count, const unsigned char* tex
   }
 }
 
+// An emit for digest_with that appends each peptide to a list, built in place there: a peptide
+// built apart and then copied in was read back in wider pieces than it was written, which the
+// processor cannot forward from its stores (a stall of a dozen cycles a peptide).
+struct AppendPeptides {
+  std::vector<DigestPeptide>* out;
+  void operator()(const DigestPeptide& p) const { out->push_back(p); }
+};
+
 // Calls emit(const DigestPeptide&) for each peptide of the protein the plan and options take,
-// by start, then end. False, before any call, when the protein holds a letter the table does not
-// take (protein_letters_error says which).
+// by start, then end (or, for an AppendPeptides, appends them). False, before any call, when the
+// protein holds a letter the table does not take (protein_letters_error says which).
 template <class Emit>
 bool digest_with(const PeptideChemistry& weights, const CutTable& table, const DigestPlan& plan,
                  const DigestOptions& options, const Protein& protein, uint32_t index,
@@ -113,18 +122,23 @@ bool digest_with(const PeptideChemistry& weights, const CutTable& table, const D
     const size_t length = e - b;
     if (length < options.min_length || (max_length != 0 && length > max_length)) return;
     if (mass < options.min_mass || (options.max_mass != 0.0 && mass > options.max_mass)) return;
-    DigestPeptide p;
-    p.lactone = lactone;
-    p.protein = index;
-    p.start = static_cast<uint32_t>(b + 1);
-    p.end = static_cast<uint32_t>(e);
-    p.missed = static_cast<int>(m);
-    p.before = b > 0 ? s[b - 1] : '-';
-    p.after = e < n ? s[e] : '-';
-    p.mass = mass;
-    if (into != nullptr) {
-      into->push_back(p);
+    auto fill = [&](DigestPeptide* p) {
+      p->lactone = lactone;
+      p->protein = index;
+      p->start = static_cast<uint32_t>(b + 1);
+      p->end = static_cast<uint32_t>(e);
+      p->missed = static_cast<int>(m);
+      p->before = b > 0 ? s[b - 1] : '-';
+      p->after = e < n ? s[e] : '-';
+      p->mass = mass;
+    };
+    if constexpr (std::is_same_v<std::decay_t<Emit>, AppendPeptides>) {
+      fill(&(into != nullptr ? into : emit.out)->emplace_back());
+    } else if (into != nullptr) {
+      fill(&into->emplace_back());
     } else {
+      DigestPeptide p;
+      fill(&p);
       emit(p);
     }
   };

@@ -31,26 +31,30 @@ inline uint64_t eight_digits(uint32_t v, int* leading) {
   return digits + 0x3030303030303030ull;
 }
 
-// The same for v below 10^4: four digits in the bytes of a 32-bit word; *leading is 3 for 0.
-inline uint32_t four_digits(uint32_t v, int* leading) {
+// The four decimal digits of v (below 10^4), leading zeros included, in the bytes of a 32-bit
+// word in the same way.
+inline uint32_t four_digits(uint32_t v) {
   const uint32_t hundreds = (v * 5243) >> 19;
   const uint32_t pairs = hundreds | ((v - 100 * hundreds) << 16);
   const uint32_t tens = ((pairs * 103) >> 10) & 0x000F000Fu;
-  const uint32_t digits = tens | ((pairs - 10 * tens) << 8);
-  *leading = __builtin_ctz(digits | (uint32_t{1} << 24)) / 8;
-  return digits + 0x30303030u;
+  return (tens | ((pairs - 10 * tens) << 8)) + 0x30303030u;
 }
+
+// The number of digits of v (below 10^4), from comparisons alone: where the next number is
+// written then does not wait for this one's digits.
+inline int four_digit_length(uint32_t v) { return 1 + (v >= 10) + (v >= 100) + (v >= 1000); }
 
 // Writes v in decimal at out, which has room for kMaxUnsignedText characters (8 are written for
 // any v below 10^8, 4 for any below 10^4); returns the end of the digits.
 inline char* put_unsigned(char* out, uint64_t v) {
-  int leading;
   if (v < 10000) {  // a digest's places, a mass's whole part
-    const uint32_t text = four_digits(static_cast<uint32_t>(v), &leading) >> (8 * leading);
+    const int length = four_digit_length(static_cast<uint32_t>(v));
+    const uint32_t text = four_digits(static_cast<uint32_t>(v)) >> (8 * (4 - length));
     std::memcpy(out, &text, sizeof text);  // the digits are the word's low bytes: little-endian
-    return out + 4 - leading;
+    return out + length;
   }
   if (v >= 100000000) return std::to_chars(out, out + kMaxUnsignedText, v).ptr;
+  int leading;
   const uint64_t text = eight_digits(static_cast<uint32_t>(v), &leading) >> (8 * leading);
   std::memcpy(out, &text, sizeof text);
   return out + 8 - leading;

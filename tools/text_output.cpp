@@ -71,7 +71,9 @@ char* put_fixed10(char* out, double v) {
   }
   uint64_t whole = 0, decimals = 0;
   if (magnitude >= 0x1p-11 && magnitude < 1e9) {
-    // As below, where the shift is below 64 (23 to 63): the quotient and the rest are words.
+    // magnitude x 10^10 rounded exactly (halves to even) from one product, as in the branch
+    // below; from 2^-11 up the shift is below 64 (23 to 63), so the quotient and the rest are
+    // words.
     uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
@@ -84,8 +86,27 @@ char* put_fixed10(char* out, double v) {
     // Up when the rest is above a half, or a half and the quotient odd.
     const uint64_t half = uint64_t{1} << (shift - 1);
     const uint64_t scaled = quotient + ((rest + (quotient & 1)) > half ? 1 : 0);
-    whole = scaled / 10000000000ull;
-    decimals = scaled % 10000000000ull;
+    // The whole part truncated, beside the product rather than after it; the rounding may
+    // carry into it.
+    whole = static_cast<uint64_t>(magnitude);
+    decimals = scaled - whole * 10000000000ull;
+    if (decimals >= 10000000000ull) {
+      ++whole;
+      decimals -= 10000000000ull;
+    }
+    if (whole < 10000) {
+      // A mass's whole part. Where the text ends comes from comparisons of scaled, not from its
+      // digits, so that the next number's text need not wait for this one's (the numbers'
+      // lengths vary from row to row; a branch on them was mispredicted about once a number).
+      if (std::signbit(v)) *out++ = '-';
+      const int length = 1 + (scaled >= 100000000000ull) + (scaled >= 1000000000000ull) +
+                         (scaled >= 10000000000000ull);
+      const uint32_t text = four_digits(static_cast<uint32_t>(whole)) >> (8 * (4 - length));
+      std::memcpy(out, &text, sizeof text);
+      out += length;
+      *out++ = '.';
+      return put_ten_digits(out, decimals);
+    }
   } else if (magnitude >= 1e-5 && magnitude < 1e9) {
     // magnitude x 10^10 rounded exactly (halves to even) in one product, below 2^64 here; the
     // masses and m/z values pxchem prints millions of (bench/fragments_bench.sh).
