@@ -162,13 +162,15 @@ constexpr uint64_t kPowersOfTen[] = {1ull,
                                      1000000000000000000ull,
                                      10000000000000000000ull};
 
-// magnitude x 10^k (0 <= k <= 22, magnitude a normal double below 2^53) split into its whole
-// part (below 2^64 when the result is) and whether the rest is above, at or below one half.
+// magnitude x 10^k (0 <= k <= 22, magnitude a normal double below 2^53): its whole part and
+// its value rounded to a whole number, halves to even (both below 2^64 when the result is).
+// The rounding adds half the unit less one, and one more when the whole part is odd, before
+// the shift: no comparison of the rest, whose branch was mispredicted about once a number.
 struct Scaled {
   unsigned __int128 whole;
-  int rest;  // -1 below a half, 0 a half, 1 above
+  unsigned __int128 rounded;
 };
-Scaled scale_by_ten(double magnitude, int k) {
+inline __attribute__((always_inline)) Scaled scale_by_ten(double magnitude, int k) {
   uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int exponent_field = static_cast<int>((bits >> 52) & 0x7FF);
@@ -183,9 +185,8 @@ Scaled scale_by_ten(double magnitude, int k) {
     product = static_cast<unsigned __int128>(mantissa) * ten;
   }
   const unsigned __int128 whole = product >> shift;
-  const unsigned __int128 rest = product - (whole << shift);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-  return Scaled{whole, rest > half ? 1 : (rest == half ? 0 : -1)};
+  return Scaled{whole, (product + (half - 1) + (whole & 1)) >> shift};
 }
 
 }  // namespace
@@ -197,6 +198,14 @@ constexpr double kTenToThe[] = {1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-
                                 1e-3,  1e-2,  1e-1,  1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
                                 1e6,   1e7,   1e8,   1e9,  1e10, 1e11};
 
+// "e-12" to "e+10": the exponents of the values put_scientific10 writes itself (-11 to 10 once
+// rounded; 1e-11 as a double lies below 10^-11).
+constexpr int kLeastExponent = -12;
+constexpr char kExponents[][5] = {"e-12", "e-11", "e-10", "e-09", "e-08", "e-07", "e-06", "e-05",
+                                  "e-04", "e-03", "e-02", "e-01", "e+00", "e+01", "e+02",
+                                  "e+03", "e+04", "e+05", "e+06", "e+07", "e+08", "e+09",
+                                  "e+10"};
+
 char* put_scientific10(char* out, double v) {
   const double magnitude = std::fabs(v);
   // The exact form covers what pxchem prints (abundances) in about half of std::to_chars's
@@ -206,7 +215,8 @@ char* put_scientific10(char* out, double v) {
   }
   // 11 significant digits: magnitude x 10^(10 - e) in [10^10, 10^11), e the decimal exponent.
   // e is floor(log10(magnitude)), taken from the binary exponent b (magnitude in [2^b, 2^(b+1))
-  // gives floor(b log10 2) or one more) and set right by the scalings below.
+  // gives floor(b log10 2) or one more) and set right by the comparison with 10^(e + 1) (a
+  // double near it, which the rounding below may leave one place off; then it is scaled again).
   uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // a normal double
@@ -215,24 +225,22 @@ char* put_scientific10(char* out, double v) {
   int e = (binary_exponent * 1262611) >> 22;
   e += magnitude >= kTenToThe[e + 1 + kTenToTheOffset] ? 1 : 0;
   Scaled scaled = scale_by_ten(magnitude, 10 - e);
-  while (scaled.whole < kPowersOfTen[10]) scaled = scale_by_ten(magnitude, 10 - --e);
-  while (scaled.whole >= kPowersOfTen[11]) scaled = scale_by_ten(magnitude, 10 - ++e);
-  uint64_t digits = static_cast<uint64_t>(scaled.whole);
-  digits += (scaled.rest > 0) | ((scaled.rest == 0) & ((digits & 1) != 0));
+  if (scaled.whole < kPowersOfTen[10] || scaled.whole >= kPowersOfTen[11]) {
+    while (scaled.whole < kPowersOfTen[10]) scaled = scale_by_ten(magnitude, 10 - --e);
+    while (scaled.whole >= kPowersOfTen[11]) scaled = scale_by_ten(magnitude, 10 - ++e);
+  }
+  uint64_t digits = static_cast<uint64_t>(scaled.rounded);
   if (digits == kPowersOfTen[11]) {
     digits = kPowersOfTen[10];
     ++e;
   }
   if (std::signbit(v)) *out++ = '-';
-  *out++ = static_cast<char>('0' + digits / kPowersOfTen[10]);
+  const uint64_t first = digits / kPowersOfTen[10];
+  *out++ = static_cast<char>('0' + first);
   *out++ = '.';
-  out = put_ten_digits(out, digits % kPowersOfTen[10]);
-  *out++ = 'e';
-  *out++ = e < 0 ? '-' : '+';
-  const int a = e < 0 ? -e : e;
-  *out++ = static_cast<char>('0' + a / 10);
-  *out++ = static_cast<char>('0' + a % 10);
-  return out;
+  out = put_ten_digits(out, digits - first * kPowersOfTen[10]);
+  std::memcpy(out, kExponents[e - kLeastExponent], 4);
+  return out + 4;
 }
 
 std::string fixed10(double v) {
