@@ -121,15 +121,17 @@ const double* padded(const std::vector<double>& values, std::vector<double>& roo
 
 constexpr size_t kBlock = 8;  // the entries of a step: two vectors of four
 
-PTX_WIDE_VECTORS void multiply(const Distribution& a, const Distribution& b, double* p,
-                               double* d) {
+// Entries from to to (exclusive) of a * b: their probabilities into p[from..], when p is
+// given, their defects into d[from..], when d is given; a block of eight may be written past
+// to.
+PTX_WIDE_VECTORS void multiply(const Distribution& a, const Distribution& b, size_t from,
+                               size_t to, double* p, double* d) {
   static thread_local std::vector<double> room[2];
   const size_t na = a.size();
   const size_t nb = b.size();
-  const size_t n = na + nb - 1;
   const double* bp = padded(b.p, room[0]);
   const double* bd = d != nullptr ? padded(b.d, room[1]) : nullptr;
-  for (size_t k = 0; k < n; k += kBlock) {
+  for (size_t k = from; k < to; k += kBlock) {
     // The rows that reach entries k to k + 7 (a lane beyond a row's reach reads a padding 0:
     // b's entry k - i lies from 7 before its first to 7 past its last).
     const size_t first = k + 1 >= nb ? k + 1 - nb : 0;
@@ -145,8 +147,10 @@ PTX_WIDE_VECTORS void multiply(const Distribution& a, const Distribution& b, dou
       Lanes low_b, high_b;
       std::memcpy(&low_b, bp + at, sizeof low_b);
       std::memcpy(&high_b, bp + at + 4, sizeof high_b);
-      low_p += ap * low_b;
-      high_p += ap * high_b;
+      if (p != nullptr) {
+        low_p += ap * low_b;
+        high_p += ap * high_b;
+      }
       if (d != nullptr) {
         const double y = a.d[i];
         const Lanes ad = {y, y, y, y};
@@ -157,8 +161,10 @@ PTX_WIDE_VECTORS void multiply(const Distribution& a, const Distribution& b, dou
         high_d += ap * high_bd + ad * high_b;
       }
     }
-    std::memcpy(p + k, &low_p, sizeof low_p);
-    std::memcpy(p + k + 4, &high_p, sizeof high_p);
+    if (p != nullptr) {
+      std::memcpy(p + k, &low_p, sizeof low_p);
+      std::memcpy(p + k + 4, &high_p, sizeof high_p);
+    }
     if (d != nullptr) {
       std::memcpy(d + k, &low_d, sizeof low_d);
       std::memcpy(d + k + 4, &high_d, sizeof high_d);
@@ -172,7 +178,7 @@ void convolve(const Distribution& a, const Distribution& b, double budget, Distr
   out.origin = a.origin + b.origin;
   out.p.resize(n + kBlock - 1);
   out.d.resize(n + kBlock - 1);
-  multiply(a, b, out.p.data(), out.d.data());
+  multiply(a, b, 0, n, out.p.data(), out.d.data());
   out.p.resize(n);
   out.d.resize(n);
   cut_tails(out, budget);
@@ -221,6 +227,7 @@ struct CIsotopePatternCalculator::State {
   size_t kept_entries = 0;
   Distribution combined[2];
   std::vector<double> final_p;
+  std::vector<double> final_d;
   std::vector<const Distribution*> powers;
 
   // Takes element i's isotopes from the table: its distribution (squares[0]) or its error.
@@ -421,26 +428,33 @@ static void list_peak(int64_t peak, double p, double d, double nucleons, Isotope
   if (!(abundance >= std::numeric_limits<double>::min())) return;
   const double mass = nucleons + static_cast<double>(peak) + d / p;
   if (!std::isfinite(mass)) result.error = IsotopeError::kMassOutOfRange;
-  result.peaks.push_back(IsotopePeak{peak, mass, abundance});
+  // Written in place: a peak made apart and copied in was read back across its two stores,
+  // which the processor cannot forward.
+  IsotopePeak& listed = result.peaks.emplace_back();
+  listed.peak = peak;
+  listed.mass = mass;
+  listed.abundance = abundance;
 }
 
 // Lists the peaks of a * b whose probability is at least listed: every probability first, then
-// the defects of the listed peaks alone (two thirds of the step's work is the defects, and most
-// peaks are not listed). p is scratch.
+// the defects from the first listed peak to the last alone (two thirds of the step's work is
+// the defects, and most peaks are not listed). p and d are scratch.
 static void list_product(const Distribution& a, const Distribution& b, double listed,
-                         double nucleons, std::vector<double>& p, IsotopePattern& result) {
-  const size_t na = a.size();
-  const size_t nb = b.size();
-  p.resize(na + nb - 1 + kBlock - 1);
-  multiply(a, b, p.data(), nullptr);
-  p.resize(na + nb - 1);
-  for (size_t k = 0; k < p.size(); ++k) {
+                         double nucleons, std::vector<double>& p, std::vector<double>& d,
+                         IsotopePattern& result) {
+  const size_t n = a.size() + b.size() - 1;
+  p.resize(n + kBlock - 1);
+  multiply(a, b, 0, n, p.data(), nullptr);
+  size_t first = 0;
+  while (first < n && !(p[first] >= listed)) ++first;
+  if (first == n) return;
+  size_t last = n - 1;
+  while (!(p[last] >= listed)) --last;
+  d.resize(n + kBlock - 1);
+  multiply(a, b, first, last + 1, nullptr, d.data());
+  for (size_t k = first; k <= last; ++k) {
     if (!(p[k] >= listed)) continue;
-    const size_t i_first = k >= nb - 1 ? k - (nb - 1) : 0;
-    const size_t i_end = std::min(k + 1, na);
-    double d = 0.0;
-    for (size_t i = i_first; i < i_end; ++i) d += a.p[i] * b.d[k - i] + a.d[i] * b.p[k - i];
-    list_peak(a.origin + b.origin + static_cast<int64_t>(k), p[k], d, nucleons, result);
+    list_peak(a.origin + b.origin + static_cast<int64_t>(k), p[k], d[k], nucleons, result);
   }
 }
 
@@ -491,7 +505,7 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
     }
   } else {
     result.peaks.reserve(std::min<size_t>(acc->size() + last->size() - 1, 32));
-    list_product(*acc, *last, s.listed, nucleons, s.final_p, result);
+    list_product(*acc, *last, s.listed, nucleons, s.final_p, s.final_d, result);
   }
   if (!result.ok()) result.peaks.clear();  // a mass beyond a double: no peak at all
   return result;
