@@ -59,14 +59,24 @@ const double kCutPerStep = std::ldexp(1e-10, -22);
 // step reach the doubles' subnormal range, whose lost digits could exceed 1e-9 of a peak.
 constexpr double kSmallestListed = 1e-290;
 
-// Cuts both tails of a while what is cut stays within budget (of the whole); an entry that is
-// 0 always goes from a tail, and the largest entry always stays.
+// The entries [*lo, *hi) of p[0..n) that stay when both tails are cut while what is cut stays
+// within budget (of the whole); an entry that is 0 always goes from a tail, and the largest
+// entry always stays.
+void cut_range(const double* p, size_t n, double budget, size_t* lo_out, size_t* hi_out) {
+  size_t lo = 0;
+  size_t hi = n;
+  double cut = 0.0;
+  while (hi - lo > 1 && cut + p[lo] <= budget) cut += p[lo++];
+  while (hi - lo > 1 && cut + p[hi - 1] <= budget) cut += p[--hi];
+  *lo_out = lo;
+  *hi_out = hi;
+}
+
+// Cuts both tails of a (cut_range).
 void cut_tails(Distribution& a, double budget) {
   size_t lo = 0;
-  size_t hi = a.size();
-  double cut = 0.0;
-  while (hi - lo > 1 && cut + a.p[lo] <= budget) cut += a.p[lo++];
-  while (hi - lo > 1 && cut + a.p[hi - 1] <= budget) cut += a.p[--hi];
+  size_t hi = 0;
+  cut_range(a.p.data(), a.size(), budget, &lo, &hi);
   if (lo == 0 && hi == a.size()) return;
   a.p.erase(a.p.begin() + static_cast<std::ptrdiff_t>(hi), a.p.end());
   a.d.erase(a.d.begin() + static_cast<std::ptrdiff_t>(hi), a.d.end());
@@ -74,7 +84,6 @@ void cut_tails(Distribution& a, double budget) {
   a.d.erase(a.d.begin(), a.d.begin() + static_cast<std::ptrdiff_t>(lo));
   a.origin += static_cast<int64_t>(lo);
 }
-
 
 // Four doubles, in one AVX2 register (or two SSE2 ones in the plain form). Only ever a local of
 // multiply: passed to or returned from a function, its ABI would differ between the two forms.
@@ -172,16 +181,23 @@ PTX_WIDE_VECTORS void multiply(const Distribution& a, const Distribution& b, siz
   }
 }
 
-// out = a * b, then its tails cut within budget. out must be neither a nor b.
+// out = a * b, then its tails cut within budget. out must be neither a nor b. The product is
+// made in room of this thread's that only grows, and what stays of it copied out once.
 void convolve(const Distribution& a, const Distribution& b, double budget, Distribution& out) {
+  static thread_local std::vector<double> product[2];
   const size_t n = a.size() + b.size() - 1;
-  out.origin = a.origin + b.origin;
-  out.p.resize(n + kBlock - 1);
-  out.d.resize(n + kBlock - 1);
-  multiply(a, b, 0, n, out.p.data(), out.d.data());
-  out.p.resize(n);
-  out.d.resize(n);
-  cut_tails(out, budget);
+  for (std::vector<double>& room : product) {
+    if (room.size() < n + kBlock - 1) room.resize(n + kBlock - 1);
+  }
+  multiply(a, b, 0, n, product[0].data(), product[1].data());
+  size_t lo = 0;
+  size_t hi = 0;
+  cut_range(product[0].data(), n, budget, &lo, &hi);
+  out.origin = a.origin + b.origin + static_cast<int64_t>(lo);
+  out.p.assign(product[0].begin() + static_cast<std::ptrdiff_t>(lo),
+               product[0].begin() + static_cast<std::ptrdiff_t>(hi));
+  out.d.assign(product[1].begin() + static_cast<std::ptrdiff_t>(lo),
+               product[1].begin() + static_cast<std::ptrdiff_t>(hi));
 }
 
 // One element's data as the calculator took it, with the powers it keeps.
