@@ -54,8 +54,9 @@ inline char* put_unsigned(char* out, uint64_t v) {
     return out + length;
   }
   if (v >= 100000000) return std::to_chars(out, out + kMaxUnsignedText, v).ptr;
-  int leading;
-  const uint64_t text = eight_digits(static_cast<uint32_t>(v), &leading) >> (8 * leading);
+  int leading = 0;
+  const uint64_t digits = eight_digits(static_cast<uint32_t>(v), &leading);
+  const uint64_t text = digits >> (8 * leading);
   std::memcpy(out, &text, sizeof text);
   return out + 8 - leading;
 }
