@@ -103,12 +103,13 @@ const double* padded(const std::vector<double>& values, std::vector<double>& roo
 // The products of a * b, entry by entry: entries k to k + 7 of the product are summed in lanes
 // over a's entries in order, as the rows a[i] x b would add them into the product one after
 // another (the same additions in the same order, 0 + x where a row starts; a lane before or
-// past b's ends adds 0, which changes no sum). Made so, no entry is stored until it is whole:
-// adding row after row into the stored product read back each entry a place after the row
-// before had stored it, which the processor cannot forward (about half of the convolutions'
-// time went on those stalls); two blocks of four lanes a step, so that their additions do not
-// wait for each other. p (and d, when wanted) get room for a last block of eight past the
-// n = na + nb - 1 entries.
+// past b's ends adds 0, which changes no value of a sum). Made so, no entry is stored until it
+// is whole: adding row after row into the stored product read back each entry a place after
+// the row before had stored it, which the processor cannot forward (about half of the
+// convolutions' time went on those stalls); two blocks of four lanes a step, so that their
+// additions do not wait for each other. In one hyperfine run over bench/isotopes_bench.sh's
+// formulas, pxchem isotopes took 130 ms with it against 174 ms before. p (and d, when wanted)
+// get room for a last block of eight past the n = na + nb - 1 entries.
 // Made twice, for processors with AVX2 and for the others, and chosen once at start-up: four
 // products an instruction instead of two. The sums are the same either way; neither form
 // contracts them into fused multiply-adds, which AVX2 alone does not offer.

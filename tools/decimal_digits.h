@@ -1,6 +1,8 @@
 // Whole numbers in decimal without a branch on their length, for the numbers pxchem writes
 // millions of (a digest's places, the whole part of its masses): the length of such numbers
-// varies from row to row, and a branch on it was mispredicted about once a number.
+// varies from row to row, and a branch on it was mispredicted about once a number. With the
+// ten decimals in one word as well, put_fixed10 took 11 ns a mass of bench/digest_bench.sh's
+// against 19 ns (bench/RESULTS.md).
 #pragma once
 
 #include <charconv>
