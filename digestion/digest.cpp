@@ -17,6 +17,12 @@ namespace ptx {
 
 namespace {
 
+// The cut table indexes by letter - 'A'.
+constexpr bool upper_case_letters(const char* p) {
+  return *p == '\0' || (*p >= 'A' && *p <= 'Z' && upper_case_letters(p + 1));
+}
+static_assert(upper_case_letters(kWeighedResidueLetters), "the weighed residues are A to Z");
+
 DigestPlan plan_error(const std::string& message) {
   DigestPlan plan;
   plan.error = message;
@@ -74,9 +80,11 @@ DigestPlan plan_digest(const Chemistry& chemistry, const DigestOptions& options)
 }
 
 DigestCuts::DigestCuts(const CleavageRule& rule, const PeptideChemistry& weights) {
+  std::memset(code, kNotTaken, sizeof code);
   for (const char* p = kWeighedResidueLetters; *p != '\0'; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     letter[c] = weights.known[c] && weights.whole[c];
+    if (letter[c]) code[c] = static_cast<unsigned char>(c - 'A');  // the twenty are A to Z
   }
   for (const CleavageSite& site : rule.sites) {
     bool cleaves[26] = {}, blocks[26] = {};
@@ -129,7 +137,7 @@ std::string digest_protein(const Chemistry& chemistry, const DigestPlan& plan,
   if (plan.cuts == nullptr) return "the digest plan was not made (plan_digest)";
   const size_t before = out->size();
   if (!digest_detail::digest_with(weights, *plan.cuts, plan, options, protein, index,
-                                  [out](const DigestPeptide& p) { out->push_back(p); })) {
+                                  digest_detail::AppendPeptides{out})) {
     out->resize(before);
     return digest_detail::protein_letters_error(weights, protein);
   }
@@ -147,9 +155,9 @@ DigestResult digest(const Chemistry& chemistry, const std::vector<Protein>& prot
   const PeptideChemistry& weights = chemistry.data().peptide;
   const CutTable& table = *plan.cuts;
   for (size_t i = 0; i < proteins.size(); ++i) {
-    if (!digest_detail::digest_with(
-            weights, table, plan, options, proteins[i], static_cast<uint32_t>(i),
-            [&result](const DigestPeptide& p) { result.peptides.push_back(p); })) {
+    if (!digest_detail::digest_with(weights, table, plan, options, proteins[i],
+                                    static_cast<uint32_t>(i),
+                                    digest_detail::AppendPeptides{&result.peptides})) {
       result.error = digest_detail::protein_letters_error(weights, proteins[i]);
       result.peptides.clear();
       return result;

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <functional>
 #include <vector>
 
 #include "common/text_conversion.h"
@@ -56,10 +56,81 @@ std::string letter_reason(char c) {
   }
 }
 
-bool bad_letter(char c) {
+constexpr bool bad_letter(char c) {
   if (c < 'A' || c > 'Z') return true;
   return c == 'B' || c == 'Z' || c == 'J' || c == 'X' || c == 'U' || c == 'O';
 }
+
+// The bytes bad_letter takes as residues, for the scan over a line's run of them.
+struct ResidueBytes {
+  bool is[256];
+};
+constexpr ResidueBytes residue_bytes() {
+  ResidueBytes table{};
+  for (int c = 'A'; c <= 'Z'; ++c) table.is[c] = !bad_letter(static_cast<char>(c));
+  return table;
+}
+constexpr ResidueBytes kResidueBytes = residue_bytes();
+
+// The accessions of the proteins taken, for the check that none comes twice: open addressing
+// over their hashes and places in the list taken, so that a check is one hash and, mostly, no
+// look at another protein (a set of strings cost a node, a division and the misses of a chain
+// a protein).
+class AccessionIndex {
+ public:
+  explicit AccessionIndex(const std::vector<Protein>* proteins) : proteins_(proteins) {}
+
+  // Where the accession of that hash is or would go: *taken says whether a protein taken has it.
+  size_t find(const std::string& accession, size_t hash, bool* taken) const {
+    if (slots_.empty()) {
+      *taken = false;
+      return 0;
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.place == 0 ||
+          (slot.hash == hash && (*proteins_)[slot.place - 1].accession == accession)) {
+        *taken = slot.place != 0;
+        return at;
+      }
+    }
+  }
+
+  // Records that the protein at place in the list has the accession of that hash, which find
+  // did not find at slot.
+  void add(size_t slot, size_t hash, size_t place) {
+    if (slots_.empty() || 2 * (count_ + 1) > slots_.size()) {
+      grow();
+      bool taken;
+      slot = find((*proteins_)[place].accession, hash, &taken);
+    }
+    slots_[slot] = Slot{hash, place + 1};
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    size_t place = 0;  // the place in the list plus 1; 0 for a free slot
+  };
+
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& entry : old) {
+      if (entry.place == 0) continue;
+      size_t at = entry.hash & mask;
+      while (slots_[at].place != 0) at = (at + 1) & mask;
+      slots_[at] = entry;
+    }
+  }
+
+  const std::vector<Protein>* proteins_;
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
 
 // The protein being read: its residues and the first bad letter met.
 struct Reading {
@@ -84,6 +155,15 @@ class FastaParser {
       const size_t stop = end != nullptr ? static_cast<size_t>(end - text) : length;
       ++line;
       take_line(text + i, stop - i, line);
+      if (current_.open && current_.protein.line == line && stop < length) {
+        // A header: its sequence gets room for the lines up to the next '>' (the next header's,
+        // unless a line holds one by mistake) at once, where growing line by line moved it
+        // about ten times.
+        const void* next = std::memchr(text + stop, '>', length - stop);
+        current_.protein.sequence.reserve(
+            next != nullptr ? static_cast<size_t>(static_cast<const char*>(next) - (text + stop))
+                            : length - stop);
+      }
       i = stop + 1;
     }
     if (result_.ok) finish_protein();
@@ -125,7 +205,8 @@ class FastaParser {
     // A run of upper-case residues, the usual line, is taken whole.
     size_t run = k;
     if (!current_.star_pending) {
-      while (run < n && p[run] >= 'A' && p[run] <= 'Z' && !bad_letter(p[run])) ++run;
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+      while (run < n && kResidueBytes.is[bytes[run]]) ++run;
     }
     seq.append(p + k, run - k);
     k = run;
@@ -189,13 +270,17 @@ class FastaParser {
       report(problem);
       return;
     }
-    if (!accessions_.insert(protein.accession).second) {
+    bool taken;
+    const size_t hash = std::hash<std::string>()(protein.accession);
+    const size_t slot = accessions_.find(protein.accession, hash, &taken);
+    if (taken) {
       problem.kind = FastaProblemKind::kDuplicateAccession;
       problem.message = protein_name(protein) + ": the accession of a protein before it";
       report(problem);
       return;
     }
     result_.proteins.push_back(std::move(protein));
+    accessions_.add(slot, hash, result_.proteins.size() - 1);
   }
 
   void report(const FastaProblem& problem) {
@@ -210,7 +295,7 @@ class FastaParser {
   FastaResult result_;
   Reading current_;
   bool text_before_reported_ = false;
-  std::unordered_set<std::string> accessions_;
+  AccessionIndex accessions_{&result_.proteins};
 };
 
 }  // namespace

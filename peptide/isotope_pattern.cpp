@@ -59,14 +59,24 @@ const double kCutPerStep = std::ldexp(1e-10, -22);
 // step reach the doubles' subnormal range, whose lost digits could exceed 1e-9 of a peak.
 constexpr double kSmallestListed = 1e-290;
 
-// Cuts both tails of a while what is cut stays within budget (of the whole); an entry that is
-// 0 always goes from a tail, and the largest entry always stays.
+// The entries [*lo, *hi) of p[0..n) that stay when both tails are cut while what is cut stays
+// within budget (of the whole); an entry that is 0 always goes from a tail, and the largest
+// entry always stays.
+void cut_range(const double* p, size_t n, double budget, size_t* lo_out, size_t* hi_out) {
+  size_t lo = 0;
+  size_t hi = n;
+  double cut = 0.0;
+  while (hi - lo > 1 && cut + p[lo] <= budget) cut += p[lo++];
+  while (hi - lo > 1 && cut + p[hi - 1] <= budget) cut += p[--hi];
+  *lo_out = lo;
+  *hi_out = hi;
+}
+
+// Cuts both tails of a (cut_range).
 void cut_tails(Distribution& a, double budget) {
   size_t lo = 0;
-  size_t hi = a.size();
-  double cut = 0.0;
-  while (hi - lo > 1 && cut + a.p[lo] <= budget) cut += a.p[lo++];
-  while (hi - lo > 1 && cut + a.p[hi - 1] <= budget) cut += a.p[--hi];
+  size_t hi = 0;
+  cut_range(a.p.data(), a.size(), budget, &lo, &hi);
   if (lo == 0 && hi == a.size()) return;
   a.p.erase(a.p.begin() + static_cast<std::ptrdiff_t>(hi), a.p.end());
   a.d.erase(a.d.begin() + static_cast<std::ptrdiff_t>(hi), a.d.end());
@@ -75,10 +85,34 @@ void cut_tails(Distribution& a, double budget) {
   a.origin += static_cast<int64_t>(lo);
 }
 
+// Four doubles, in one AVX2 register (or two SSE2 ones in the plain form). Only ever a local of
+// multiply: passed to or returned from a function, its ABI would differ between the two forms.
+typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
+
+// The values with kPad zeros on each side, so that lanes may be read from any place from kPad
+// before the first to kPad - 1 past the last (the lanes past an end multiply by 0).
+constexpr size_t kPad = 8;
+const double* padded(const std::vector<double>& values, std::vector<double>& room) {
+  room.resize(values.size() + 2 * kPad);
+  std::fill(room.begin(), room.begin() + kPad, 0.0);
+  std::copy(values.begin(), values.end(), room.begin() + kPad);
+  std::fill(room.end() - kPad, room.end(), 0.0);
+  return room.data() + kPad;
+}
+
+// The products of a * b, entry by entry: entries k to k + 7 of the product are summed in lanes
+// over a's entries in order, as the rows a[i] x b would add them into the product one after
+// another (the same additions in the same order, 0 + x where a row starts; a lane before or
+// past b's ends adds 0, which changes no value of a sum). Made so, no entry is stored until it
+// is whole: adding row after row into the stored product read back each entry a place after
+// the row before had stored it, which the processor cannot forward (about half of the
+// convolutions' time went on those stalls); two blocks of four lanes a step, so that their
+// additions do not wait for each other. In one hyperfine run over bench/isotopes_bench.sh's
+// formulas, pxchem isotopes took 130 ms with it against 174 ms before. p (and d, when wanted)
+// get room for a last block of eight past the n = na + nb - 1 entries.
 // Made twice, for processors with AVX2 and for the others, and chosen once at start-up: four
-// products a step instead of two (about a sixth of pxchem isotopes' time). The sums are the same
-// either way, element by element in the same order; neither form contracts them into fused
-// multiply-adds, which AVX2 alone does not offer.
+// products an instruction instead of two. The sums are the same either way; neither form
+// contracts them into fused multiply-adds, which AVX2 alone does not offer.
 // The sanitizers' builds keep the plain form alone: the choice runs while the program is being
 // linked at start-up, before ThreadSanitizer's runtime is ready for the code it instruments.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
@@ -95,45 +129,76 @@ void cut_tails(Distribution& a, double budget) {
 #define PTX_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #endif
 
-// out = a * b, then its tails cut within budget. out must be neither a nor b.
-PTX_WIDE_VECTORS void convolve(const Distribution& a, const Distribution& b, double budget,
-                               Distribution& out) {
+constexpr size_t kBlock = 8;  // the entries of a step: two vectors of four
+
+// Entries from to to (exclusive) of a * b: their probabilities into p[from..], when p is
+// given, their defects into d[from..], when d is given; a block of eight may be written past
+// to.
+PTX_WIDE_VECTORS void multiply(const Distribution& a, const Distribution& b, size_t from,
+                               size_t to, double* p, double* d) {
+  static thread_local std::vector<double> room[2];
   const size_t na = a.size();
   const size_t nb = b.size();
-  const size_t n = na + nb - 1;
-  out.origin = a.origin + b.origin;
-  out.p.resize(n);
-  out.d.resize(n);
-  const double* bp = b.p.data();
-  const double* bd = b.d.data();
-  // The first row is written, the entries past it set to 0, and the other rows added: the same
-  // sums as adding every row to zeros (0 + x is x), without clearing what the first row writes.
-  {
-    const double ap = a.p[0];
-    const double ad = a.d[0];
-    double* op = out.p.data();
-    double* od = out.d.data();
-    for (size_t j = 0; j < nb; ++j) {
-      op[j] = ap * bp[j];
-      od[j] = ap * bd[j] + ad * bp[j];
+  const double* bp = padded(b.p, room[0]);
+  const double* bd = d != nullptr ? padded(b.d, room[1]) : nullptr;
+  for (size_t k = from; k < to; k += kBlock) {
+    // The rows that reach entries k to k + 7 (a lane beyond a row's reach reads a padding 0:
+    // b's entry k - i lies from 7 before its first to 7 past its last).
+    const size_t first = k + 1 >= nb ? k + 1 - nb : 0;
+    const size_t last = std::min(na - 1, k + kBlock - 1);
+    Lanes low_p = {0.0, 0.0, 0.0, 0.0};
+    Lanes high_p = low_p;
+    Lanes low_d = low_p;
+    Lanes high_d = low_p;
+    for (size_t i = first; i <= last; ++i) {
+      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(k) - static_cast<std::ptrdiff_t>(i);
+      const double x = a.p[i];
+      const Lanes ap = {x, x, x, x};
+      Lanes low_b, high_b;
+      std::memcpy(&low_b, bp + at, sizeof low_b);
+      std::memcpy(&high_b, bp + at + 4, sizeof high_b);
+      if (p != nullptr) {
+        low_p += ap * low_b;
+        high_p += ap * high_b;
+      }
+      if (d != nullptr) {
+        const double y = a.d[i];
+        const Lanes ad = {y, y, y, y};
+        Lanes low_bd, high_bd;
+        std::memcpy(&low_bd, bd + at, sizeof low_bd);
+        std::memcpy(&high_bd, bd + at + 4, sizeof high_bd);
+        low_d += ap * low_bd + ad * low_b;
+        high_d += ap * high_bd + ad * high_b;
+      }
     }
-    for (size_t k = nb; k < n; ++k) {
-      op[k] = 0.0;
-      od[k] = 0.0;
+    if (p != nullptr) {
+      std::memcpy(p + k, &low_p, sizeof low_p);
+      std::memcpy(p + k + 4, &high_p, sizeof high_p);
+    }
+    if (d != nullptr) {
+      std::memcpy(d + k, &low_d, sizeof low_d);
+      std::memcpy(d + k + 4, &high_d, sizeof high_d);
     }
   }
-  for (size_t i = 1; i < na; ++i) {
-    const double ap = a.p[i];
-    const double ad = a.d[i];
-    if (ap == 0.0) continue;  // then ad is 0 as well
-    double* op = out.p.data() + i;
-    double* od = out.d.data() + i;
-    for (size_t j = 0; j < nb; ++j) {
-      op[j] += ap * bp[j];
-      od[j] += ap * bd[j] + ad * bp[j];
-    }
+}
+
+// out = a * b, then its tails cut within budget. out must be neither a nor b. The product is
+// made in room of this thread's that only grows, and what stays of it copied out once.
+void convolve(const Distribution& a, const Distribution& b, double budget, Distribution& out) {
+  static thread_local std::vector<double> product[2];
+  const size_t n = a.size() + b.size() - 1;
+  for (std::vector<double>& room : product) {
+    if (room.size() < n + kBlock - 1) room.resize(n + kBlock - 1);
   }
-  cut_tails(out, budget);
+  multiply(a, b, 0, n, product[0].data(), product[1].data());
+  size_t lo = 0;
+  size_t hi = 0;
+  cut_range(product[0].data(), n, budget, &lo, &hi);
+  out.origin = a.origin + b.origin + static_cast<int64_t>(lo);
+  out.p.assign(product[0].begin() + static_cast<std::ptrdiff_t>(lo),
+               product[0].begin() + static_cast<std::ptrdiff_t>(hi));
+  out.d.assign(product[1].begin() + static_cast<std::ptrdiff_t>(lo),
+               product[1].begin() + static_cast<std::ptrdiff_t>(hi));
 }
 
 // One element's data as the calculator took it, with the powers it keeps.
@@ -179,6 +244,7 @@ struct CIsotopePatternCalculator::State {
   size_t kept_entries = 0;
   Distribution combined[2];
   std::vector<double> final_p;
+  std::vector<double> final_d;
   std::vector<const Distribution*> powers;
 
   // Takes element i's isotopes from the table: its distribution (squares[0]) or its error.
@@ -379,30 +445,33 @@ static void list_peak(int64_t peak, double p, double d, double nucleons, Isotope
   if (!(abundance >= std::numeric_limits<double>::min())) return;
   const double mass = nucleons + static_cast<double>(peak) + d / p;
   if (!std::isfinite(mass)) result.error = IsotopeError::kMassOutOfRange;
-  result.peaks.push_back(IsotopePeak{peak, mass, abundance});
+  // Written in place: a peak made apart and copied in was read back across its two stores,
+  // which the processor cannot forward.
+  IsotopePeak& listed = result.peaks.emplace_back();
+  listed.peak = peak;
+  listed.mass = mass;
+  listed.abundance = abundance;
 }
 
 // Lists the peaks of a * b whose probability is at least listed: every probability first, then
-// the defects of the listed peaks alone (two thirds of the step's work is the defects, and most
-// peaks are not listed). p is scratch.
-PTX_WIDE_VECTORS static void list_product(const Distribution& a, const Distribution& b,
-                                          double listed, double nucleons, std::vector<double>& p,
-                                          IsotopePattern& result) {
-  const size_t na = a.size();
-  const size_t nb = b.size();
-  p.assign(na + nb - 1, 0.0);
-  for (size_t i = 0; i < na; ++i) {
-    const double ap = a.p[i];
-    double* out = p.data() + i;
-    for (size_t j = 0; j < nb; ++j) out[j] += ap * b.p[j];
-  }
-  for (size_t k = 0; k < p.size(); ++k) {
+// the defects from the first listed peak to the last alone (two thirds of the step's work is
+// the defects, and most peaks are not listed). p and d are scratch.
+static void list_product(const Distribution& a, const Distribution& b, double listed,
+                         double nucleons, std::vector<double>& p, std::vector<double>& d,
+                         IsotopePattern& result) {
+  const size_t n = a.size() + b.size() - 1;
+  p.resize(n + kBlock - 1);
+  multiply(a, b, 0, n, p.data(), nullptr);
+  size_t first = 0;
+  while (first < n && !(p[first] >= listed)) ++first;
+  if (first == n) return;
+  size_t last = n - 1;
+  while (!(p[last] >= listed)) --last;
+  d.resize(n + kBlock - 1);
+  multiply(a, b, first, last + 1, nullptr, d.data());
+  for (size_t k = first; k <= last; ++k) {
     if (!(p[k] >= listed)) continue;
-    const size_t i_first = k >= nb - 1 ? k - (nb - 1) : 0;
-    const size_t i_end = std::min(k + 1, na);
-    double d = 0.0;
-    for (size_t i = i_first; i < i_end; ++i) d += a.p[i] * b.d[k - i] + a.d[i] * b.p[k - i];
-    list_peak(a.origin + b.origin + static_cast<int64_t>(k), p[k], d, nucleons, result);
+    list_peak(a.origin + b.origin + static_cast<int64_t>(k), p[k], d[k], nucleons, result);
   }
 }
 
@@ -453,7 +522,7 @@ IsotopePattern CIsotopePatternCalculator::pattern_of_counts(const int* counts) {
     }
   } else {
     result.peaks.reserve(std::min<size_t>(acc->size() + last->size() - 1, 32));
-    list_product(*acc, *last, s.listed, nucleons, s.final_p, result);
+    list_product(*acc, *last, s.listed, nucleons, s.final_p, s.final_d, result);
   }
   if (!result.ok()) result.peaks.clear();  // a mass beyond a double: no peak at all
   return result;

@@ -2,13 +2,13 @@
 // one row a peptide, through the library's digestion (digestion/digestion.h) over the
 // chemistry the selection gives.
 
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "digestion/digestion.h"
+#include "tools/decimal_digits.h"
 #include "tools/digest_options.h"
 #include "tools/options.h"
 #include "tools/pxchem.h"
@@ -62,17 +62,21 @@ int run_digest(const std::vector<std::string>& args) {
       // The text and --tsv rows are the same, written whole in place: a proteome's digest is
       // millions of rows, and the row writer's field by field cost 45% of the benchmark's
       // time (bench/digest_bench.sh).
-      const size_t room = accession.size() + length + 3 * 12 + 8 + kMaxFixedText;
+      const size_t room = accession.size() + length + 3 * kMaxUnsignedText + 8 + kMaxFixedText;
       if (format != RowFormat::kJson && room <= out.capacity()) {
         char* at = out.room(room);
         std::memcpy(at, accession.data(), accession.size());
         at += accession.size();
         *at++ = '\t';
-        at = std::to_chars(at, at + 12, p.start).ptr;
+        at = put_unsigned(at, p.start);
         *at++ = '\t';
-        at = std::to_chars(at, at + 12, p.end).ptr;
+        at = put_unsigned(at, p.end);
         *at++ = '\t';
-        at = std::to_chars(at, at + 12, p.missed).ptr;
+        if (p.missed < 10) {
+          *at++ = static_cast<char>('0' + p.missed);
+        } else {
+          at = put_unsigned(at, static_cast<unsigned>(p.missed));
+        }
         *at++ = '\t';
         *at++ = p.before;
         *at++ = '\t';

@@ -22,6 +22,7 @@
 #include "formula/formula.h"
 #include "peptide/peptide.h"
 #include "peptide/isotope_pattern.h"
+#include "tools/decimal_digits.h"
 #include "tools/error_text.h"
 #include "tools/formula_check.h"
 #include "tools/input_hints.h"
@@ -99,9 +100,43 @@ std::string describe(const IsotopePattern& pattern, const std::vector<int>& coun
   }
 }
 
+// Whether tsv_field writes text as it is.
+bool plain_field(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\t' || c == '\n' || c == '\r' || c == '\\') return false;
+  }
+  return true;
+}
+
 // The rows of one input's pattern: the input as given, the nucleon offset from the
 // monoisotopic peak, its mass and abundance.
-void write_pattern(RowWriter& rows, const Line& item, const IsotopePattern& pattern) {
+void write_pattern(RowWriter& rows, Output& out, bool json, const Line& item,
+                   const IsotopePattern& pattern) {
+  const size_t room = item.length + 1 + kMaxUnsignedText + 2 + kMaxFixedText + 1 +
+                      kMaxScientificText + 1;
+  if (!json && room <= out.capacity() && plain_field(item.text, item.length)) {
+    // The --tsv rows (the text form's), written whole in place, as the row writer would write
+    // them field by field: a benchmark's 100,000 formulas are a million rows, and the fields
+    // one by one (with each formula's text copied into a string) cost a tenth of the time
+    // (bench/isotopes_bench.sh).
+    for (const IsotopePeak& peak : pattern.peaks) {
+      char* at = out.room(room);
+      std::memcpy(at, item.text, item.length);
+      at += item.length;
+      *at++ = '\t';
+      if (peak.peak < 0) *at++ = '-';
+      at = put_unsigned(at, peak.peak < 0 ? 0 - static_cast<uint64_t>(peak.peak)
+                                          : static_cast<uint64_t>(peak.peak));
+      *at++ = '\t';
+      at = put_fixed10(at, peak.mass);
+      *at++ = '\t';
+      at = put_scientific10(at, peak.abundance);
+      *at++ = '\n';
+      out.commit(at);
+    }
+    return;
+  }
   const std::string input = rows.encode_text(item.text, item.length);
   for (const IsotopePeak& peak : pattern.peaks) {
     rows.encoded(input);
@@ -262,7 +297,7 @@ void write_patterns(const std::vector<Line>& lines, const std::vector<char>& goo
     if (delta != 0.0) {
       for (IsotopePeak& peak : pattern.peaks) peak.mass += delta;
     }
-    write_pattern(rows, lines[i], pattern);
+    write_pattern(rows, out, json, lines[i], pattern);
   }
   rows.finish();
   out.flush();

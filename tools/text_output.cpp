@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/file_io.h"
+#include "tools/decimal_digits.h"
 
 namespace pxchem {
 
@@ -45,62 +46,74 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The four digits of x (below 10^4), leading zeros included, as two pairs: x * 5243 / 2^19 is
-// x / 100 to within 0.003, so its whole part is the first pair for every such x.
-char* put_four_digits(char* out, uint32_t x) {
-  const uint32_t first = (x * 5243) >> 19;
-  std::memcpy(out, kPairs + 2 * first, 2);
-  std::memcpy(out + 2, kPairs + 2 * (x - first * 100), 2);
-  return out + 4;
-}
-
-// The ten digits of decimals (below 10^10), leading zeros included: a pair, then two fours.
-// pxchem fragments, digest and isotopes print millions of these (bench/).
+// The ten digits of decimals (below 10^10), leading zeros included: the first two from the
+// table, the other eight split in the lanes of one word (tools/decimal_digits.h). pxchem
+// fragments, digest and isotopes print millions of these (bench/).
 char* put_ten_digits(char* out, uint64_t decimals) {
-  const uint32_t first = static_cast<uint32_t>(decimals / 100000000);
-  const uint32_t rest = static_cast<uint32_t>(decimals - uint64_t{first} * 100000000);
-  const uint32_t middle = rest / 10000;
-  std::memcpy(out, kPairs + 2 * first, 2);
-  put_four_digits(out + 2, middle);
-  put_four_digits(out + 6, rest - middle * 10000);
+  std::memcpy(out, kPairs + 2 * (decimals / 100000000), 2);
+  int leading;
+  const uint64_t rest = eight_digits(static_cast<uint32_t>(decimals % 100000000), &leading);
+  std::memcpy(out + 2, &rest, sizeof rest);
   return out + 10;
 }
 
 // The digits of whole (below 10^15 here), without leading zeros: those below 10^8, as masses
-// and m/z values are, in pairs from a table; larger ones by std::to_chars.
-char* put_whole(char* out, uint64_t whole) {
-  if (whole >= 100000000) return std::to_chars(out, out + 20, whole).ptr;
-  uint32_t value = static_cast<uint32_t>(whole);
-  const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4
-                   : value < 100000 ? 5 : value < 1000000 ? 6 : value < 10000000 ? 7 : 8;
-  char* p = out + digits;
-  while (value >= 100) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * (value % 100), 2);
-    value /= 100;
-  }
-  if (value >= 10) {
-    std::memcpy(p - 2, kPairs + 2 * value, 2);
-  } else {
-    p[-1] = static_cast<char>('0' + value);
-  }
-  return out + digits;
-}
+// and m/z values are, without a branch on their length (tools/decimal_digits.h).
+char* put_whole(char* out, uint64_t whole) { return put_unsigned(out, whole); }
 
-// put_fixed10 of the values outside [2^-11, 1e9), apart so that the common path stays small.
-[[gnu::noinline]] char* put_fixed10_rest(char* out, double v) {
+}  // namespace
+
+char* put_fixed10(char* out, double v) {
   const double magnitude = std::fabs(v);
   if (!(magnitude < 1e15)) {  // large, infinite or NaN
     // std::to_chars with a precision rounds the exact binary value as printf does.
     return std::to_chars(out, out + kMaxFixedText, v, std::chars_format::fixed, 10).ptr;
   }
   uint64_t whole = 0, decimals = 0;
-  if (magnitude >= 1e-5 && magnitude < 1e9) {
-    // As in put_fixed10, in 128 bits: shift from 64 to 69.
+  if (magnitude >= 0x1p-11 && magnitude < 1e9) {
+    // magnitude x 10^10 rounded exactly (halves to even) from one product, as in the branch
+    // below; from 2^-11 up the shift is below 64 (23 to 63), so the quotient and the rest are
+    // words.
     uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
     const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
+    const uint64_t low = static_cast<uint64_t>(product);
+    const uint64_t high = static_cast<uint64_t>(product >> 64);
+    const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
+    const uint64_t rest = low & ((uint64_t{1} << shift) - 1);
+    // Up when the rest is above a half, or a half and the quotient odd.
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    const uint64_t scaled = quotient + ((rest + (quotient & 1)) > half ? 1 : 0);
+    // The whole part truncated, beside the product rather than after it; the rounding may
+    // carry into it.
+    whole = static_cast<uint64_t>(magnitude);
+    decimals = scaled - whole * 10000000000ull;
+    if (decimals >= 10000000000ull) {
+      ++whole;
+      decimals -= 10000000000ull;
+    }
+    if (whole < 10000) {
+      // A mass's whole part. Where the text ends comes from comparisons of scaled, not from its
+      // digits, so that the next number's text need not wait for this one's (the numbers'
+      // lengths vary from row to row; a branch on them was mispredicted about once a number).
+      if (std::signbit(v)) *out++ = '-';
+      const int length = 1 + (scaled >= 100000000000ull) + (scaled >= 1000000000000ull) +
+                         (scaled >= 10000000000000ull);
+      const uint32_t text = four_digits(static_cast<uint32_t>(whole)) >> (8 * (4 - length));
+      std::memcpy(out, &text, sizeof text);
+      out += length;
+      *out++ = '.';
+      return put_ten_digits(out, decimals);
+    }
+  } else if (magnitude >= 1e-5 && magnitude < 1e9) {
+    // magnitude x 10^10 rounded exactly (halves to even) in one product, below 2^64 here; the
+    // masses and m/z values pxchem prints millions of (bench/fragments_bench.sh).
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // 23 to 69 here
     const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
     const unsigned __int128 quotient = product >> shift;
     const unsigned __int128 remainder = product - (quotient << shift);
@@ -126,55 +139,6 @@ char* put_whole(char* out, uint64_t whole) {
   return put_ten_digits(out, decimals);
 }
 
-}  // namespace
-
-char* put_fixed10(char* out, double v) {
-  const double magnitude = std::fabs(v);
-  if (!(magnitude >= 0x1p-11 && magnitude < 1e9)) return put_fixed10_rest(out, v);
-  // magnitude x 10^10 rounded exactly (halves to even), in 64-bit words: magnitude is
-  // mantissa x 2^-shift with shift from 23 to 63, the product with 10^10 is below 2^87 and its
-  // quotient by 2^shift below 2^64. The masses and m/z values pxchem prints millions of
-  // (bench/fragments_bench.sh).
-  uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-  const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
-  const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * 10000000000ull;
-  const uint64_t high = static_cast<uint64_t>(product >> 64);
-  const uint64_t low = static_cast<uint64_t>(product);
-  const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
-  const uint64_t remainder = low & ((uint64_t{1} << shift) - 1);
-  const uint64_t half = uint64_t{1} << (shift - 1);
-  const uint64_t scaled =
-      quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
-  const uint64_t whole = scaled / 10000000000ull;
-  if (std::signbit(v)) *out++ = '-';
-  if (whole < 10000) {
-    // Below 10^4, as m/z values are: one or two pairs, the first maybe of one digit.
-    const uint32_t rest = static_cast<uint32_t>(whole);
-    if (rest >= 100) {
-      const uint32_t first = (rest * 5243) >> 19;
-      if (first >= 10) {
-        std::memcpy(out, kPairs + 2 * first, 2);
-        out += 2;
-      } else {
-        *out++ = static_cast<char>('0' + first);
-      }
-      std::memcpy(out, kPairs + 2 * (rest - first * 100), 2);
-      out += 2;
-    } else if (rest >= 10) {
-      std::memcpy(out, kPairs + 2 * rest, 2);
-      out += 2;
-    } else {
-      *out++ = static_cast<char>('0' + rest);
-    }
-  } else {
-    out = put_whole(out, whole);
-  }
-  *out++ = '.';
-  return put_ten_digits(out, scaled - whole * 10000000000ull);
-}
-
 namespace {
 
 constexpr uint64_t kPowersOfTen[] = {1ull,
@@ -198,13 +162,15 @@ constexpr uint64_t kPowersOfTen[] = {1ull,
                                      1000000000000000000ull,
                                      10000000000000000000ull};
 
-// magnitude x 10^k (0 <= k <= 22, magnitude a normal double below 2^53) split into its whole
-// part (below 2^64 when the result is) and whether the rest is above, at or below one half.
+// magnitude x 10^k (0 <= k <= 22, magnitude a normal double below 2^53): its whole part and
+// its value rounded to a whole number, halves to even (both below 2^64 when the result is).
+// The rounding adds half the unit less one, and one more when the whole part is odd, before
+// the shift: no comparison of the rest, whose branch was mispredicted about once a number.
 struct Scaled {
   unsigned __int128 whole;
-  int rest;  // -1 below a half, 0 a half, 1 above
+  unsigned __int128 rounded;
 };
-Scaled scale_by_ten(double magnitude, int k) {
+inline __attribute__((always_inline)) Scaled scale_by_ten(double magnitude, int k) {
   uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int exponent_field = static_cast<int>((bits >> 52) & 0x7FF);
@@ -219,9 +185,8 @@ Scaled scale_by_ten(double magnitude, int k) {
     product = static_cast<unsigned __int128>(mantissa) * ten;
   }
   const unsigned __int128 whole = product >> shift;
-  const unsigned __int128 rest = product - (whole << shift);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-  return Scaled{whole, rest > half ? 1 : (rest == half ? 0 : -1)};
+  return Scaled{whole, (product + (half - 1) + (whole & 1)) >> shift};
 }
 
 }  // namespace
@@ -233,6 +198,14 @@ constexpr double kTenToThe[] = {1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-
                                 1e-3,  1e-2,  1e-1,  1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
                                 1e6,   1e7,   1e8,   1e9,  1e10, 1e11};
 
+// "e-12" to "e+10": the exponents of the values put_scientific10 writes itself (-11 to 10 once
+// rounded; 1e-11 as a double lies below 10^-11).
+constexpr int kLeastExponent = -12;
+constexpr char kExponents[][5] = {"e-12", "e-11", "e-10", "e-09", "e-08", "e-07", "e-06", "e-05",
+                                  "e-04", "e-03", "e-02", "e-01", "e+00", "e+01", "e+02",
+                                  "e+03", "e+04", "e+05", "e+06", "e+07", "e+08", "e+09",
+                                  "e+10"};
+
 char* put_scientific10(char* out, double v) {
   const double magnitude = std::fabs(v);
   // The exact form covers what pxchem prints (abundances) in about half of std::to_chars's
@@ -242,7 +215,8 @@ char* put_scientific10(char* out, double v) {
   }
   // 11 significant digits: magnitude x 10^(10 - e) in [10^10, 10^11), e the decimal exponent.
   // e is floor(log10(magnitude)), taken from the binary exponent b (magnitude in [2^b, 2^(b+1))
-  // gives floor(b log10 2) or one more) and set right by the scalings below.
+  // gives floor(b log10 2) or one more) and set right by the comparison with 10^(e + 1) (a
+  // double near it, which the rounding below may leave one place off; then it is scaled again).
   uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // a normal double
@@ -251,24 +225,22 @@ char* put_scientific10(char* out, double v) {
   int e = (binary_exponent * 1262611) >> 22;
   e += magnitude >= kTenToThe[e + 1 + kTenToTheOffset] ? 1 : 0;
   Scaled scaled = scale_by_ten(magnitude, 10 - e);
-  while (scaled.whole < kPowersOfTen[10]) scaled = scale_by_ten(magnitude, 10 - --e);
-  while (scaled.whole >= kPowersOfTen[11]) scaled = scale_by_ten(magnitude, 10 - ++e);
-  uint64_t digits = static_cast<uint64_t>(scaled.whole);
-  digits += (scaled.rest > 0) | ((scaled.rest == 0) & ((digits & 1) != 0));
+  if (scaled.whole < kPowersOfTen[10] || scaled.whole >= kPowersOfTen[11]) {
+    while (scaled.whole < kPowersOfTen[10]) scaled = scale_by_ten(magnitude, 10 - --e);
+    while (scaled.whole >= kPowersOfTen[11]) scaled = scale_by_ten(magnitude, 10 - ++e);
+  }
+  uint64_t digits = static_cast<uint64_t>(scaled.rounded);
   if (digits == kPowersOfTen[11]) {
     digits = kPowersOfTen[10];
     ++e;
   }
   if (std::signbit(v)) *out++ = '-';
-  *out++ = static_cast<char>('0' + digits / kPowersOfTen[10]);
+  const uint64_t first = digits / kPowersOfTen[10];
+  *out++ = static_cast<char>('0' + first);
   *out++ = '.';
-  out = put_ten_digits(out, digits % kPowersOfTen[10]);
-  *out++ = 'e';
-  *out++ = e < 0 ? '-' : '+';
-  const int a = e < 0 ? -e : e;
-  *out++ = static_cast<char>('0' + a / 10);
-  *out++ = static_cast<char>('0' + a % 10);
-  return out;
+  out = put_ten_digits(out, digits - first * kPowersOfTen[10]);
+  std::memcpy(out, kExponents[e - kLeastExponent], 4);
+  return out + 4;
 }
 
 std::string fixed10(double v) {
@@ -308,19 +280,17 @@ std::string text_field(const char* text) {
 }
 
 std::string tsv_field(const char* text, size_t length) {
-  // The runs between the bytes escaped are copied whole (fragments makes one field a sequence).
   std::string out;
   out.reserve(length);
-  size_t run = 0;
   for (size_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
-    out.append(text + run, i - run);
-    out += '\\';
-    out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
-    run = i + 1;
+    switch (text[i]) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += text[i];
+    }
   }
-  out.append(text + run, length - run);
   return out;
 }
 

@@ -164,6 +164,59 @@ TEST(Fasta, Problems) {
             "not weighed as L (and 2 more such residues)");
 }
 
+// Duplicate accessions among thousands of proteins (past every growth of the reader's index of
+// them): each repeat is found and left out, the first kept; an accession that differs by a
+// letter or by its length is no repeat; a protein left out for a bad letter does not claim its
+// accession. Sequences of many lines are read whole.
+TEST(Fasta, DuplicatesAmongManyProteins) {
+  std::string text, expected_problems;
+  std::vector<std::string> kept;
+  size_t line = 0;
+  auto add = [&](const std::string& accession, const std::string& sequence) {
+    text += ">sp|" + accession + "|NAME_" + accession + " protein\n";
+    ++line;
+    for (size_t i = 0; i < sequence.size(); i += 7) {
+      text += sequence.substr(i, 7) + "\n";
+      ++line;
+    }
+  };
+  add("BAD", "PEPXIDE");  // left out: X
+  expected_problems += "protein 'BAD' (line 1): residue 4 (line 2) is 'X': X stands for any "
+                       "residue and is not weighed as L\n";
+  for (int i = 0; i < 5000; ++i) {
+    const std::string accession = "Q" + std::to_string(i);
+    const std::string sequence(1 + i % 40, "ACDEFGHIKLMNPQRSTVWY"[i % 20]);
+    add(accession, sequence);
+    kept.push_back(accession + ":" + sequence);
+    if (i % 997 == 3) {
+      const size_t header = line + 1;
+      add("Q" + std::to_string(i / 2), "KK");
+      expected_problems += "protein 'Q" + std::to_string(i / 2) + "' (line " +
+                           std::to_string(header) + "): the accession of a protein before it\n";
+    }
+  }
+  for (int i = 0; i < 5000; ++i) {  // each found after every growth
+    const size_t header = line + 1;
+    add("Q" + std::to_string(i), "KK");
+    expected_problems += "protein 'Q" + std::to_string(i) + "' (line " + std::to_string(header) +
+                         "): the accession of a protein before it\n";
+  }
+  add("BAD", "AAK");  // no repeat: the first BAD was left out
+  kept.push_back("BAD:AAK");
+  add("Q10x", "GG");
+  kept.push_back("Q10x:GG");
+  const ptx::FastaResult read = ptx::parse_fasta(text.data(), text.size(), ptx::FastaPolicy::kSkip);
+  ASSERT_TRUE(read.ok);
+  std::string problems;
+  for (const ptx::FastaProblem& problem : read.problems) problems += problem.message + "\n";
+  EXPECT_EQ(problems, expected_problems);
+  std::vector<std::string> proteins;
+  for (const ptx::Protein& protein : read.proteins) {
+    proteins.push_back(protein.accession + ":" + protein.sequence);
+  }
+  EXPECT_EQ(proteins, kept);
+}
+
 TEST(Fasta, FilesThatCannotBeRead) {
   const ptx::FastaResult missing = ptx::read_fasta("no_such.fasta", ptx::FastaPolicy::kSkip);
   EXPECT_FALSE(missing.ok);

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "tools/decimal_digits.h"
 #include "tools/error_text.h"
 #include "tools/text_output.h"
 
@@ -79,6 +80,36 @@ TEST(Fixed10, MatchesPrintf) {
     double v;
     std::memcpy(&v, &bits, sizeof v);
     ASSERT_EQ(pxchem::fixed10(v), printf10(v)) << bits;
+  }
+  // Whole parts of every length up to 10^15 at their edges, and the range's edges (2^-11, where
+  // the rounding takes one word, and 1e9), with fractions on both sides of them.
+  for (double power = 1.0; power <= 1e15; power *= 10.0) {
+    for (double v : {power - 1.0, power, power + 0.75, power - 0.5, power * 0.999999}) {
+      ASSERT_EQ(pxchem::fixed10(v), printf10(v)) << v;
+    }
+  }
+  for (double v : {0x1p-11, std::nextafter(0x1p-11, 0.0), 1e-5, std::nextafter(1e-5, 0.0), 1e9,
+                   std::nextafter(1e9, 0.0), std::nextafter(1e15, 0.0)}) {
+    ASSERT_EQ(pxchem::fixed10(v), printf10(v)) << v;
+  }
+}
+
+// Whole numbers as std::to_string writes them: every number below 10^5, both sides of each
+// power of ten (the lengths the writer tells apart), and random ones of every size.
+TEST(Unsigned, MatchesToString) {
+  auto text = [](uint64_t v) {
+    char out[pxchem::kMaxUnsignedText];
+    return std::string(out, pxchem::put_unsigned(out, v));
+  };
+  for (uint64_t v = 0; v < 100000; ++v) ASSERT_EQ(text(v), std::to_string(v));
+  for (uint64_t power = 10; power <= 1000000000000000000ull; power *= 10) {
+    for (uint64_t v : {power - 1, power, power + 1}) ASSERT_EQ(text(v), std::to_string(v));
+  }
+  EXPECT_EQ(text(UINT64_MAX), std::to_string(UINT64_MAX));
+  std::mt19937_64 random(20261225);
+  for (int i = 0; i < 100000; ++i) {
+    const uint64_t v = random() >> (random() % 64);
+    ASSERT_EQ(text(v), std::to_string(v)) << v;
   }
 }
 
