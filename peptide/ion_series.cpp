@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "chemistry/chemistry_data.h"
 #include "peptide/chemistry.h"
 #include "peptide/ion_chemistry.h"
 
@@ -174,19 +175,10 @@ void append_delta(double delta, std::string* out) {
   *out += text;
 }
 
-// What a series of peptide under options takes: the options checked, the fragment charges,
-// the losses of its places; refuses a series that could not be held.
-PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
-                         const IonOptions& options, std::vector<int>* room,
-                         const std::vector<int>** fragment_charges, PlaceLosses* places) {
-  // The residues' losses and names are those of one chemistry: a peptide read over another
-  // would be named and weighed with the wrong ones.
-  const ptx::Chemistry* read_over =
-      peptide.chemistry != nullptr ? peptide.chemistry.get() : ptx::default_chemistry().get();
-  if (read_over != ions.chemistry.get()) {
-    return refusal(PeptideStatus::kUnknownResidue, 0,
-                   "the peptide was read over another chemistry than the ion chemistry's");
-  }
+// The options checked, and the fragment charges: options.charges, or the charges max_charge or
+// the precursor charges give, made in *room.
+PeptideError plan_charges(const IonOptions& options, std::vector<int>* room,
+                          const std::vector<int>** fragment_charges) {
   int highest = 0;
   for (int z : options.precursor_charges) {
     if (z < 1 || z > kMostCharges) {
@@ -222,20 +214,19 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
     charges = room;
   }
   *fragment_charges = charges;
-  const size_t n = peptide.residues.size();
-  if (options.losses != LossChoice::kNone || !places->kinds.empty()) {
-    collect_losses(ions, peptide, options.losses, places);
-  }
-  const size_t k = places->kinds.size();
+  return PeptideError();
+}
 
-  // A series is held whole: one past any sensible use (a million charges of a long peptide) is
-  // refused before it is made.
+// A series is held whole: one past any sensible use (a million charges of a long peptide) is
+// refused before it is made. n residues whose places carry k kinds of loss, charges fragment
+// charges.
+PeptideError check_size(const IonOptions& options, size_t n, size_t k, size_t charges) {
   const double forms_per_ion =
       1.0 + static_cast<double>(k) +
       (options.max_losses == 2 ? static_cast<double>(k) * static_cast<double>(k + 1) / 2 : 0.0);
   const double most = static_cast<double>(options.types.size()) *
                           static_cast<double>(n > 0 ? n - 1 : 0) *
-                          static_cast<double>(charges->size()) * forms_per_ion +
+                          static_cast<double>(charges) * forms_per_ion +
                       static_cast<double>(options.precursor_charges.size()) * forms_per_ion +
                       static_cast<double>(n);
   if (most > kMostIons) {
@@ -245,6 +236,28 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
                        " one series may hold (ask for fewer charges)");
   }
   return PeptideError();
+}
+
+// What a series of peptide under options takes: the options checked, the fragment charges,
+// the losses of its places; refuses a series that could not be held.
+PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
+                         const IonOptions& options, std::vector<int>* room,
+                         const std::vector<int>** fragment_charges, PlaceLosses* places) {
+  // The residues' losses and names are those of one chemistry: a peptide read over another
+  // would be named and weighed with the wrong ones.
+  const ptx::Chemistry* read_over =
+      peptide.chemistry != nullptr ? peptide.chemistry.get() : ptx::default_chemistry().get();
+  if (read_over != ions.chemistry.get()) {
+    return refusal(PeptideStatus::kUnknownResidue, 0,
+                   "the peptide was read over another chemistry than the ion chemistry's");
+  }
+  const PeptideError charges = plan_charges(options, room, fragment_charges);
+  if (!charges.ok()) return charges;
+  if (options.losses != LossChoice::kNone || !places->kinds.empty()) {
+    collect_losses(ions, peptide, options.losses, places);
+  }
+  return check_size(options, peptide.residues.size(), places->kinds.size(),
+                    (*fragment_charges)->size());
 }
 
 }  // namespace
@@ -450,6 +463,12 @@ struct SeriesRoom {
   std::vector<double> n_sums, c_sums, n_deltas, c_deltas;
 };
 
+// The room of the calling thread.
+SeriesRoom& series_room() {
+  thread_local SeriesRoom room;
+  return room;
+}
+
 // The index of type in kIonOrder (and PeptideChemistry::ion_made).
 int ion_order(IonType type) {
   switch (type) {
@@ -461,6 +480,90 @@ int ion_order(IonType type) {
     case IonType::z: return 5;
   }
   return 1;
+}
+
+// The charge steps of charges into room, kept from one call to the next while the charges are
+// the same.
+void take_steps(const std::vector<int>& charges, SeriesRoom* room) {
+  bool same = room->steps.size() == charges.size();
+  for (size_t c = 0; same && c < charges.size(); ++c) same = room->steps[c].charge == charges[c];
+  if (same) return;
+  room->steps.clear();
+  room->exact = true;
+  for (int z : charges) {
+    room->steps.push_back(charge_step(z));
+    room->exact = room->exact && room->steps.back().inverse != 0.0;
+  }
+}
+
+// The partial sums of each terminus of n >= 2 residues into room, as fragment_masses adds
+// them: the terminal group less (N) or plus (C) H, then the residues one by one from that end
+// (residue(i) the mass of residue i, from 0). The two run side by side.
+template <typename Residue>
+void sum_termini(double n_start, double c_start, size_t n, const Residue& residue,
+                 SeriesRoom* room) {
+  // Room only grows: what is past n - 1 is not read.
+  if (room->n_sums.size() < n - 1) {
+    room->n_sums.resize(n - 1);
+    room->c_sums.resize(n - 1);
+  }
+  double* ns = room->n_sums.data();
+  double* cs = room->c_sums.data();
+  double sn = n_start;
+  double sc = c_start;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    sn += residue(i);
+    sc += residue(n - 1 - i);
+    ns[i] = sn;
+    cs[i] = sc;
+  }
+}
+
+// What ions of type add to b or y, into *shift; the fault of a group the element table cannot
+// weigh.
+PeptideError type_shift(const PeptideChemistry& chemistry, IonType type, double* shift) {
+  const int order = ion_order(type);
+  *shift = chemistry.ion_shift[order];
+  if (chemistry.ion_made[order]) return PeptideError();
+  return fragment_shift(chemistry, type, false, shift);
+}
+
+// The fragments of types without losses for a peptide of n residues, from the partial sums in
+// room (and the deltas' when deltas), appended to *ions: one ion a number and charge, written
+// straight into the list's room. On a fault the list is emptied.
+PeptideError write_plain_types(const PeptideChemistry& chemistry,
+                               const std::vector<IonType>& types, size_t n, bool deltas,
+                               const SeriesRoom& room, IonList* ions) {
+  const size_t nc = room.steps.size();
+  for (IonType type : types) {
+    double shift = 0.0;
+    const PeptideError unweighable = type_shift(chemistry, type, &shift);
+    if (!unweighable.ok()) {
+      ions->clear();
+      return unweighable;
+    }
+    if (n < 2) continue;
+    const bool from_n = n_terminal(type);
+    const size_t made = (n - 1) * nc;
+    TheoreticalIon ion;
+    ion.kind = IonKind::kFragment;
+    ion.type = type;
+    PlainType plain;
+    plain.sums = from_n ? room.n_sums.data() : room.c_sums.data();
+    plain.deltas = !deltas ? nullptr : from_n ? room.n_deltas.data() : room.c_deltas.data();
+    plain.ions = n - 1;
+    plain.shift = shift;
+    plain.steps = room.steps.data();
+    plain.charges = nc;
+    plain.header = header_of(ion);
+    const bool finite = write_plain(plain, room.exact, ions->room(made));
+    ions->extend(made);
+    if (!finite) {
+      ions->clear();
+      return fragment_range_error(type);
+    }
+  }
+  return PeptideError();
 }
 
 }  // namespace
@@ -488,13 +591,12 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   series->immonium.clear();
   series->immonium_numbers.clear();
   if (series->losses != ions.losses) series->losses = ions.losses;
-  thread_local SeriesRoom room;
+  SeriesRoom& room = series_room();
   PlaceLosses& places = room.places;
   const std::vector<int>* fragment_charges = nullptr;
   const PeptideError planned =
       plan_series(ions, peptide, options, &room.charges, &fragment_charges, &places);
   if (!planned.ok()) return planned;
-  const std::vector<int>& charges = *fragment_charges;
   const size_t n = peptide.residues.size();
   const std::vector<NeutralLoss>& table = *ions.losses;
   const size_t k = places.kinds.size();
@@ -504,42 +606,19 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
     counts.assign(k, 0);
     forms.resize(most_forms(k, options.max_losses));
   }
-  bool same = room.steps.size() == charges.size();
-  for (size_t c = 0; same && c < charges.size(); ++c) same = room.steps[c].charge == charges[c];
-  if (!same) {
-    room.steps.clear();
-    room.exact = true;
-    for (int z : charges) {
-      room.steps.push_back(charge_step(z));
-      room.exact = room.exact && room.steps.back().inverse != 0.0;
-    }
-  }
+  take_steps(*fragment_charges, &room);
   const std::vector<ChargeStep>& steps = room.steps;
   const size_t nc = steps.size();
 
-  // The partial sums of each terminus, as fragment_masses adds them: the terminal group less
-  // (N) or plus (C) H, then the residues one by one from that end; and of the places' deltas
-  // (0 the N-terminus, n + 1 the C-terminus) in the same order. The two run side by side.
+  // The partial sums of each terminus, and of the places' deltas (0 the N-terminus, n + 1 the
+  // C-terminus) in the same order.
   const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
   const double h = chemistry.h.mono;
   const bool deltas = !peptide.deltas.empty();
   if (n >= 2) {
-    // Room only grows: what is past n - 1 is not read.
-    if (room.n_sums.size() < n - 1) {
-      room.n_sums.resize(n - 1);
-      room.c_sums.resize(n - 1);
-    }
-    double* ns = room.n_sums.data();
-    double* cs = room.c_sums.data();
     const double* r = peptide.mono.data();
-    double sn = peptide.n_term_mono - h;
-    double sc = peptide.c_term_mono + h;
-    for (size_t i = 0; i + 1 < n; ++i) {
-      sn += r[i];
-      sc += r[n - 1 - i];
-      ns[i] = sn;
-      cs[i] = sc;
-    }
+    sum_termini(peptide.n_term_mono - h, peptide.c_term_mono + h, n,
+                [r](size_t i) { return r[i]; }, &room);
     if (deltas) {
       std::vector<double>& place = series->scratch;
       place.assign(n + 2, 0.0);
@@ -560,16 +639,18 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
       }
     }
   }
-  for (IonType type : options.types) {
-    const int order = ion_order(type);
-    double shift = chemistry.ion_shift[order];
-    if (!chemistry.ion_made[order]) {
-      // The group the element table cannot weigh.
-      const PeptideError unweighable = fragment_shift(chemistry, type, false, &shift);
-      if (!unweighable.ok()) {
-        series->ions.clear();
-        return unweighable;
-      }
+  if (k == 0) {
+    const PeptideError fault =
+        write_plain_types(chemistry, options.types, n, deltas, room, &series->ions);
+    if (!fault.ok()) return fault;
+  }
+  for (size_t t = 0; k > 0 && t < options.types.size(); ++t) {
+    const IonType type = options.types[t];
+    double shift = 0.0;
+    const PeptideError unweighable = type_shift(chemistry, type, &shift);
+    if (!unweighable.ok()) {
+      series->ions.clear();
+      return unweighable;
     }
     if (n < 2) continue;
     const bool from_n = n_terminal(type);
@@ -577,54 +658,36 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
     const double* held_deltas =
         !deltas ? nullptr : from_n ? room.n_deltas.data() : room.c_deltas.data();
     bool finite = true;
-    if (k == 0) {
-      // Without losses: one ion a number and charge, written straight into the list's room.
-      const size_t made = (n - 1) * nc;
-      TheoreticalIon ion;
-      ion.kind = IonKind::kFragment;
-      ion.type = type;
-      PlainType plain;
-      plain.sums = sums;
-      plain.deltas = held_deltas;
-      plain.ions = n - 1;
-      plain.shift = shift;
-      plain.steps = steps.data();
-      plain.charges = nc;
-      plain.header = header_of(ion);
-      finite = write_plain(plain, room.exact, series->ions.room(made));
-      series->ions.extend(made);
-    } else {
-      // With losses: the forms of each ion (the counts of the carriers it holds allow them),
-      // made once and written at every charge.
-      for (size_t i = 0; i + 1 < n; ++i) {
-        const double m = sums[i] + shift + (deltas ? held_deltas[i] : 0.0);
-        finite &= std::isfinite(m);
-        // N-terminal ion i + 1 holds places 0..i + 1; C-terminal ion i + 1 places n - i..n + 1.
-        const size_t from = from_n ? 0 : n - i;
-        const size_t to = from_n ? i + 2 : n + 2;
-        for (size_t j = 0; j < k; ++j) {
-          counts[j] = places.cumulative[to * k + j] - places.cumulative[from * k + j];
-        }
-        const size_t made =
-            ion_forms(table, places, counts.data(), options.max_losses, m, forms.data());
-        const int number = static_cast<int>(i + 1);
-        TheoreticalIon* out = series->ions.room(made * nc);
-        // Field by field: an ion copied whole from one just written field by field would be
-        // read back before its parts reached memory.
-        for (const ChargeStep& step : steps) {
-          for (size_t f = 0; f < made; ++f) {
-            out->mz = charged(step, forms[f].neutral);
-            out->kind = IonKind::kFragment;
-            out->type = type;
-            out->loss[0] = forms[f].loss[0];
-            out->loss[1] = forms[f].loss[1];
-            out->number = number;
-            out->charge = step.charge;
-            ++out;
-          }
-        }
-        series->ions.extend(made * nc);
+    // With losses: the forms of each ion (the counts of the carriers it holds allow them),
+    // made once and written at every charge.
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const double m = sums[i] + shift + (deltas ? held_deltas[i] : 0.0);
+      finite &= std::isfinite(m);
+      // N-terminal ion i + 1 holds places 0..i + 1; C-terminal ion i + 1 places n - i..n + 1.
+      const size_t from = from_n ? 0 : n - i;
+      const size_t to = from_n ? i + 2 : n + 2;
+      for (size_t j = 0; j < k; ++j) {
+        counts[j] = places.cumulative[to * k + j] - places.cumulative[from * k + j];
       }
+      const size_t made =
+          ion_forms(table, places, counts.data(), options.max_losses, m, forms.data());
+      const int number = static_cast<int>(i + 1);
+      TheoreticalIon* out = series->ions.room(made * nc);
+      // Field by field: an ion copied whole from one just written field by field would be
+      // read back before its parts reached memory.
+      for (const ChargeStep& step : steps) {
+        for (size_t f = 0; f < made; ++f) {
+          out->mz = charged(step, forms[f].neutral);
+          out->kind = IonKind::kFragment;
+          out->type = type;
+          out->loss[0] = forms[f].loss[0];
+          out->loss[1] = forms[f].loss[1];
+          out->number = number;
+          out->charge = step.charge;
+          ++out;
+        }
+      }
+      series->ions.extend(made * nc);
     }
     if (!finite) {
       series->ions.clear();
@@ -698,6 +761,61 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
     }
   }
   return PeptideError();
+}
+
+namespace {
+
+// Whether read_peptide over tables reads the length bytes of text straight from its letter
+// tables and accepts them: plain letters, each whole, under terminal groups with no count below
+// 0, short enough that its masses are certainly finite.
+bool plain_letters(const PeptideChemistry& tables, const unsigned char* text, size_t length) {
+  if (length == 0 || !tables.terms_whole || length > tables.finite_length) return false;
+  bool whole = true;
+  for (size_t k = 0; k < length; ++k) whole &= tables.whole[text[k]];
+  return whole;
+}
+
+}  // namespace
+
+PeptideError ion_series(const IonChemistry& ions, const char* text, size_t length,
+                        const IonOptions& options, IonSeries* series) {
+  const ptx::Chemistry& chemistry = *ions.chemistry;
+  const unsigned char* letters = reinterpret_cast<const unsigned char*>(text);
+  // Plain fragments of plain letters: the peptide read_peptide would give is only its letters'
+  // masses from the tables, so the series is made from those and the text alone.
+  if (options.losses == LossChoice::kNone && !options.immonium && !options.precursor &&
+      chemistry.data().peptide_error.empty() &&
+      plain_letters(chemistry.data().peptide, letters, length)) {
+    const PeptideChemistry& tables = chemistry.data().peptide;
+    series->ions.clear();
+    series->immonium.clear();
+    series->immonium_numbers.clear();
+    if (series->losses != ions.losses) series->losses = ions.losses;
+    SeriesRoom& room = series_room();
+    const std::vector<int>* charges = nullptr;
+    PeptideError planned = plan_charges(options, &room.charges, &charges);
+    if (planned.ok()) planned = check_size(options, length, 0, charges->size());
+    if (!planned.ok()) return planned;
+    take_steps(*charges, &room);
+    if (length >= 2) {
+      const double h = tables.h.mono;
+      const double* mono = tables.mono;
+      sum_termini(tables.n_term_mono - h, tables.c_term_mono + h, length,
+                  [mono, letters](size_t i) { return mono[letters[i]]; }, &room);
+    }
+    return write_plain_types(tables, options.types, length, false, room, &series->ions);
+  }
+  // Anything else is read in full first.
+  Peptide peptide;
+  const PeptideError read = read_peptide(chemistry, text, length, &peptide);
+  if (!read.ok()) {
+    series->ions.clear();
+    series->immonium.clear();
+    series->immonium_numbers.clear();
+    if (series->losses != ions.losses) series->losses = ions.losses;
+    return read;
+  }
+  return ion_series(ions, peptide, options, series);
 }
 
 void append_ion_name(const IonSeries& series, const TheoreticalIon& ion, std::string* out) {
