@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -217,18 +218,22 @@ PeptideError plan_charges(const IonOptions& options, std::vector<int>* room,
   return PeptideError();
 }
 
-// A series is held whole: one past any sensible use (a million charges of a long peptide) is
-// refused before it is made. n residues whose places carry k kinds of loss, charges fragment
-// charges.
-PeptideError check_size(const IonOptions& options, size_t n, size_t k, size_t charges) {
+// Whether a series of n residues whose places carry k kinds of loss, at charges fragment
+// charges, can be held whole: one past any sensible use (a million charges of a long peptide)
+// is refused before it is made.
+inline double most_ions(const IonOptions& options, size_t n, size_t k, size_t charges) {
   const double forms_per_ion =
       1.0 + static_cast<double>(k) +
       (options.max_losses == 2 ? static_cast<double>(k) * static_cast<double>(k + 1) / 2 : 0.0);
-  const double most = static_cast<double>(options.types.size()) *
-                          static_cast<double>(n > 0 ? n - 1 : 0) *
-                          static_cast<double>(charges) * forms_per_ion +
-                      static_cast<double>(options.precursor_charges.size()) * forms_per_ion +
-                      static_cast<double>(n);
+  return static_cast<double>(options.types.size()) * static_cast<double>(n > 0 ? n - 1 : 0) *
+             static_cast<double>(charges) * forms_per_ion +
+         static_cast<double>(options.precursor_charges.size()) * forms_per_ion +
+         static_cast<double>(n);
+}
+
+// The refusal of a series that cannot be held whole, kOk for one that can.
+PeptideError check_size(const IonOptions& options, size_t n, size_t k, size_t charges) {
+  const double most = most_ions(options, n, k, charges);
   if (most > kMostIons) {
     return refusal(PeptideStatus::kCountOutOfRange, 0,
                    "the series would hold up to " + std::to_string(static_cast<long long>(most)) +
@@ -236,6 +241,17 @@ PeptideError check_size(const IonOptions& options, size_t n, size_t k, size_t ch
                        " one series may hold (ask for fewer charges)");
   }
   return PeptideError();
+}
+
+// Whether plan_charges accepts options and takes their fragment charges as they stand (named
+// and in range), without making a refusal to tell.
+inline bool charges_as_named(const IonOptions& options) {
+  bool in_range = !options.charges.empty() && options.max_charge >= 0 &&
+                  options.max_charge <= kMostCharges &&
+                  (options.max_losses == 1 || options.max_losses == 2);
+  for (int z : options.precursor_charges) in_range &= z >= 1 && z <= kMostCharges;
+  for (int z : options.charges) in_range &= z >= 1 && z <= kMostCharges;
+  return in_range;
 }
 
 // What a series of peptide under options takes: the options checked, the fragment charges,
@@ -251,13 +267,18 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
     return refusal(PeptideStatus::kUnknownResidue, 0,
                    "the peptide was read over another chemistry than the ion chemistry's");
   }
-  const PeptideError charges = plan_charges(options, room, fragment_charges);
-  if (!charges.ok()) return charges;
+  *fragment_charges = &options.charges;
+  if (!charges_as_named(options)) {
+    const PeptideError charges = plan_charges(options, room, fragment_charges);
+    if (!charges.ok()) return charges;
+  }
   if (options.losses != LossChoice::kNone || !places->kinds.empty()) {
     collect_losses(ions, peptide, options.losses, places);
   }
-  return check_size(options, peptide.residues.size(), places->kinds.size(),
-                    (*fragment_charges)->size());
+  const size_t n = peptide.residues.size();
+  const size_t k = places->kinds.size();
+  if (most_ions(options, n, k, (*fragment_charges)->size()) <= kMostIons) return PeptideError();
+  return check_size(options, n, k, (*fragment_charges)->size());
 }
 
 }  // namespace
@@ -345,6 +366,7 @@ struct PlainType {
   const ChargeStep* steps;
   size_t charges;
   IonHeader header;
+  bool finite = false;  // every mass is known to be finite: none is checked
 };
 
 // The fragments of one type without losses: numbers 1 to n - 1, each at every charge (kCharges
@@ -386,7 +408,8 @@ inline int64_t charge_word(int charge) {  // number 0 at charge
 //
 // kBare: no shift (b, y) and no deltas, so the mass is the partial sum itself. Adding the 0s
 // would only turn a -0 into +0, which weighs the same at every charge and passes the check.
-template <bool kDelta, int kCharges, bool kBare>
+// kCheck: the masses are checked (four of the loop's 22 instructions).
+template <bool kDelta, int kCharges, bool kBare, bool kCheck = true>
 bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   const ChargeStep& first = t.steps[0];
   const ChargeStep& second = t.steps[kCharges - 1];
@@ -403,7 +426,7 @@ bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   for (size_t i = 0; i < t.ions; ++i) {
     const double m = kBare ? t.sums[i] : t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
     const __m128d mv = _mm_set1_pd(m);
-    check = _mm_or_pd(check, _mm_mul_pd(mv, zero));
+    if (kCheck) check = _mm_or_pd(check, _mm_mul_pd(mv, zero));
     words = _mm_add_epi64(words, one);
     const __m128d mz = _mm_mul_pd(_mm_add_pd(mv, protons), inverse);
     const __m128d w = _mm_castsi128_pd(words);
@@ -434,6 +457,10 @@ bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
                   : write_exact_sse2<kDelta, 1, false>(t, out);
     }
     if (t.charges == 2) {
+      if (!kDelta && t.finite) {
+        return bare ? write_exact_sse2<false, 2, true, false>(t, out)
+                    : write_exact_sse2<false, 2, false, false>(t, out);
+      }
       return bare ? write_exact_sse2<kDelta, 2, true>(t, out)
                   : write_exact_sse2<kDelta, 2, false>(t, out);
     }
@@ -498,9 +525,10 @@ void take_steps(const std::vector<int>& charges, SeriesRoom* room) {
 
 // The partial sums of each terminus of n >= 2 residues into room, as fragment_masses adds
 // them: the terminal group less (N) or plus (C) H, then the residues one by one from that end
-// (residue(i) the mass of residue i, from 0). The two run side by side.
-template <typename Residue>
-void sum_termini(double n_start, double c_start, size_t n, const Residue& residue,
+// (residues(i, j) the masses of residues i and j, from 0, as a pair). The two run side by
+// side.
+template <typename Residues>
+void sum_termini(double n_start, double c_start, size_t n, const Residues& residues,
                  SeriesRoom* room) {
   // Room only grows: what is past n - 1 is not read.
   if (room->n_sums.size() < n - 1) {
@@ -512,8 +540,9 @@ void sum_termini(double n_start, double c_start, size_t n, const Residue& residu
   double sn = n_start;
   double sc = c_start;
   for (size_t i = 0; i + 1 < n; ++i) {
-    sn += residue(i);
-    sc += residue(n - 1 - i);
+    const std::pair<double, double> r = residues(i, n - 1 - i);
+    sn += r.first;
+    sc += r.second;
     ns[i] = sn;
     cs[i] = sc;
   }
@@ -528,19 +557,31 @@ PeptideError type_shift(const PeptideChemistry& chemistry, IonType type, double*
   return fragment_shift(chemistry, type, false, shift);
 }
 
+// The shift of type into *shift where the element table weighs the groups the type needs;
+// false where it does not (type_shift then tells why).
+inline bool made_shift(const PeptideChemistry& chemistry, IonType type, double* shift) {
+  const int order = ion_order(type);
+  *shift = chemistry.ion_shift[order];
+  return chemistry.ion_made[order];
+}
+
 // The fragments of types without losses for a peptide of n residues, from the partial sums in
 // room (and the deltas' when deltas), appended to *ions: one ion a number and charge, written
-// straight into the list's room. On a fault the list is emptied.
+// straight into the list's room. On a fault the list is emptied. bounded: every partial sum
+// is known to lie within 2e300 (see the series of a text), so that an ion whose shift lies
+// within 1e300 is finite unchecked.
 PeptideError write_plain_types(const PeptideChemistry& chemistry,
                                const std::vector<IonType>& types, size_t n, bool deltas,
-                               const SeriesRoom& room, IonList* ions) {
+                               bool bounded, const SeriesRoom& room, IonList* ions) {
   const size_t nc = room.steps.size();
   for (IonType type : types) {
     double shift = 0.0;
-    const PeptideError unweighable = type_shift(chemistry, type, &shift);
-    if (!unweighable.ok()) {
-      ions->clear();
-      return unweighable;
+    if (!made_shift(chemistry, type, &shift)) {
+      const PeptideError unweighable = type_shift(chemistry, type, &shift);
+      if (!unweighable.ok()) {
+        ions->clear();
+        return unweighable;
+      }
     }
     if (n < 2) continue;
     const bool from_n = n_terminal(type);
@@ -556,6 +597,7 @@ PeptideError write_plain_types(const PeptideChemistry& chemistry,
     plain.steps = room.steps.data();
     plain.charges = nc;
     plain.header = header_of(ion);
+    plain.finite = bounded && !deltas && std::fabs(shift) <= 1e300;
     const bool finite = write_plain(plain, room.exact, ions->room(made));
     ions->extend(made);
     if (!finite) {
@@ -618,7 +660,7 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   if (n >= 2) {
     const double* r = peptide.mono.data();
     sum_termini(peptide.n_term_mono - h, peptide.c_term_mono + h, n,
-                [r](size_t i) { return r[i]; }, &room);
+                [r](size_t i, size_t j) { return std::make_pair(r[i], r[j]); }, &room);
     if (deltas) {
       std::vector<double>& place = series->scratch;
       place.assign(n + 2, 0.0);
@@ -641,7 +683,7 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   }
   if (k == 0) {
     const PeptideError fault =
-        write_plain_types(chemistry, options.types, n, deltas, room, &series->ions);
+        write_plain_types(chemistry, options.types, n, deltas, false, room, &series->ions);
     if (!fault.ok()) return fault;
   }
   for (size_t t = 0; k > 0 && t < options.types.size(); ++t) {
@@ -763,47 +805,52 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   return PeptideError();
 }
 
-namespace {
-
-// Whether read_peptide over tables reads the length bytes of text straight from its letter
-// tables and accepts them: plain letters, each whole, under terminal groups with no count below
-// 0, short enough that its masses are certainly finite.
-bool plain_letters(const PeptideChemistry& tables, const unsigned char* text, size_t length) {
-  if (length == 0 || !tables.terms_whole || length > tables.finite_length) return false;
-  bool whole = true;
-  for (size_t k = 0; k < length; ++k) whole &= tables.whole[text[k]];
-  return whole;
-}
-
-}  // namespace
-
 PeptideError ion_series(const IonChemistry& ions, const char* text, size_t length,
                         const IonOptions& options, IonSeries* series) {
   const ptx::Chemistry& chemistry = *ions.chemistry;
   const unsigned char* letters = reinterpret_cast<const unsigned char*>(text);
-  // Plain fragments of plain letters: the peptide read_peptide would give is only its letters'
-  // masses from the tables, so the series is made from those and the text alone.
+  const PeptideChemistry& tables = chemistry.data().peptide;
+  // Plain fragments of plain letters, each whole, under terminal groups with no count below 0,
+  // in a sequence short enough that its masses are certainly finite: read_peptide would read
+  // it straight from the letter tables and accept it, its peptide only the letters' masses. So
+  // the partial sums are taken from the text, the letters checked on the way; a letter that
+  // is not whole sends the text to the full reading, which tells what it is.
   if (options.losses == LossChoice::kNone && !options.immonium && !options.precursor &&
-      chemistry.data().peptide_error.empty() &&
-      plain_letters(chemistry.data().peptide, letters, length)) {
-    const PeptideChemistry& tables = chemistry.data().peptide;
-    series->ions.clear();
-    series->immonium.clear();
-    series->immonium_numbers.clear();
-    if (series->losses != ions.losses) series->losses = ions.losses;
+      length > 0 && length <= tables.finite_length && tables.terms_whole &&
+      chemistry.data().peptide_error.empty()) {
     SeriesRoom& room = series_room();
-    const std::vector<int>* charges = nullptr;
-    PeptideError planned = plan_charges(options, &room.charges, &charges);
-    if (planned.ok()) planned = check_size(options, length, 0, charges->size());
-    if (!planned.ok()) return planned;
-    take_steps(*charges, &room);
+    bool whole = tables.whole[letters[length - 1]];
     if (length >= 2) {
       const double h = tables.h.mono;
       const double* mono = tables.mono;
       sum_termini(tables.n_term_mono - h, tables.c_term_mono + h, length,
-                  [mono, letters](size_t i) { return mono[letters[i]]; }, &room);
+                  [mono, letters, &tables, &whole](size_t i, size_t j) {
+                    whole &= tables.whole[letters[i]];
+                    return std::make_pair(mono[letters[i]], mono[letters[j]]);
+                  },
+                  &room);
     }
-    return write_plain_types(tables, options.types, length, false, room, &series->ions);
+    if (whole) {
+      series->ions.clear();
+      series->immonium.clear();
+      series->immonium_numbers.clear();
+      if (series->losses != ions.losses) series->losses = ions.losses;
+      const std::vector<int>* charges = &options.charges;
+      if (!charges_as_named(options)) {
+        const PeptideError planned = plan_charges(options, &room.charges, &charges);
+        if (!planned.ok()) return planned;
+      }
+      if (most_ions(options, length, 0, charges->size()) > kMostIons) {
+        return check_size(options, length, 0, charges->size());
+      }
+      take_steps(*charges, &room);
+      // With every letter's mass and the terminal groups' at most B in size and length + 2 <=
+      // 1e300 / B (finite_length), each partial sum adds up at most H (the H mass's size) and
+      // 1e300: within 2e300 when H is within 1e300, and so is every ion of a shift within 1e300.
+      const bool bounded = std::fabs(tables.h.mono) <= 1e300;
+      return write_plain_types(tables, options.types, length, false, bounded, room,
+                               &series->ions);
+    }
   }
   // Anything else is read in full first.
   Peptide peptide;
