@@ -852,17 +852,20 @@ PeptideError ion_series(const IonChemistry& ions, const char* text, size_t lengt
                                &series->ions);
     }
   }
-  // Anything else is read in full first.
-  Peptide peptide;
-  const PeptideError read = read_peptide(chemistry, text, length, &peptide);
-  if (!read.ok()) {
+  // Anything else is read in full first, into a peptide whose room the thread keeps; it lets go
+  // of the chemistry afterwards, so that a thread's room keeps no chemistry alive.
+  thread_local Peptide peptide;
+  PeptideError result = read_peptide(chemistry, text, length, &peptide);
+  if (result.ok()) {
+    result = ion_series(ions, peptide, options, series);
+  } else {
     series->ions.clear();
     series->immonium.clear();
     series->immonium_numbers.clear();
     if (series->losses != ions.losses) series->losses = ions.losses;
-    return read;
   }
-  return ion_series(ions, peptide, options, series);
+  peptide.chemistry.reset();
+  return result;
 }
 
 void append_ion_name(const IonSeries& series, const TheoreticalIon& ion, std::string* out) {
