@@ -511,7 +511,8 @@ int ion_order(IonType type) {
 
 // The charge steps of charges into room, kept from one call to the next while the charges are
 // the same.
-void take_steps(const std::vector<int>& charges, SeriesRoom* room) {
+__attribute__((always_inline)) inline void take_steps(const std::vector<int>& charges,
+                                                      SeriesRoom* room) {
   bool same = room->steps.size() == charges.size();
   for (size_t c = 0; same && c < charges.size(); ++c) same = room->steps[c].charge == charges[c];
   if (same) return;
@@ -569,10 +570,11 @@ inline bool made_shift(const PeptideChemistry& chemistry, IonType type, double* 
 // room (and the deltas' when deltas), appended to *ions: one ion a number and charge, written
 // straight into the list's room. On a fault the list is emptied. bounded: every partial sum
 // is known to lie within 2e300 (see the series of a text), so that an ion whose shift lies
-// within 1e300 is finite unchecked.
-PeptideError write_plain_types(const PeptideChemistry& chemistry,
-                               const std::vector<IonType>& types, size_t n, bool deltas,
-                               bool bounded, const SeriesRoom& room, IonList* ions) {
+// within 1e300 is finite unchecked. Inlined into both series: 85 of the 1,327 instructions a
+// peptide of the text's series under callgrind (b, y at 1+, 2+ of the bench's peptides).
+__attribute__((always_inline)) inline PeptideError write_plain_types(
+    const PeptideChemistry& chemistry, const std::vector<IonType>& types, size_t n, bool deltas,
+    bool bounded, const SeriesRoom& room, IonList* ions) {
   const size_t nc = room.steps.size();
   for (IonType type : types) {
     double shift = 0.0;
