@@ -447,8 +447,11 @@ bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
 }
 #endif
 
+// Inlined, as is write_plain, into the series of a peptide: 85 of its 1,529 instructions a
+// peptide under callgrind (b, y at 1+, 2+ of the bench's peptides).
 template <bool kDelta>
-bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
+__attribute__((always_inline)) inline bool write_plain_charges(const PlainType& t, bool exact,
+                                                               TheoreticalIon* out) {
   if (exact) {
 #if defined(__SSE2__)
     const bool bare = !kDelta && t.shift == 0.0;
@@ -473,7 +476,8 @@ bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
   return write_plain_type<kDelta, 0, false>(t, out);
 }
 
-bool write_plain(const PlainType& t, bool exact, TheoreticalIon* out) {
+__attribute__((always_inline)) inline bool write_plain(const PlainType& t, bool exact,
+                                                       TheoreticalIon* out) {
   return t.deltas != nullptr ? write_plain_charges<true>(t, exact, out)
                              : write_plain_charges<false>(t, exact, out);
 }
