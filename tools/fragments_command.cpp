@@ -122,9 +122,9 @@ void write_json_ions(RowWriter& rows, const std::string& sequence, const IonSeri
 }
 
 // Each sequence that passed is read again as it is printed, its series made from its text (the
-// plain fragments of plain letters in one pass): cheaper than keeping them all. The chemistry's
-// own is the process chemistry the sequences were checked over. RowWriter writes the header of each form and the JSON rows; the text and
-// --tsv rows are FragmentRows's.
+// plain fragments of plain letters in one pass) over the ion chemistry's own, the snapshot of
+// the process chemistry it was checked over: cheaper than keeping them all. RowWriter writes
+// the header of each form and the JSON rows; the text and --tsv rows are FragmentRows's.
 void write_fragments(const InputSource& input, const std::vector<char>& good,
                      const IonChemistry& chemistry, const FragmentOptions& asked) {
   Output out;
