@@ -445,6 +445,59 @@ bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   std::memcpy(&bits, &check, sizeof bits);
   return finite_checked(bits);
 }
+
+// One N-terminal and one C-terminal type of a sequence of plain letters at one or two charges
+// that are powers of two, in one walk: the partial sums taken from the letters' masses as
+// sum_termini takes them, each ion written as write_exact_sse2 writes it (the shift added, m/z
+// the same bits: adding a shift of 0 turns only a -0 into +0), unchecked (the caller knows the
+// masses finite). Both walks' additions wait on their own last, and the writes fill that wait.
+// Returns whether every letter is whole; where one is not, what was written is not to be used.
+template <int kCharges>
+bool write_termini_sse2(const PeptideChemistry& tables, const unsigned char* letters, size_t n,
+                        double n_start, double c_start, const PlainType& n_type,
+                        const PlainType& c_type, TheoreticalIon* n_out, TheoreticalIon* c_out) {
+  const ChargeStep& first = n_type.steps[0];
+  const ChargeStep& second = n_type.steps[kCharges - 1];
+  const __m128d protons = _mm_set_pd(second.protons, first.protons);
+  const __m128d inverse = _mm_set_pd(second.inverse, first.inverse);
+  int64_t n_word, c_word;
+  std::memcpy(&n_word, n_type.header.bytes, sizeof n_word);
+  std::memcpy(&c_word, c_type.header.bytes, sizeof c_word);
+  const __m128d n_header = _mm_castsi128_pd(_mm_set1_epi64x(n_word));
+  const __m128d c_header = _mm_castsi128_pd(_mm_set1_epi64x(c_word));
+  __m128i words = _mm_set_epi64x(charge_word(second.charge), charge_word(first.charge));
+  const __m128i one = _mm_set1_epi64x(1);
+  unsigned char* no = reinterpret_cast<unsigned char*>(n_out);
+  unsigned char* co = reinterpret_cast<unsigned char*>(c_out);
+  const double* mono = tables.mono;
+  bool whole = tables.whole[letters[n - 1]];
+  double sn = n_start;
+  double sc = c_start;
+  auto store = [&](unsigned char* o, double m, __m128d header) {
+    const __m128d mz = _mm_mul_pd(_mm_add_pd(_mm_set1_pd(m), protons), inverse);
+    const __m128d w = _mm_castsi128_pd(words);
+    if (kCharges == 2) {
+      _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
+      _mm_storeu_pd(reinterpret_cast<double*>(o + 16), _mm_move_sd(mz, w));
+      _mm_storeu_pd(reinterpret_cast<double*>(o + 32), _mm_move_sd(w, header));
+    } else {
+      _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), words);
+    }
+  };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const unsigned char a = letters[i];
+    whole &= tables.whole[a];
+    sn += mono[a];
+    sc += mono[letters[n - 1 - i]];
+    words = _mm_add_epi64(words, one);
+    store(no, sn + n_type.shift, n_header);
+    store(co, sc + c_type.shift, c_header);
+    no += 24 * kCharges;
+    co += 24 * kCharges;
+  }
+  return whole;
+}
 #endif
 
 // Inlined, as is write_plain, into the series of a peptide: 85 of its 1,529 instructions a
@@ -825,6 +878,54 @@ PeptideError ion_series(const IonChemistry& ions, const char* text, size_t lengt
       length > 0 && length <= tables.finite_length && tables.terms_whole &&
       chemistry.data().peptide_error.empty()) {
     SeriesRoom& room = series_room();
+#if defined(__SSE2__)
+    // The commonest series, one N-terminal and one C-terminal type (b and y) at one or two
+    // charges that are powers of two, in one walk over the letters.
+    const std::vector<int>* named = &options.charges;
+    if (length >= 2 && options.types.size() == 2 &&
+        n_terminal(options.types[0]) != n_terminal(options.types[1]) &&
+        named->size() <= 2 && charges_as_named(options) &&
+        most_ions(options, length, 0, named->size()) <= kMostIons &&
+        std::fabs(tables.h.mono) <= 1e300) {
+      take_steps(*named, &room);
+      PlainType types[2];
+      bool ready = room.exact;
+      for (int t = 0; t < 2 && ready; ++t) {
+        TheoreticalIon ion;
+        ion.kind = IonKind::kFragment;
+        ion.type = options.types[t];
+        types[t].steps = room.steps.data();
+        types[t].header = header_of(ion);
+        ready = made_shift(tables, ion.type, &types[t].shift) &&
+                std::fabs(types[t].shift) <= 1e300;
+      }
+      if (ready) {
+        // The bounds as below: every mass finite.
+        const size_t made = (length - 1) * named->size();
+        series->ions.clear();
+        TheoreticalIon* out = series->ions.room(2 * made);
+        const bool n_first = n_terminal(options.types[0]);
+        const double h = tables.h.mono;
+        const bool whole =
+            named->size() == 2
+                ? write_termini_sse2<2>(tables, letters, length, tables.n_term_mono - h,
+                                        tables.c_term_mono + h, types[n_first ? 0 : 1],
+                                        types[n_first ? 1 : 0], n_first ? out : out + made,
+                                        n_first ? out + made : out)
+                : write_termini_sse2<1>(tables, letters, length, tables.n_term_mono - h,
+                                        tables.c_term_mono + h, types[n_first ? 0 : 1],
+                                        types[n_first ? 1 : 0], n_first ? out : out + made,
+                                        n_first ? out + made : out);
+        if (whole) {
+          series->ions.extend(2 * made);
+          series->immonium.clear();
+          series->immonium_numbers.clear();
+          if (series->losses != ions.losses) series->losses = ions.losses;
+          return PeptideError();
+        }
+      }
+    }
+#endif
     bool whole = tables.whole[letters[length - 1]];
     if (length >= 2) {
       const double h = tables.h.mono;

@@ -210,6 +210,18 @@ std::vector<OptionCase> option_cases() {
   IonOptions one = by;
   one.charges = {3};
   cases.push_back({"b, y at 3+", one});
+  // One N-terminal and one C-terminal type, in either order, with and without shifts.
+  IonOptions y_first = by;
+  y_first.types = {IonType::y, IonType::b};
+  y_first.charges = {1};
+  cases.push_back({"y, b at 1+", y_first});
+  IonOptions a_x = by;
+  a_x.types = {IonType::a, IonType::x};
+  cases.push_back({"a, x at 1+, 2+", a_x});
+  IonOptions z_c = by;
+  z_c.types = {IonType::z, IonType::c};
+  z_c.charges = {4, 2};
+  cases.push_back({"z, c at 4+, 2+", z_c});
   IonOptions from_precursor = by;
   from_precursor.charges.clear();
   from_precursor.precursor_charges = {4, 2};
