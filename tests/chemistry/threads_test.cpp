@@ -1,8 +1,8 @@
 // One configuration, many threads: eight threads started together build chemistries from the
 // same Configuration and read them (peptides with brackets, fragment ions, ion series made from
-// the text, isotope patterns, formula masses, the definitions in detail) over and over, while all of them also read one
-// chemistry built before they started. Every thread's every round gives what one thread gave
-// alone. Run under ThreadSanitizer too (run-tests.sh), where a race fails the test.
+// the text, isotope patterns, formula masses, the definitions in detail) over and over, while
+// all of them also read one chemistry built before they started. Every thread's every round
+// gives what one thread gave alone. Run under ThreadSanitizer too (run-tests.sh), where a race fails the test.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
