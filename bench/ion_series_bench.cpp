@@ -4,8 +4,10 @@
 //   ion_series_bench PARAMS_DIR PEPTIDES_FILE MGF_OUT [RUNS]
 //
 // 1. b and y at 1+ and 2+ of every peptide of the file (one a line), the sequence read
-//    included (read_peptide over a built chemistry, then ion_series); then the same with H2O
-//    and NH3 losses (LossChoice::kStandard, one loss an ion).
+//    included (ion_series over the text and a built chemistry's ion chemistry, as pxchem
+//    fragments makes its series: plain letters read and their ions made in one pass, anything
+//    else read_peptide and then ion_series); then the same with H2O and NH3 losses
+//    (LossChoice::kStandard, one loss an ion), which reads each sequence in full first.
 // 2. 10,000 spectra of 200 peaks made from the first 10,000 peptides (their b and y ions at 1+
 //    with a known error, the rest noise), written to MGF_OUT; then read_mgf_file alone against
 //    read_mgf_file followed by the annotation of every spectrum by its peptide, one core.
@@ -88,13 +90,11 @@ int main(int argc, char** argv) {
   // library's).
   auto series_of = [&](const IonOptions& options, size_t* count) {
     return [&, count]() {
-      Peptide peptide;
       IonSeries series;
       double sums[4] = {0.0, 0.0, 0.0, 0.0};
       *count = 0;
       for (const std::string& s : peptides) {
-        if (!read_peptide(*built.chemistry, s.data(), s.size(), &peptide).ok()) std::exit(3);
-        if (!ion_series(*ions, peptide, options, &series).ok()) std::exit(4);
+        if (!ion_series(*ions, s.data(), s.size(), options, &series).ok()) std::exit(4);
         const size_t made = series.ions.size();
         size_t i = 0;
         for (; i + 4 <= made; i += 4) {

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "chemistry/chemistry_data.h"
 #include "peptide/chemistry.h"
 #include "peptide/ion_chemistry.h"
 
@@ -174,19 +176,10 @@ void append_delta(double delta, std::string* out) {
   *out += text;
 }
 
-// What a series of peptide under options takes: the options checked, the fragment charges,
-// the losses of its places; refuses a series that could not be held.
-PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
-                         const IonOptions& options, std::vector<int>* room,
-                         const std::vector<int>** fragment_charges, PlaceLosses* places) {
-  // The residues' losses and names are those of one chemistry: a peptide read over another
-  // would be named and weighed with the wrong ones.
-  const ptx::Chemistry* read_over =
-      peptide.chemistry != nullptr ? peptide.chemistry.get() : ptx::default_chemistry().get();
-  if (read_over != ions.chemistry.get()) {
-    return refusal(PeptideStatus::kUnknownResidue, 0,
-                   "the peptide was read over another chemistry than the ion chemistry's");
-  }
+// The options checked, and the fragment charges: options.charges, or the charges max_charge or
+// the precursor charges give, made in *room.
+PeptideError plan_charges(const IonOptions& options, std::vector<int>* room,
+                          const std::vector<int>** fragment_charges) {
   int highest = 0;
   for (int z : options.precursor_charges) {
     if (z < 1 || z > kMostCharges) {
@@ -222,22 +215,25 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
     charges = room;
   }
   *fragment_charges = charges;
-  const size_t n = peptide.residues.size();
-  if (options.losses != LossChoice::kNone || !places->kinds.empty()) {
-    collect_losses(ions, peptide, options.losses, places);
-  }
-  const size_t k = places->kinds.size();
+  return PeptideError();
+}
 
-  // A series is held whole: one past any sensible use (a million charges of a long peptide) is
-  // refused before it is made.
+// Whether a series of n residues whose places carry k kinds of loss, at charges fragment
+// charges, can be held whole: one past any sensible use (a million charges of a long peptide)
+// is refused before it is made.
+inline double most_ions(const IonOptions& options, size_t n, size_t k, size_t charges) {
   const double forms_per_ion =
       1.0 + static_cast<double>(k) +
       (options.max_losses == 2 ? static_cast<double>(k) * static_cast<double>(k + 1) / 2 : 0.0);
-  const double most = static_cast<double>(options.types.size()) *
-                          static_cast<double>(n > 0 ? n - 1 : 0) *
-                          static_cast<double>(charges->size()) * forms_per_ion +
-                      static_cast<double>(options.precursor_charges.size()) * forms_per_ion +
-                      static_cast<double>(n);
+  return static_cast<double>(options.types.size()) * static_cast<double>(n > 0 ? n - 1 : 0) *
+             static_cast<double>(charges) * forms_per_ion +
+         static_cast<double>(options.precursor_charges.size()) * forms_per_ion +
+         static_cast<double>(n);
+}
+
+// The refusal of a series that cannot be held whole, kOk for one that can.
+PeptideError check_size(const IonOptions& options, size_t n, size_t k, size_t charges) {
+  const double most = most_ions(options, n, k, charges);
   if (most > kMostIons) {
     return refusal(PeptideStatus::kCountOutOfRange, 0,
                    "the series would hold up to " + std::to_string(static_cast<long long>(most)) +
@@ -245,6 +241,44 @@ PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
                        " one series may hold (ask for fewer charges)");
   }
   return PeptideError();
+}
+
+// Whether plan_charges accepts options and takes their fragment charges as they stand (named
+// and in range), without making a refusal to tell.
+inline bool charges_as_named(const IonOptions& options) {
+  bool in_range = !options.charges.empty() && options.max_charge >= 0 &&
+                  options.max_charge <= kMostCharges &&
+                  (options.max_losses == 1 || options.max_losses == 2);
+  for (int z : options.precursor_charges) in_range &= z >= 1 && z <= kMostCharges;
+  for (int z : options.charges) in_range &= z >= 1 && z <= kMostCharges;
+  return in_range;
+}
+
+// What a series of peptide under options takes: the options checked, the fragment charges,
+// the losses of its places; refuses a series that could not be held.
+PeptideError plan_series(const IonChemistry& ions, const Peptide& peptide,
+                         const IonOptions& options, std::vector<int>* room,
+                         const std::vector<int>** fragment_charges, PlaceLosses* places) {
+  // The residues' losses and names are those of one chemistry: a peptide read over another
+  // would be named and weighed with the wrong ones.
+  const ptx::Chemistry* read_over =
+      peptide.chemistry != nullptr ? peptide.chemistry.get() : ptx::default_chemistry().get();
+  if (read_over != ions.chemistry.get()) {
+    return refusal(PeptideStatus::kUnknownResidue, 0,
+                   "the peptide was read over another chemistry than the ion chemistry's");
+  }
+  *fragment_charges = &options.charges;
+  if (!charges_as_named(options)) {
+    const PeptideError charges = plan_charges(options, room, fragment_charges);
+    if (!charges.ok()) return charges;
+  }
+  if (options.losses != LossChoice::kNone || !places->kinds.empty()) {
+    collect_losses(ions, peptide, options.losses, places);
+  }
+  const size_t n = peptide.residues.size();
+  const size_t k = places->kinds.size();
+  if (most_ions(options, n, k, (*fragment_charges)->size()) <= kMostIons) return PeptideError();
+  return check_size(options, n, k, (*fragment_charges)->size());
 }
 
 }  // namespace
@@ -332,6 +366,7 @@ struct PlainType {
   const ChargeStep* steps;
   size_t charges;
   IonHeader header;
+  bool finite = false;  // every mass is known to be finite: none is checked
 };
 
 // The fragments of one type without losses: numbers 1 to n - 1, each at every charge (kCharges
@@ -373,7 +408,8 @@ inline int64_t charge_word(int charge) {  // number 0 at charge
 //
 // kBare: no shift (b, y) and no deltas, so the mass is the partial sum itself. Adding the 0s
 // would only turn a -0 into +0, which weighs the same at every charge and passes the check.
-template <bool kDelta, int kCharges, bool kBare>
+// kCheck: the masses are checked (four of the loop's 22 instructions).
+template <bool kDelta, int kCharges, bool kBare, bool kCheck = true>
 bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   const ChargeStep& first = t.steps[0];
   const ChargeStep& second = t.steps[kCharges - 1];
@@ -390,7 +426,7 @@ bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   for (size_t i = 0; i < t.ions; ++i) {
     const double m = kBare ? t.sums[i] : t.sums[i] + t.shift + (kDelta ? t.deltas[i] : 0.0);
     const __m128d mv = _mm_set1_pd(m);
-    check = _mm_or_pd(check, _mm_mul_pd(mv, zero));
+    if (kCheck) check = _mm_or_pd(check, _mm_mul_pd(mv, zero));
     words = _mm_add_epi64(words, one);
     const __m128d mz = _mm_mul_pd(_mm_add_pd(mv, protons), inverse);
     const __m128d w = _mm_castsi128_pd(words);
@@ -409,10 +445,66 @@ bool write_exact_sse2(const PlainType& t, TheoreticalIon* out) {
   std::memcpy(&bits, &check, sizeof bits);
   return finite_checked(bits);
 }
+
+// One N-terminal and one C-terminal type of a sequence of plain letters at one or two charges
+// that are powers of two, in one walk: the partial sums taken from the letters' masses as
+// sum_termini takes them, each ion written as write_exact_sse2 writes it (the shift added, m/z
+// the same bits: adding a shift of 0 turns only a -0 into +0), unchecked (the caller knows the
+// masses finite). Both walks' additions wait on their own last, and the writes fill that wait.
+// Returns whether every letter is whole; where one is not, what was written is not to be used.
+template <int kCharges>
+bool write_termini_sse2(const PeptideChemistry& tables, const unsigned char* letters, size_t n,
+                        double n_start, double c_start, const PlainType& n_type,
+                        const PlainType& c_type, TheoreticalIon* n_out, TheoreticalIon* c_out) {
+  const ChargeStep& first = n_type.steps[0];
+  const ChargeStep& second = n_type.steps[kCharges - 1];
+  const __m128d protons = _mm_set_pd(second.protons, first.protons);
+  const __m128d inverse = _mm_set_pd(second.inverse, first.inverse);
+  int64_t n_word, c_word;
+  std::memcpy(&n_word, n_type.header.bytes, sizeof n_word);
+  std::memcpy(&c_word, c_type.header.bytes, sizeof c_word);
+  const __m128d n_header = _mm_castsi128_pd(_mm_set1_epi64x(n_word));
+  const __m128d c_header = _mm_castsi128_pd(_mm_set1_epi64x(c_word));
+  __m128i words = _mm_set_epi64x(charge_word(second.charge), charge_word(first.charge));
+  const __m128i one = _mm_set1_epi64x(1);
+  unsigned char* no = reinterpret_cast<unsigned char*>(n_out);
+  unsigned char* co = reinterpret_cast<unsigned char*>(c_out);
+  const double* mono = tables.mono;
+  bool whole = tables.whole[letters[n - 1]];
+  double sn = n_start;
+  double sc = c_start;
+  auto store = [&](unsigned char* o, double m, __m128d header) {
+    const __m128d mz = _mm_mul_pd(_mm_add_pd(_mm_set1_pd(m), protons), inverse);
+    const __m128d w = _mm_castsi128_pd(words);
+    if (kCharges == 2) {
+      _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
+      _mm_storeu_pd(reinterpret_cast<double*>(o + 16), _mm_move_sd(mz, w));
+      _mm_storeu_pd(reinterpret_cast<double*>(o + 32), _mm_move_sd(w, header));
+    } else {
+      _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(mz, header));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), words);
+    }
+  };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const unsigned char a = letters[i];
+    whole &= tables.whole[a];
+    sn += mono[a];
+    sc += mono[letters[n - 1 - i]];
+    words = _mm_add_epi64(words, one);
+    store(no, sn + n_type.shift, n_header);
+    store(co, sc + c_type.shift, c_header);
+    no += 24 * kCharges;
+    co += 24 * kCharges;
+  }
+  return whole;
+}
 #endif
 
+// Inlined, as is write_plain, into the series of a peptide: 85 of its 1,529 instructions a
+// peptide under callgrind (b, y at 1+, 2+ of the bench's peptides).
 template <bool kDelta>
-bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
+__attribute__((always_inline)) inline bool write_plain_charges(const PlainType& t, bool exact,
+                                                               TheoreticalIon* out) {
   if (exact) {
 #if defined(__SSE2__)
     const bool bare = !kDelta && t.shift == 0.0;
@@ -421,6 +513,10 @@ bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
                   : write_exact_sse2<kDelta, 1, false>(t, out);
     }
     if (t.charges == 2) {
+      if (!kDelta && t.finite) {
+        return bare ? write_exact_sse2<false, 2, true, false>(t, out)
+                    : write_exact_sse2<false, 2, false, false>(t, out);
+      }
       return bare ? write_exact_sse2<kDelta, 2, true>(t, out)
                   : write_exact_sse2<kDelta, 2, false>(t, out);
     }
@@ -433,7 +529,8 @@ bool write_plain_charges(const PlainType& t, bool exact, TheoreticalIon* out) {
   return write_plain_type<kDelta, 0, false>(t, out);
 }
 
-bool write_plain(const PlainType& t, bool exact, TheoreticalIon* out) {
+__attribute__((always_inline)) inline bool write_plain(const PlainType& t, bool exact,
+                                                       TheoreticalIon* out) {
   return t.deltas != nullptr ? write_plain_charges<true>(t, exact, out)
                              : write_plain_charges<false>(t, exact, out);
 }
@@ -450,6 +547,12 @@ struct SeriesRoom {
   std::vector<double> n_sums, c_sums, n_deltas, c_deltas;
 };
 
+// The room of the calling thread.
+SeriesRoom& series_room() {
+  thread_local SeriesRoom room;
+  return room;
+}
+
 // The index of type in kIonOrder (and PeptideChemistry::ion_made).
 int ion_order(IonType type) {
   switch (type) {
@@ -461,6 +564,107 @@ int ion_order(IonType type) {
     case IonType::z: return 5;
   }
   return 1;
+}
+
+// The charge steps of charges into room, kept from one call to the next while the charges are
+// the same.
+__attribute__((always_inline)) inline void take_steps(const std::vector<int>& charges,
+                                                      SeriesRoom* room) {
+  bool same = room->steps.size() == charges.size();
+  for (size_t c = 0; same && c < charges.size(); ++c) same = room->steps[c].charge == charges[c];
+  if (same) return;
+  room->steps.clear();
+  room->exact = true;
+  for (int z : charges) {
+    room->steps.push_back(charge_step(z));
+    room->exact = room->exact && room->steps.back().inverse != 0.0;
+  }
+}
+
+// The partial sums of each terminus of n >= 2 residues into room, as fragment_masses adds
+// them: the terminal group less (N) or plus (C) H, then the residues one by one from that end
+// (residues(i, j) the masses of residues i and j, from 0, as a pair). The two run side by
+// side.
+template <typename Residues>
+void sum_termini(double n_start, double c_start, size_t n, const Residues& residues,
+                 SeriesRoom* room) {
+  // Room only grows: what is past n - 1 is not read.
+  if (room->n_sums.size() < n - 1) {
+    room->n_sums.resize(n - 1);
+    room->c_sums.resize(n - 1);
+  }
+  double* ns = room->n_sums.data();
+  double* cs = room->c_sums.data();
+  double sn = n_start;
+  double sc = c_start;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const std::pair<double, double> r = residues(i, n - 1 - i);
+    sn += r.first;
+    sc += r.second;
+    ns[i] = sn;
+    cs[i] = sc;
+  }
+}
+
+// What ions of type add to b or y, into *shift; the fault of a group the element table cannot
+// weigh.
+PeptideError type_shift(const PeptideChemistry& chemistry, IonType type, double* shift) {
+  const int order = ion_order(type);
+  *shift = chemistry.ion_shift[order];
+  if (chemistry.ion_made[order]) return PeptideError();
+  return fragment_shift(chemistry, type, false, shift);
+}
+
+// The shift of type into *shift where the element table weighs the groups the type needs;
+// false where it does not (type_shift then tells why).
+inline bool made_shift(const PeptideChemistry& chemistry, IonType type, double* shift) {
+  const int order = ion_order(type);
+  *shift = chemistry.ion_shift[order];
+  return chemistry.ion_made[order];
+}
+
+// The fragments of types without losses for a peptide of n residues, from the partial sums in
+// room (and the deltas' when deltas), appended to *ions: one ion a number and charge, written
+// straight into the list's room. On a fault the list is emptied. bounded: every partial sum
+// is known to lie within 2e300 (see the series of a text), so that an ion whose shift lies
+// within 1e300 is finite unchecked. Inlined into both series: 85 of the 1,327 instructions a
+// peptide of the text's series under callgrind (b, y at 1+, 2+ of the bench's peptides).
+__attribute__((always_inline)) inline PeptideError write_plain_types(
+    const PeptideChemistry& chemistry, const std::vector<IonType>& types, size_t n, bool deltas,
+    bool bounded, const SeriesRoom& room, IonList* ions) {
+  const size_t nc = room.steps.size();
+  for (IonType type : types) {
+    double shift = 0.0;
+    if (!made_shift(chemistry, type, &shift)) {
+      const PeptideError unweighable = type_shift(chemistry, type, &shift);
+      if (!unweighable.ok()) {
+        ions->clear();
+        return unweighable;
+      }
+    }
+    if (n < 2) continue;
+    const bool from_n = n_terminal(type);
+    const size_t made = (n - 1) * nc;
+    TheoreticalIon ion;
+    ion.kind = IonKind::kFragment;
+    ion.type = type;
+    PlainType plain;
+    plain.sums = from_n ? room.n_sums.data() : room.c_sums.data();
+    plain.deltas = !deltas ? nullptr : from_n ? room.n_deltas.data() : room.c_deltas.data();
+    plain.ions = n - 1;
+    plain.shift = shift;
+    plain.steps = room.steps.data();
+    plain.charges = nc;
+    plain.header = header_of(ion);
+    plain.finite = bounded && !deltas && std::fabs(shift) <= 1e300;
+    const bool finite = write_plain(plain, room.exact, ions->room(made));
+    ions->extend(made);
+    if (!finite) {
+      ions->clear();
+      return fragment_range_error(type);
+    }
+  }
+  return PeptideError();
 }
 
 }  // namespace
@@ -488,13 +692,12 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
   series->immonium.clear();
   series->immonium_numbers.clear();
   if (series->losses != ions.losses) series->losses = ions.losses;
-  thread_local SeriesRoom room;
+  SeriesRoom& room = series_room();
   PlaceLosses& places = room.places;
   const std::vector<int>* fragment_charges = nullptr;
   const PeptideError planned =
       plan_series(ions, peptide, options, &room.charges, &fragment_charges, &places);
   if (!planned.ok()) return planned;
-  const std::vector<int>& charges = *fragment_charges;
   const size_t n = peptide.residues.size();
   const std::vector<NeutralLoss>& table = *ions.losses;
   const size_t k = places.kinds.size();
@@ -504,42 +707,19 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
     counts.assign(k, 0);
     forms.resize(most_forms(k, options.max_losses));
   }
-  bool same = room.steps.size() == charges.size();
-  for (size_t c = 0; same && c < charges.size(); ++c) same = room.steps[c].charge == charges[c];
-  if (!same) {
-    room.steps.clear();
-    room.exact = true;
-    for (int z : charges) {
-      room.steps.push_back(charge_step(z));
-      room.exact = room.exact && room.steps.back().inverse != 0.0;
-    }
-  }
+  take_steps(*fragment_charges, &room);
   const std::vector<ChargeStep>& steps = room.steps;
   const size_t nc = steps.size();
 
-  // The partial sums of each terminus, as fragment_masses adds them: the terminal group less
-  // (N) or plus (C) H, then the residues one by one from that end; and of the places' deltas
-  // (0 the N-terminus, n + 1 the C-terminus) in the same order. The two run side by side.
+  // The partial sums of each terminus, and of the places' deltas (0 the N-terminus, n + 1 the
+  // C-terminus) in the same order.
   const PeptideChemistry& chemistry = peptide_chemistry_of(peptide);
   const double h = chemistry.h.mono;
   const bool deltas = !peptide.deltas.empty();
   if (n >= 2) {
-    // Room only grows: what is past n - 1 is not read.
-    if (room.n_sums.size() < n - 1) {
-      room.n_sums.resize(n - 1);
-      room.c_sums.resize(n - 1);
-    }
-    double* ns = room.n_sums.data();
-    double* cs = room.c_sums.data();
     const double* r = peptide.mono.data();
-    double sn = peptide.n_term_mono - h;
-    double sc = peptide.c_term_mono + h;
-    for (size_t i = 0; i + 1 < n; ++i) {
-      sn += r[i];
-      sc += r[n - 1 - i];
-      ns[i] = sn;
-      cs[i] = sc;
-    }
+    sum_termini(peptide.n_term_mono - h, peptide.c_term_mono + h, n,
+                [r](size_t i, size_t j) { return std::make_pair(r[i], r[j]); }, &room);
     if (deltas) {
       std::vector<double>& place = series->scratch;
       place.assign(n + 2, 0.0);
@@ -560,16 +740,18 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
       }
     }
   }
-  for (IonType type : options.types) {
-    const int order = ion_order(type);
-    double shift = chemistry.ion_shift[order];
-    if (!chemistry.ion_made[order]) {
-      // The group the element table cannot weigh.
-      const PeptideError unweighable = fragment_shift(chemistry, type, false, &shift);
-      if (!unweighable.ok()) {
-        series->ions.clear();
-        return unweighable;
-      }
+  if (k == 0) {
+    const PeptideError fault =
+        write_plain_types(chemistry, options.types, n, deltas, false, room, &series->ions);
+    if (!fault.ok()) return fault;
+  }
+  for (size_t t = 0; k > 0 && t < options.types.size(); ++t) {
+    const IonType type = options.types[t];
+    double shift = 0.0;
+    const PeptideError unweighable = type_shift(chemistry, type, &shift);
+    if (!unweighable.ok()) {
+      series->ions.clear();
+      return unweighable;
     }
     if (n < 2) continue;
     const bool from_n = n_terminal(type);
@@ -577,54 +759,36 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
     const double* held_deltas =
         !deltas ? nullptr : from_n ? room.n_deltas.data() : room.c_deltas.data();
     bool finite = true;
-    if (k == 0) {
-      // Without losses: one ion a number and charge, written straight into the list's room.
-      const size_t made = (n - 1) * nc;
-      TheoreticalIon ion;
-      ion.kind = IonKind::kFragment;
-      ion.type = type;
-      PlainType plain;
-      plain.sums = sums;
-      plain.deltas = held_deltas;
-      plain.ions = n - 1;
-      plain.shift = shift;
-      plain.steps = steps.data();
-      plain.charges = nc;
-      plain.header = header_of(ion);
-      finite = write_plain(plain, room.exact, series->ions.room(made));
-      series->ions.extend(made);
-    } else {
-      // With losses: the forms of each ion (the counts of the carriers it holds allow them),
-      // made once and written at every charge.
-      for (size_t i = 0; i + 1 < n; ++i) {
-        const double m = sums[i] + shift + (deltas ? held_deltas[i] : 0.0);
-        finite &= std::isfinite(m);
-        // N-terminal ion i + 1 holds places 0..i + 1; C-terminal ion i + 1 places n - i..n + 1.
-        const size_t from = from_n ? 0 : n - i;
-        const size_t to = from_n ? i + 2 : n + 2;
-        for (size_t j = 0; j < k; ++j) {
-          counts[j] = places.cumulative[to * k + j] - places.cumulative[from * k + j];
-        }
-        const size_t made =
-            ion_forms(table, places, counts.data(), options.max_losses, m, forms.data());
-        const int number = static_cast<int>(i + 1);
-        TheoreticalIon* out = series->ions.room(made * nc);
-        // Field by field: an ion copied whole from one just written field by field would be
-        // read back before its parts reached memory.
-        for (const ChargeStep& step : steps) {
-          for (size_t f = 0; f < made; ++f) {
-            out->mz = charged(step, forms[f].neutral);
-            out->kind = IonKind::kFragment;
-            out->type = type;
-            out->loss[0] = forms[f].loss[0];
-            out->loss[1] = forms[f].loss[1];
-            out->number = number;
-            out->charge = step.charge;
-            ++out;
-          }
-        }
-        series->ions.extend(made * nc);
+    // With losses: the forms of each ion (the counts of the carriers it holds allow them),
+    // made once and written at every charge.
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const double m = sums[i] + shift + (deltas ? held_deltas[i] : 0.0);
+      finite &= std::isfinite(m);
+      // N-terminal ion i + 1 holds places 0..i + 1; C-terminal ion i + 1 places n - i..n + 1.
+      const size_t from = from_n ? 0 : n - i;
+      const size_t to = from_n ? i + 2 : n + 2;
+      for (size_t j = 0; j < k; ++j) {
+        counts[j] = places.cumulative[to * k + j] - places.cumulative[from * k + j];
       }
+      const size_t made =
+          ion_forms(table, places, counts.data(), options.max_losses, m, forms.data());
+      const int number = static_cast<int>(i + 1);
+      TheoreticalIon* out = series->ions.room(made * nc);
+      // Field by field: an ion copied whole from one just written field by field would be
+      // read back before its parts reached memory.
+      for (const ChargeStep& step : steps) {
+        for (size_t f = 0; f < made; ++f) {
+          out->mz = charged(step, forms[f].neutral);
+          out->kind = IonKind::kFragment;
+          out->type = type;
+          out->loss[0] = forms[f].loss[0];
+          out->loss[1] = forms[f].loss[1];
+          out->number = number;
+          out->charge = step.charge;
+          ++out;
+        }
+      }
+      series->ions.extend(made * nc);
     }
     if (!finite) {
       series->ions.clear();
@@ -698,6 +862,117 @@ PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
     }
   }
   return PeptideError();
+}
+
+PeptideError ion_series(const IonChemistry& ions, const char* text, size_t length,
+                        const IonOptions& options, IonSeries* series) {
+  const ptx::Chemistry& chemistry = *ions.chemistry;
+  const unsigned char* letters = reinterpret_cast<const unsigned char*>(text);
+  const PeptideChemistry& tables = chemistry.data().peptide;
+  // Plain fragments of plain letters, each whole, under terminal groups with no count below 0,
+  // in a sequence short enough that its masses are certainly finite: read_peptide would read
+  // it straight from the letter tables and accept it, its peptide only the letters' masses. So
+  // the partial sums are taken from the text, the letters checked on the way; a letter that
+  // is not whole sends the text to the full reading, which tells what it is.
+  if (options.losses == LossChoice::kNone && !options.immonium && !options.precursor &&
+      length > 0 && length <= tables.finite_length && tables.terms_whole &&
+      chemistry.data().peptide_error.empty()) {
+    SeriesRoom& room = series_room();
+#if defined(__SSE2__)
+    // The commonest series, one N-terminal and one C-terminal type (b and y) at one or two
+    // charges that are powers of two, in one walk over the letters.
+    const std::vector<int>* named = &options.charges;
+    if (length >= 2 && options.types.size() == 2 &&
+        n_terminal(options.types[0]) != n_terminal(options.types[1]) &&
+        named->size() <= 2 && charges_as_named(options) &&
+        most_ions(options, length, 0, named->size()) <= kMostIons &&
+        std::fabs(tables.h.mono) <= 1e300) {
+      take_steps(*named, &room);
+      PlainType types[2];
+      bool ready = room.exact;
+      for (int t = 0; t < 2 && ready; ++t) {
+        TheoreticalIon ion;
+        ion.kind = IonKind::kFragment;
+        ion.type = options.types[t];
+        types[t].steps = room.steps.data();
+        types[t].header = header_of(ion);
+        ready = made_shift(tables, ion.type, &types[t].shift) &&
+                std::fabs(types[t].shift) <= 1e300;
+      }
+      if (ready) {
+        // The bounds as below: every mass finite.
+        const size_t made = (length - 1) * named->size();
+        series->ions.clear();
+        TheoreticalIon* out = series->ions.room(2 * made);
+        const bool n_first = n_terminal(options.types[0]);
+        const double h = tables.h.mono;
+        const bool whole =
+            named->size() == 2
+                ? write_termini_sse2<2>(tables, letters, length, tables.n_term_mono - h,
+                                        tables.c_term_mono + h, types[n_first ? 0 : 1],
+                                        types[n_first ? 1 : 0], n_first ? out : out + made,
+                                        n_first ? out + made : out)
+                : write_termini_sse2<1>(tables, letters, length, tables.n_term_mono - h,
+                                        tables.c_term_mono + h, types[n_first ? 0 : 1],
+                                        types[n_first ? 1 : 0], n_first ? out : out + made,
+                                        n_first ? out + made : out);
+        if (whole) {
+          series->ions.extend(2 * made);
+          series->immonium.clear();
+          series->immonium_numbers.clear();
+          if (series->losses != ions.losses) series->losses = ions.losses;
+          return PeptideError();
+        }
+      }
+    }
+#endif
+    bool whole = tables.whole[letters[length - 1]];
+    if (length >= 2) {
+      const double h = tables.h.mono;
+      const double* mono = tables.mono;
+      sum_termini(tables.n_term_mono - h, tables.c_term_mono + h, length,
+                  [mono, letters, &tables, &whole](size_t i, size_t j) {
+                    whole &= tables.whole[letters[i]];
+                    return std::make_pair(mono[letters[i]], mono[letters[j]]);
+                  },
+                  &room);
+    }
+    if (whole) {
+      series->ions.clear();
+      series->immonium.clear();
+      series->immonium_numbers.clear();
+      if (series->losses != ions.losses) series->losses = ions.losses;
+      const std::vector<int>* charges = &options.charges;
+      if (!charges_as_named(options)) {
+        const PeptideError planned = plan_charges(options, &room.charges, &charges);
+        if (!planned.ok()) return planned;
+      }
+      if (most_ions(options, length, 0, charges->size()) > kMostIons) {
+        return check_size(options, length, 0, charges->size());
+      }
+      take_steps(*charges, &room);
+      // With every letter's mass and the terminal groups' at most B in size and length + 2 <=
+      // 1e300 / B (finite_length), each partial sum adds up at most H (the H mass's size) and
+      // 1e300: within 2e300 when H is within 1e300, and so is every ion of a shift within 1e300.
+      const bool bounded = std::fabs(tables.h.mono) <= 1e300;
+      return write_plain_types(tables, options.types, length, false, bounded, room,
+                               &series->ions);
+    }
+  }
+  // Anything else is read in full first, into a peptide whose room the thread keeps; it lets go
+  // of the chemistry afterwards, so that a thread's room keeps no chemistry alive.
+  thread_local Peptide peptide;
+  PeptideError result = read_peptide(chemistry, text, length, &peptide);
+  if (result.ok()) {
+    result = ion_series(ions, peptide, options, series);
+  } else {
+    series->ions.clear();
+    series->immonium.clear();
+    series->immonium_numbers.clear();
+    if (series->losses != ions.losses) series->losses = ions.losses;
+  }
+  peptide.chemistry.reset();
+  return result;
 }
 
 void append_ion_name(const IonSeries& series, const TheoreticalIon& ion, std::string* out) {

@@ -177,6 +177,13 @@ const std::vector<ptx::Diagnostic>& ion_chemistry_warnings(const IonChemistry& c
 // several threads at once.
 PeptideError ion_series(const IonChemistry& chemistry, const Peptide& peptide,
                         const IonOptions& options, IonSeries* series);
+// The ions of the length bytes of text (a sequence as read_peptide reads it) over the ion
+// chemistry's own chemistry: what read_peptide over it and then ion_series give, ion for ion and
+// refusal for refusal (the reading's first); on a refusal the series holds no ions. Plain
+// fragments (no losses, immonium or precursor ions) of a sequence of plain letters are made
+// from the text in one pass, without a Peptide. Safe from several threads at once.
+PeptideError ion_series(const IonChemistry& chemistry, const char* text, size_t length,
+                        const IonOptions& options, IonSeries* series);
 // What ion_series would refuse before it makes anything, without making the series: a program
 // that writes as it goes checks its input with it first.
 PeptideError ion_series_fits(const IonChemistry& chemistry, const Peptide& peptide,

@@ -121,9 +121,10 @@ void write_json_ions(RowWriter& rows, const std::string& sequence, const IonSeri
   }
 }
 
-// Each sequence that passed is read again as it is printed, into the same object: cheaper than
-// keeping them all. RowWriter writes the header of each form and the JSON rows; the text and
-// --tsv rows are FragmentRows's.
+// Each sequence that passed is read again as it is printed, its series made from its text (the
+// plain fragments of plain letters in one pass) over the ion chemistry's own, the snapshot of
+// the process chemistry it was checked over: cheaper than keeping them all. RowWriter writes
+// the header of each form and the JSON rows; the text and --tsv rows are FragmentRows's.
 void write_fragments(const InputSource& input, const std::vector<char>& good,
                      const IonChemistry& chemistry, const FragmentOptions& asked) {
   Output out;
@@ -139,13 +140,12 @@ void write_fragments(const InputSource& input, const std::vector<char>& good,
   const bool json = asked.format == RowFormat::kJson;
   FragmentRows table(out, asked.format);
   const std::vector<Line>& sequences = input.items();
-  Peptide peptide;
   IonSeries series;
   IonRowTexts texts;
   for (size_t i = 0; i < sequences.size(); ++i) {
     if (!good[i]) continue;
-    read_peptide(sequences[i].text, sequences[i].length, &peptide);
-    const PeptideError error = ion_series(chemistry, peptide, asked.ions, &series);
+    const PeptideError error =
+        ion_series(chemistry, sequences[i].text, sequences[i].length, asked.ions, &series);
     if (!error.ok()) throw InputError(error.message);
     const std::string sequence = rows.encode_text(sequences[i].text, sequences[i].length);
     if (json) {

@@ -1,8 +1,8 @@
 // One configuration, many threads: eight threads started together build chemistries from the
-// same Configuration and read them (peptides with brackets, fragment ions, isotope patterns,
-// formula masses, the definitions in detail) over and over, while all of them also read one
-// chemistry built before they started. Every thread's every round gives what one thread gave
-// alone. Run under ThreadSanitizer too (run-tests.sh), where a race fails the test.
+// same Configuration and read them (peptides with brackets, fragment ions, ion series made from
+// the text, isotope patterns, formula masses, the definitions in detail) over and over, while
+// all of them also read one chemistry built before they started. Every thread's every round
+// gives what one thread gave alone. Run under ThreadSanitizer too (run-tests.sh), where a race fails the test.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chemistry/chemistry.h"
+#include "peptide/ion_series.h"
 #include "peptide/isotope_pattern.h"
 #include "peptide/peptide.h"
 
@@ -137,6 +138,25 @@ void record_chemistry(const ptx::Chemistry& chemistry, Record* r) {
     r->put(chemistry.element_monoisotopic_mass(i));
   }
   for (const char* sequence : kSequences) record_peptide(chemistry, sequence, r);
+  // The series made from each sequence's text: plain letters in one walk, anything else read
+  // in full into the thread's own room.
+  const std::shared_ptr<const IonChemistry> ions = ion_chemistry(chemistry.shared_from_this());
+  IonSeries series;
+  for (const LossChoice losses : {LossChoice::kNone, LossChoice::kAll}) {
+    IonOptions options;
+    options.charges = {1, 2};
+    options.losses = losses;
+    for (const char* sequence : kSequences) {
+      r->line(std::string("series ") + sequence);
+      const PeptideError error =
+          ion_series(*ions, sequence, std::strlen(sequence), options, &series);
+      if (!error.ok()) r->put(error.message);
+      for (const TheoreticalIon& ion : series.ions) {
+        r->put(ion.mz);
+        r->put(ion_name(series, ion));
+      }
+    }
+  }
   for (const PeptideLetter& letter : peptide_letters(chemistry)) {
     r->put(std::string(1, letter.symbol) + letter.source);
   }
@@ -234,6 +254,8 @@ TEST(Threads, EightThreadsOverOneConfigurationGiveTheSingleThreadedResults) {
   ASSERT_NE(expected.find("\nPEPmK: 0x"), std::string::npos);
   ASSERT_NE(expected.find("\nPEPM[Oxidation]K: 0x"), std::string::npos);
   ASSERT_NE(expected.find("refused"), std::string::npos);
+  ASSERT_NE(expected.find("\nseries PEPTIDEKCR: 0x"), std::string::npos);
+  ASSERT_NE(expected.find("\nseries PEPM[Oxidation]K: 0x"), std::string::npos);
   ASSERT_NE(expected.find(ptx::code::kModificationUndefined), std::string::npos);
 
   // A configuration the threads are the first to use (its findings are computed on first

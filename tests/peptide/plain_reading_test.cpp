@@ -4,9 +4,11 @@
 // count) and sequences (one residue, every letter, brackets, deltas, refusals), the reading must
 // give what the full reading gives, field by field and refusal by refusal; and every fragment
 // ion of every type, at charges powers of two or not, one series reused for all, must be
-// peptide_mz of fragment_masses, to the bit.
+// peptide_mz of fragment_masses, to the bit. The series made from a sequence's text must be what
+// reading it and making the series give, ion for ion and refusal for refusal.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -74,7 +76,9 @@ std::vector<std::string> sequences(const std::string& letters) {
                                   "PEPBK",
                                   "pepk",
                                   "",
-                                  "K[+1e308][+1e308]"};
+                                  "K[+1e308][+1e308]",
+                                  std::string("PEP\0K", 5),
+                                  "PEP\xffK"};
   all.push_back(letters);
   for (char letter : letters) all.push_back(std::string(1, letter) + "GK" + letter);
   all.push_back(std::string(400, 'W') + "K");
@@ -177,6 +181,137 @@ TEST_F(PlainReadingTest, FragmentsAsFragmentMassesWeighThem) {
           }
         }
         EXPECT_EQ(at, series.ions.size());
+      }
+    }
+  }
+}
+
+
+// One option set of the series made from text against reading and then making it.
+struct OptionCase {
+  const char* name;
+  IonOptions options;
+  size_t shortest = 0;  // the case is tried on sequences at least this long
+};
+
+std::vector<OptionCase> option_cases() {
+  std::vector<OptionCase> cases;
+  IonOptions by;
+  by.types = {IonType::b, IonType::y};
+  by.charges = {1, 2};
+  cases.push_back({"b, y at 1+, 2+", by});
+  IonOptions every = by;
+  every.types = {IonType::z, IonType::a, IonType::y, IonType::b, IonType::x, IonType::c};
+  every.charges = {1, 2, 3};
+  cases.push_back({"every type at 1+, 2+, 3+", every});
+  IonOptions powers = by;
+  powers.charges = {2, 4};
+  cases.push_back({"b, y at 2+, 4+", powers});
+  IonOptions one = by;
+  one.charges = {3};
+  cases.push_back({"b, y at 3+", one});
+  // One N-terminal and one C-terminal type, in either order, with and without shifts.
+  IonOptions y_first = by;
+  y_first.types = {IonType::y, IonType::b};
+  y_first.charges = {1};
+  cases.push_back({"y, b at 1+", y_first});
+  IonOptions a_x = by;
+  a_x.types = {IonType::a, IonType::x};
+  cases.push_back({"a, x at 1+, 2+", a_x});
+  IonOptions z_c = by;
+  z_c.types = {IonType::z, IonType::c};
+  z_c.charges = {4, 2};
+  cases.push_back({"z, c at 4+, 2+", z_c});
+  IonOptions from_precursor = by;
+  from_precursor.charges.clear();
+  from_precursor.precursor_charges = {4, 2};
+  cases.push_back({"charges below the highest precursor charge", from_precursor});
+  IonOptions most = by;
+  most.charges.clear();
+  most.max_charge = 3;
+  cases.push_back({"max_charge 3", most});
+  IonOptions losses = by;
+  losses.losses = LossChoice::kAll;
+  losses.max_losses = 2;
+  cases.push_back({"every loss, two an ion", losses});
+  IonOptions others = by;
+  others.immonium = true;
+  others.precursor = true;
+  cases.push_back({"immonium and precursor ions", others});
+  // Refusals of the options, after those of the text.
+  IonOptions zero = by;
+  zero.charges = {1, 0};
+  cases.push_back({"a fragment charge of 0", zero});
+  IonOptions precursor_zero = by;
+  precursor_zero.precursor_charges = {0};
+  cases.push_back({"a precursor charge of 0", precursor_zero});
+  IonOptions max_past = by;
+  max_past.max_charge = 1000001;
+  cases.push_back({"max_charge past a million", max_past});
+  IonOptions three_losses = by;
+  three_losses.max_losses = 3;
+  cases.push_back({"three losses an ion", three_losses});
+  // Refused for the 401 residues only: 2 types of 400 ions at 30,000 charges.
+  IonOptions too_many = by;
+  too_many.charges.clear();
+  for (int z = 1; z <= 30000; ++z) too_many.charges.push_back(z);
+  cases.push_back({"30,000 charges", too_many, 400});
+  return cases;
+}
+
+uint64_t bits_of(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Every sequence of the table under every option set: one series made from the text and one
+// from the peptide read, each reused from call to call in the same order (so that what one
+// call leaves in the room the two share is met by the next), must agree in status, offset and
+// message, and in every ion to the bit, with its name.
+TEST_F(PlainReadingTest, SeriesFromTextAsReadThenMade) {
+  const std::vector<OptionCase> options = option_cases();
+  for (const ChemistryCase& c : chemistry_cases()) {
+    SCOPED_TRACE(c.name);
+    const auto chemistry = build(c.selection);
+    ASSERT_NE(chemistry, nullptr);
+    const auto ions = ion_chemistry(chemistry);
+    std::string letters;
+    for (const PeptideLetter& letter : peptide_letters(*chemistry)) letters += letter.symbol;
+    IonSeries from_text, from_peptide;
+    Peptide peptide;
+    for (const std::string& s : sequences(letters)) {
+      for (const OptionCase& o : options) {
+        if (s.size() < o.shortest) continue;
+        SCOPED_TRACE("'" + s.substr(0, 40) + "' with " + o.name);
+        PeptideError want = read_peptide(*chemistry, s.data(), s.size(), &peptide);
+        if (want.ok()) want = ion_series(*ions, peptide, o.options, &from_peptide);
+        const PeptideError got = ion_series(*ions, s.data(), s.size(), o.options, &from_text);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.offset, want.offset);
+        EXPECT_EQ(got.message, want.message);
+        if (!got.ok()) {
+          EXPECT_TRUE(from_text.ions.empty());
+          continue;
+        }
+        if (!want.ok()) continue;
+        EXPECT_EQ(from_text.losses, from_peptide.losses);
+        EXPECT_EQ(from_text.immonium, from_peptide.immonium);
+        EXPECT_EQ(from_text.immonium_numbers, from_peptide.immonium_numbers);
+        ASSERT_EQ(from_text.ions.size(), from_peptide.ions.size());
+        for (size_t i = 0; i < from_text.ions.size(); ++i) {
+          const TheoreticalIon& a = from_text.ions[i];
+          const TheoreticalIon& b = from_peptide.ions[i];
+          const std::string name = ion_name(from_peptide, b);
+          EXPECT_EQ(bits_of(a.mz), bits_of(b.mz)) << name;
+          EXPECT_EQ(a.kind, b.kind) << name;
+          EXPECT_EQ(a.type, b.type) << name;
+          EXPECT_EQ(a.number, b.number) << name;
+          EXPECT_EQ(a.charge, b.charge) << name;
+          EXPECT_EQ(a.loss[0], b.loss[0]) << name;
+          EXPECT_EQ(a.loss[1], b.loss[1]) << name;
+          EXPECT_EQ(ion_name(from_text, a), name);
+        }
       }
     }
   }
