@@ -198,11 +198,9 @@ PeptideError finish_place(const BracketRun& run, const int* unnamed_counts, size
   return refusal(PeptideStatus::kNegativeCount, run.negative_at, std::move(message));
 }
 
-// Empties p and gives it the terminal groups in force.
-void start_peptide(const PeptideChemistry& chemistry, size_t length, Peptide* p) {
-  p->residues.clear();
-  p->mono.clear();
-  p->average.clear();
+// Empties p's brackets and deltas and gives it the terminal groups in force; its residues and
+// their masses are left to the caller.
+void start_groups(const PeptideChemistry& chemistry, Peptide* p) {
   p->bracket_formulas.clear();
   p->bracket_names.clear();
   p->bracket_places.clear();
@@ -213,6 +211,14 @@ void start_peptide(const PeptideChemistry& chemistry, size_t length, Peptide* p)
   p->c_term_average = chemistry.c_term_average;
   p->delta_mono = 0.0;
   p->delta_average = 0.0;
+}
+
+// Empties p and gives it the terminal groups in force.
+void start_peptide(const PeptideChemistry& chemistry, size_t length, Peptide* p) {
+  p->residues.clear();
+  p->mono.clear();
+  p->average.clear();
+  start_groups(chemistry, p);
   p->residues.reserve(length);
   p->mono.reserve(length);
   p->average.reserve(length);
@@ -446,16 +452,7 @@ bool read_plain(const PeptideChemistry& chemistry, const char* text, size_t leng
                 Peptide* peptide) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   if (length == 0 || !chemistry.terms_whole) return false;
-  peptide->bracket_formulas.clear();
-  peptide->bracket_names.clear();
-  peptide->bracket_places.clear();
-  peptide->deltas.clear();
-  peptide->n_term_mono = chemistry.n_term_mono;
-  peptide->n_term_average = chemistry.n_term_average;
-  peptide->c_term_mono = chemistry.c_term_mono;
-  peptide->c_term_average = chemistry.c_term_average;
-  peptide->delta_mono = 0.0;
-  peptide->delta_average = 0.0;
+  start_groups(chemistry, peptide);
   peptide->residues.assign(text, length);
   // The room of the last peptide is written over; only what it lacked is made.
   peptide->mono.resize(length);
