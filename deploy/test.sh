@@ -169,7 +169,7 @@ churn() {
     "$procdir/qxmatch.cgi" 0.05 &
     "$procdir/perl" 0.02 &
     "$procdir/java" 0.1 &
-    [ -n "$k" ] && kill -KILL "$k" 2>/dev/null
+    [ -z "$k" ] || kill -KILL "$k" 2>/dev/null || true
     "$procdir/qxmatch.cgi" 30 &
     k=$!
     rounds=$((rounds + 1))
