@@ -623,6 +623,14 @@ inline bool made_shift(const PeptideChemistry& chemistry, IonType type, double* 
   return chemistry.ion_made[order];
 }
 
+// Empties *series for a series over ions: no ions or immonium entries, the chemistry's losses.
+inline void start_series(const IonChemistry& ions, IonSeries* series) {
+  series->ions.clear();
+  series->immonium.clear();
+  series->immonium_numbers.clear();
+  if (series->losses != ions.losses) series->losses = ions.losses;
+}
+
 // The fragments of types without losses for a peptide of n residues, from the partial sums in
 // room (and the deltas' when deltas), appended to *ions: one ion a number and charge, written
 // straight into the list's room. On a fault the list is emptied. bounded: every partial sum
@@ -688,10 +696,7 @@ IonList& IonList::operator=(const IonList& other) {
 
 PeptideError ion_series(const IonChemistry& ions, const Peptide& peptide,
                         const IonOptions& options, IonSeries* series) {
-  series->ions.clear();
-  series->immonium.clear();
-  series->immonium_numbers.clear();
-  if (series->losses != ions.losses) series->losses = ions.losses;
+  start_series(ions, series);
   SeriesRoom& room = series_room();
   PlaceLosses& places = room.places;
   const std::vector<int>* fragment_charges = nullptr;
@@ -902,7 +907,7 @@ PeptideError ion_series(const IonChemistry& ions, const char* text, size_t lengt
       if (ready) {
         // The bounds as below: every mass finite.
         const size_t made = (length - 1) * named->size();
-        series->ions.clear();
+        start_series(ions, series);
         TheoreticalIon* out = series->ions.room(2 * made);
         const bool n_first = n_terminal(options.types[0]);
         const double h = tables.h.mono;
@@ -918,9 +923,6 @@ PeptideError ion_series(const IonChemistry& ions, const char* text, size_t lengt
                                         n_first ? out + made : out);
         if (whole) {
           series->ions.extend(2 * made);
-          series->immonium.clear();
-          series->immonium_numbers.clear();
-          if (series->losses != ions.losses) series->losses = ions.losses;
           return PeptideError();
         }
       }
@@ -938,10 +940,7 @@ PeptideError ion_series(const IonChemistry& ions, const char* text, size_t lengt
                   &room);
     }
     if (whole) {
-      series->ions.clear();
-      series->immonium.clear();
-      series->immonium_numbers.clear();
-      if (series->losses != ions.losses) series->losses = ions.losses;
+      start_series(ions, series);
       const std::vector<int>* charges = &options.charges;
       if (!charges_as_named(options)) {
         const PeptideError planned = plan_charges(options, &room.charges, &charges);
@@ -966,10 +965,7 @@ PeptideError ion_series(const IonChemistry& ions, const char* text, size_t lengt
   if (result.ok()) {
     result = ion_series(ions, peptide, options, series);
   } else {
-    series->ions.clear();
-    series->immonium.clear();
-    series->immonium_numbers.clear();
-    if (series->losses != ions.losses) series->losses = ions.losses;
+    start_series(ions, series);
   }
   peptide.chemistry.reset();
   return result;
